@@ -1,0 +1,146 @@
+// One machine's definition as the host and the library share it: the fields in
+// their fixed order (text, then integers, then reals), each with its initial value.
+// The record travels by pointer ("long*" in the interfaces); the library never
+// copies or frees a record the host passed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kolvane::machines {
+
+struct MachineDefinition {
+  // Text fields.
+  std::u16string MachineName;
+  std::u16string ChannelNumber;
+  std::u16string ConnectionText;
+  std::u16string EnableLookAhead;
+  std::u16string DisableLookAhead;
+  std::u16string UnlockTable;
+  std::u16string UnlockTable2;
+  std::u16string LockTable;
+  std::u16string LockTable2;
+  std::u16string LoadProbeString;
+  std::u16string EnableProbeString;
+  std::u16string DisableProbeString;
+  std::u16string ProbeTriggerString;
+  std::u16string ProgramDir;
+  std::u16string MoveString;
+  std::u16string MoveUnprotectedString;
+  std::u16string MoveCWString;
+  std::u16string MoveCCWString;
+  std::u16string ReqMeasString;
+  std::u16string ReqMeasStringXY;
+  std::u16string ReqMeasStringZ;
+  std::u16string SetXYString;
+  std::u16string SetXZString;
+  std::u16string SetYZString;
+  std::u16string WorkOffsetLocation = u"G54";
+  std::u16string WristAxis1 = u"A";
+  std::u16string WristAxis2 = u"B";
+  std::u16string WristAxis3 = u"C";
+  std::u16string WristUnlock1;
+  std::u16string WristUnlock2;
+  std::u16string WristUnlock3;
+  std::u16string WristLock1;
+  std::u16string WristLock2;
+  std::u16string WristLock3;
+  std::u16string AxesMapString = u"XYZABCbbbbbb";
+  std::u16string SettingsBase = u"600";
+  std::u16string MacroBase = u"7000";
+  std::u16string ProgramStartString;
+  std::u16string ProgramEndString;
+  std::u16string Profile1String = u"ZPLUS";
+  std::u16string Profile2String = u"YPLUS";
+  std::u16string OfflineProfile1String = u"ZPLUS";
+  std::u16string OfflineProfile2String = u"YPLUS";
+
+  // Integer fields.
+  int32_t ToolLocation = 1;
+  int32_t MachineID = -1;
+  int32_t Units = 0;  // 0 inch, 1 millimetre
+  int32_t InterfaceType = 8;
+  int32_t MachineType = 0;
+  int32_t ControllerType = 0;
+  int32_t ToolOffsetType = 0;
+  int32_t MacroStart = 1000;
+  int32_t MacroEnd = 2000;
+  int32_t VariablesBase = 100;
+  int32_t Reserved1 = 1;  // part of the layout; neither stored nor read
+  int32_t RemoveJournal = 0;
+  int32_t LineTerminater = 0;
+  int32_t RptMeasX = 124;
+  int32_t RptMeasY = 125;
+  int32_t RptMeasZ = 126;
+  int32_t WorkOffsetX = 5221;
+  int32_t WorkOffsetY = 5222;
+  int32_t WorkOffsetZ = 5223;
+  int32_t WorkOffsetA = 5224;
+  int32_t WorkOffsetB = 5225;
+  int32_t WorkOffsetC = 5226;
+  int32_t UnitsMacro = 9724;
+  int32_t UnitsAddress = 129;
+  int32_t ProbeSizeAddress = 501;
+  int32_t TableAxis = 0;
+  int32_t Table2Axis = 0;
+  int32_t XAddress = 0;
+  int32_t YAddress = 0;
+  int32_t ZAddress = 0;
+  int32_t WristAddress1 = 0;
+  int32_t WristAddress2 = 0;
+  int32_t WristAddress3 = 0;
+  int32_t TableAddress = 0;
+  int32_t Table2Address = 0;
+  int32_t Status = 0;
+  int32_t LeftPrecison = 5;
+  int32_t RightPrecision = 4;
+  int32_t UseOrvTipCal = 0;
+  int32_t NumProbingAxes = 0;
+  int32_t MacroType = 4;
+  int32_t WearLength = 0;
+  int32_t GeomLength = 2000;
+  int32_t WearDiameter = 0;
+  int32_t GeomDiameter = 0;
+  int32_t NumberJoints = 0;
+  int32_t NumberTables = 0;
+  int32_t HandShake1 = 1134;
+  int32_t HandShake2 = 1034;
+  int32_t RotabMode = 0;
+  int32_t AllowUnprotected = 0;
+  int32_t AllowCircular = 0;
+  int32_t Reverse1 = 0;
+  int32_t Reverse2 = 0;
+  int32_t Reverse3 = 0;
+  int32_t PercentNeeded = 0;
+  int32_t RotabIsIndex = 0;
+  int32_t RotabIsManual = 0;
+  int32_t EnableInterface = 1;
+
+  // Real fields.
+  double MinXLimit = 0.0;
+  double MinYLimit = 0.0;
+  double MinZLimit = 0.0;
+  double MinVLimit = 0.0;
+  double MinWLimit = 0.0;
+  double MaxXLimit = 0.0;
+  double MaxYLimit = 0.0;
+  double MaxZLimit = 0.0;
+  double MaxVLimit = 0.0;
+  double MaxWLimit = 0.0;
+  double MaxPositionVelocity = 100.0;
+  double MaxPositionVelocityTable = 100.0;
+  double UnitsExpected = 0.03937;
+  double RotabTable1Increment = 1.0;
+  double RotabTable2Increment = 1.0;
+  double ReservedReal1 = 0.0;  // part of the layout; neither stored nor read
+  double ReservedReal2 = 0.0;
+  double ReservedReal3 = 0.0;
+
+  int32_t Reserved2 = 16;  // part of the layout; neither stored nor read
+};
+
+// The record behind a "long*" parameter of the interfaces (nullptr stays nullptr).
+inline MachineDefinition* RecordFrom(int32_t* address) { return reinterpret_cast<MachineDefinition*>(address); }
+inline int32_t* AddressOf(MachineDefinition* record) { return reinterpret_cast<int32_t*>(record); }
+
+}  // namespace kolvane::machines

@@ -1,0 +1,35 @@
+// The functions that the library exports: the module entry points of an in-process
+// server, and (in platform/) the string functions and the message handler.
+#include "module/module.h"
+#include "platform/dynamic_library.h"
+#include "platform/export.h"
+#include "platform/text.h"
+#include "platform/user_message.h"
+
+using namespace kolvane;
+
+extern "C" {
+
+KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  return module::GetClassObject(clsid, iid, out);
+}
+
+KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() { return module::CanUnloadNow(); }
+
+KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllRegisterServer() {
+  auto registry = platform::OpenRegistry();
+  return module::RegisterServer(*registry, platform::FromUtf8(platform::ModulePath()));
+}
+
+KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllUnregisterServer() {
+  auto registry = platform::OpenRegistry();
+  return module::UnregisterServer(*registry);
+}
+
+// Replaces the handler of user messages (nullptr restores the default one, which
+// writes a line to standard error).
+KOLVANE_EXPORT void KolvaneSetMessageHandler(platform::UserMessageHandler handler, void* context) {
+  platform::SetUserMessageHandler(handler, context);
+}
+
+}  // extern "C"

@@ -1,0 +1,83 @@
+// BSTRs: length-prefixed, zero-terminated UTF-16 strings allocated with the Sys*
+// functions. On POSIX the library provides those functions itself (exported, see
+// module/exports.cpp) with the Windows memory layout: a 32-bit byte length right
+// before the text. A null BSTR is the empty string.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/com.h"
+
+#ifndef _WIN32
+extern "C" {
+char16_t* SysAllocString(const char16_t* text);
+char16_t* SysAllocStringLen(const char16_t* text, uint32_t length);
+void SysFreeString(char16_t* text);
+uint32_t SysStringLen(const char16_t* text);
+}
+#endif
+
+namespace kolvane::platform {
+
+// The text of a BSTR as UTF-16; a null BSTR gives an empty view.
+inline std::u16string_view BstrView(const OLECHAR* bstr) {
+  if (bstr == nullptr) return {};
+  return {reinterpret_cast<const char16_t*>(bstr), SysStringLen(const_cast<OLECHAR*>(bstr))};
+}
+
+// A new BSTR holding text; the caller owns it. Null only when memory runs out.
+inline BSTR AllocBstr(std::u16string_view text) {
+  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
+}
+
+// Stores a new BSTR with text in *out. E_POINTER for a null out, E_OUTOFMEMORY when
+// the allocation fails.
+inline HRESULT ReturnBstr(BSTR* out, std::u16string_view text) {
+  if (out == nullptr) return E_POINTER;
+  *out = AllocBstr(text);
+  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+// Owns one BSTR and frees it at the end of its scope.
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(std::u16string_view text) : value_(AllocBstr(text)) {}
+  static Bstr Adopt(BSTR value) {
+    Bstr b;
+    b.value_ = value;
+    return b;
+  }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  Bstr(Bstr&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
+  Bstr& operator=(Bstr&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      value_ = std::exchange(other.value_, nullptr);
+    }
+    return *this;
+  }
+  ~Bstr() { Reset(); }
+
+  BSTR get() const { return value_; }
+  // The address to pass as an output parameter; frees what is held first.
+  BSTR* out() {
+    Reset();
+    return &value_;
+  }
+  BSTR release() { return std::exchange(value_, nullptr); }
+  std::u16string_view view() const { return BstrView(value_); }
+  std::u16string str() const { return std::u16string(view()); }
+  void Reset() {
+    if (value_ != nullptr) SysFreeString(value_);
+    value_ = nullptr;
+  }
+
+ private:
+  BSTR value_ = nullptr;
+};
+
+}  // namespace kolvane::platform

@@ -1,0 +1,252 @@
+#include "platform/format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace kolvane::platform {
+
+int64_t FormatArg::AsSigned() const {
+  switch (kind_) {
+    case Kind::kSigned: return i_;
+    case Kind::kUnsigned: return static_cast<int64_t>(u_);
+    case Kind::kDouble:
+      if (std::isnan(d_)) return 0;
+      if (d_ >= 9.2e18) return INT64_MAX;
+      if (d_ <= -9.2e18) return INT64_MIN;
+      return static_cast<int64_t>(d_);
+    default: return 0;
+  }
+}
+
+uint64_t FormatArg::AsUnsigned() const {
+  switch (kind_) {
+    case Kind::kUnsigned: return u_;
+    case Kind::kPointer: return reinterpret_cast<uintptr_t>(p_);
+    default: return static_cast<uint64_t>(AsSigned());
+  }
+}
+
+double FormatArg::AsDouble() const {
+  switch (kind_) {
+    case Kind::kDouble: return d_;
+    case Kind::kSigned: return static_cast<double>(i_);
+    case Kind::kUnsigned: return static_cast<double>(u_);
+    default: return 0.0;
+  }
+}
+
+namespace {
+
+struct Spec {
+  bool left = false, plus = false, space = false, alt = false, zero = false;
+  int width = -1;
+  int precision = -1;
+  int shortness = 0;  // 1 for h, 2 for hh
+  char conversion = 0;
+};
+
+void AppendAscii(std::u16string& out, const char* text, size_t n) {
+  size_t at = out.size();
+  out.resize(at + n);
+  for (size_t i = 0; i < n; ++i) out[at + i] = static_cast<unsigned char>(text[i]);
+}
+
+void Pad(std::u16string& out, int count) {
+  if (count > 0) out.append(static_cast<size_t>(count), u' ');
+}
+
+template <class Text>
+void AppendText(std::u16string& out, const Spec& spec, Text text) {
+  size_t n = text.size();
+  if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < n) n = static_cast<size_t>(spec.precision);
+  int padding = spec.width > static_cast<int>(n) ? spec.width - static_cast<int>(n) : 0;
+  if (!spec.left) Pad(out, padding);
+  for (size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(static_cast<std::make_unsigned_t<typename Text::value_type>>(text[i])));
+  if (spec.left) Pad(out, padding);
+}
+
+// Formats one numeric conversion with the C library into out.
+void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+  char fmt[32];
+  char* f = fmt;
+  *f++ = '%';
+  if (spec.left) *f++ = '-';
+  if (spec.plus) *f++ = '+';
+  if (spec.space) *f++ = ' ';
+  if (spec.alt) *f++ = '#';
+  if (spec.zero) *f++ = '0';
+  if (spec.width >= 0) f += std::snprintf(f, 12, "%d", spec.width);
+  if (spec.precision >= 0) f += std::snprintf(f, 13, ".%d", spec.precision);
+
+  char stack[128];
+  int n;
+  switch (spec.conversion) {
+    case 'd':
+    case 'i': {
+      int64_t v = arg.AsSigned();
+      if (spec.shortness == 1) v = static_cast<int16_t>(v);
+      if (spec.shortness == 2) v = static_cast<signed char>(v);
+      *f++ = 'l', *f++ = 'l', *f++ = 'd', *f = 0;
+      n = std::snprintf(stack, sizeof stack, fmt, static_cast<long long>(v));
+      break;
+    }
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X': {
+      uint64_t v = arg.AsUnsigned();
+      // A negative signed argument prints as C prints an int of that width.
+      if (arg.kind() == FormatArg::Kind::kSigned && arg.AsSigned() < 0 && arg.AsSigned() >= INT32_MIN)
+        v = static_cast<uint32_t>(arg.AsSigned());
+      if (spec.shortness == 1) v = static_cast<uint16_t>(v);
+      if (spec.shortness == 2) v = static_cast<unsigned char>(v);
+      *f++ = 'l', *f++ = 'l', *f++ = spec.conversion, *f = 0;
+      n = std::snprintf(stack, sizeof stack, fmt, static_cast<unsigned long long>(v));
+      break;
+    }
+    case 'p': {
+      *f++ = 'p', *f = 0;
+      n = std::snprintf(stack, sizeof stack, fmt, arg.pointer());
+      break;
+    }
+    default: {  // f F e E g G a A
+      *f++ = spec.conversion, *f = 0;
+      n = std::snprintf(stack, sizeof stack, fmt, arg.AsDouble());
+      break;
+    }
+  }
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof stack) {
+    AppendAscii(out, stack, static_cast<size_t>(n));
+    return;
+  }
+  // Very wide fields or huge doubles ("%f" of 1e300) need a bigger buffer.
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  switch (spec.conversion) {
+    case 'd':
+    case 'i': std::snprintf(big.data(), big.size(), fmt, static_cast<long long>(arg.AsSigned())); break;
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X': std::snprintf(big.data(), big.size(), fmt, static_cast<unsigned long long>(arg.AsUnsigned())); break;
+    case 'p': std::snprintf(big.data(), big.size(), fmt, arg.pointer()); break;
+    default: std::snprintf(big.data(), big.size(), fmt, arg.AsDouble()); break;
+  }
+  AppendAscii(out, big.data(), static_cast<size_t>(n));
+}
+
+constexpr int kMaxField = 1 << 20;  // widths and precisions beyond this are clamped
+
+template <class Char>
+void FormatImpl(std::u16string& out, std::basic_string_view<Char> format, std::span<const FormatArg> args) {
+  size_t next = 0;
+  auto take = [&]() -> const FormatArg* { return next < args.size() ? &args[next++] : nullptr; };
+  const size_t size = format.size();
+  size_t i = 0;
+  while (i < size) {
+    // Copy the literal run up to the next '%'.
+    size_t start = i;
+    while (i < size && format[i] != '%') ++i;
+    if (i > start) {
+      size_t at = out.size();
+      out.resize(at + (i - start));
+      for (size_t k = start; k < i; ++k)
+        out[at + (k - start)] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(format[k]));
+    }
+    if (i >= size) break;
+    size_t specStart = i++;
+    Spec spec;
+    for (; i < size; ++i) {
+      Char c = format[i];
+      if (c == '-') spec.left = true;
+      else if (c == '+') spec.plus = true;
+      else if (c == ' ') spec.space = true;
+      else if (c == '#') spec.alt = true;
+      else if (c == '0') spec.zero = true;
+      else break;
+    }
+    if (i < size && format[i] == '*') {
+      ++i;
+      const FormatArg* w = take();
+      int64_t width = w ? w->AsSigned() : 0;
+      if (width < 0) spec.left = true, width = -width;
+      spec.width = static_cast<int>(width > kMaxField ? kMaxField : width);
+    } else {
+      while (i < size && format[i] >= '0' && format[i] <= '9') {
+        spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (format[i++] - '0');
+        if (spec.width > kMaxField) spec.width = kMaxField;
+      }
+    }
+    if (i < size && format[i] == '.') {
+      ++i;
+      spec.precision = 0;
+      if (i < size && format[i] == '*') {
+        ++i;
+        const FormatArg* p = take();
+        int64_t precision = p ? p->AsSigned() : 0;
+        spec.precision = precision < 0 ? -1 : static_cast<int>(precision > kMaxField ? kMaxField : precision);
+      } else {
+        while (i < size && format[i] >= '0' && format[i] <= '9') {
+          spec.precision = spec.precision * 10 + (format[i++] - '0');
+          if (spec.precision > kMaxField) spec.precision = kMaxField;
+        }
+      }
+    }
+    while (i < size) {
+      Char c = format[i];
+      if (c == 'h') spec.shortness = spec.shortness == 1 ? 2 : 1;
+      else if (c == 'l' || c == 'L' || c == 'q' || c == 'j' || c == 'z' || c == 't' || c == 'I' || c == 'w') ;
+      else break;
+      ++i;
+    }
+    if (i >= size) {
+      // An incomplete conversion at the end is copied as it stands.
+      for (size_t k = specStart; k < size; ++k)
+        out.push_back(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(format[k])));
+      break;
+    }
+    Char conv = format[i++];
+    spec.conversion = static_cast<char>(conv);
+    switch (conv) {
+      case '%': out.push_back(u'%'); break;
+      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': case 'p':
+        if (const FormatArg* a = take()) AppendNumber(out, spec, *a);
+        break;
+      case 'c':
+      case 'C':
+        if (const FormatArg* a = take()) {
+          char16_t ch = static_cast<char16_t>(a->AsUnsigned());
+          Spec s = spec;
+          s.precision = -1;
+          AppendText(out, s, std::u16string_view(&ch, 1));
+        }
+        break;
+      case 's':
+      case 'S':
+        if (const FormatArg* a = take()) {
+          if (a->kind() == FormatArg::Kind::kText8) AppendText(out, spec, a->text8());
+          else AppendText(out, spec, a->text16());
+        }
+        break;
+      default:
+        // Not a conversion: copied unchanged, as the text it is.
+        for (size_t k = specStart; k < i; ++k)
+          out.push_back(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(format[k])));
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args) {
+  FormatImpl(out, format, args);
+}
+
+void FormatInto(std::u16string& out, std::string_view format, std::span<const FormatArg> args) {
+  FormatImpl(out, format, args);
+}
+
+}  // namespace kolvane::platform

@@ -1,0 +1,92 @@
+// What a host on POSIX writes from the binary interface alone: the COM types, the
+// interfaces it calls, and a loader for libkolvane.so. Nothing here comes from the
+// library's own headers.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace host {
+
+using HRESULT = int32_t;
+struct GUID {
+  uint32_t Data1;
+  uint16_t Data2, Data3;
+  uint8_t Data4[8];
+};
+constexpr HRESULT S_OK = 0, S_FALSE = 1;
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
+
+constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID CLSID_Generic = {0xA47C75C8, 0x7F4C, 0x4BA9, {0x8D, 0x41, 0xFE, 0xEE, 0x5B, 0x81, 0xEC, 0xC6}};
+constexpr GUID CLSID_MakeCtrlr = {0x421EFF90, 0xB131, 0x4E94, {0xAD, 0x98, 0x35, 0xF3, 0x11, 0x09, 0xE7, 0xFB}};
+constexpr GUID CLSID_FocasTest = {0x09E1D452, 0x84C1, 0x4905, {0xA4, 0x8E, 0x14, 0x87, 0xB1, 0x10, 0xCE, 0x54}};
+constexpr GUID CLSID_AppSink = {0xD800C4E4, 0x24CF, 0x4B84, {0xA0, 0x6C, 0xD1, 0xDE, 0x46, 0xB6, 0x3F, 0x10}};
+
+struct IUnknown {
+  virtual HRESULT QueryInterface(const GUID* iid, void** out) = 0;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+};
+struct IClassFactory : IUnknown {
+  virtual HRESULT CreateInstance(IUnknown* outer, const GUID* iid, void** out) = 0;
+  virtual HRESULT LockServer(int32_t lock) = 0;
+};
+
+// The loaded library and its exports.
+struct Library {
+  void* handle = nullptr;
+  HRESULT (*DllGetClassObject)(const GUID*, const GUID*, void**) = nullptr;
+  HRESULT (*DllCanUnloadNow)() = nullptr;
+  HRESULT (*DllRegisterServer)() = nullptr;
+  HRESULT (*DllUnregisterServer)() = nullptr;
+  char16_t* (*SysAllocString)(const char16_t*) = nullptr;
+  char16_t* (*SysAllocStringLen)(const char16_t*, uint32_t) = nullptr;
+  void (*SysFreeString)(char16_t*) = nullptr;
+  uint32_t (*SysStringLen)(const char16_t*) = nullptr;
+
+  bool Load(const char* path) {
+    handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    Bind(DllGetClassObject, "DllGetClassObject");
+    Bind(DllCanUnloadNow, "DllCanUnloadNow");
+    Bind(DllRegisterServer, "DllRegisterServer");
+    Bind(DllUnregisterServer, "DllUnregisterServer");
+    Bind(SysAllocString, "SysAllocString");
+    Bind(SysAllocStringLen, "SysAllocStringLen");
+    Bind(SysFreeString, "SysFreeString");
+    Bind(SysStringLen, "SysStringLen");
+    return DllGetClassObject && DllCanUnloadNow && DllRegisterServer && DllUnregisterServer && SysAllocString &&
+           SysAllocStringLen && SysFreeString && SysStringLen;
+  }
+  template <class F>
+  void Bind(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(handle, name));
+  }
+
+  // Creates an object by class id, as CoCreateInstance would.
+  HRESULT Create(const GUID& clsid, const GUID& iid, void** out, IUnknown* outer = nullptr) {
+    IClassFactory* factory = nullptr;
+    HRESULT hr = DllGetClassObject(&clsid, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (hr != S_OK) return hr;
+    hr = factory->CreateInstance(outer, &iid, out);
+    factory->Release();
+    return hr;
+  }
+
+  std::u16string Text(char16_t* bstr) {  // takes ownership
+    std::u16string s(bstr ? bstr : u"", SysStringLen(bstr));
+    SysFreeString(bstr);
+    return s;
+  }
+};
+
+}  // namespace host
