@@ -1,5 +1,7 @@
 #include "module/class_table.h"
 
+#include "generation/generic.h"
+#include "machines/make_ctrlr.h"
 #include "module/class_ids.h"
 
 namespace kolvane::module {
@@ -9,8 +11,8 @@ namespace {
 // Classes whose objects are not part of this build carry a null create function;
 // asking for their class object fails as for an unregistered class.
 const ClassEntry kClasses[] = {
-    {u"Generic", &CLSID_Generic, 103, u"Generic Class", false, false, false, nullptr},
-    {u"MakeCtrlr", &CLSID_MakeCtrlr, 104, u"MakeCtrlr Class", false, false, false, nullptr},
+    {u"Generic", &CLSID_Generic, 103, u"Generic Class", false, false, false, &generation::CreateGeneric},
+    {u"MakeCtrlr", &CLSID_MakeCtrlr, 104, u"MakeCtrlr Class", false, false, false, &machines::CreateMakeCtrlr},
     {u"ProgSink", &CLSID_ProgSink, 106, u"ProgSink Class", false, false, false, nullptr},
     {u"Focas", &CLSID_Focas, 108, u"Focas Class", false, false, false, nullptr},
     {u"Focas15", &CLSID_Focas15, 109, u"Focas15 Class", true, true, false, nullptr},

@@ -7,19 +7,28 @@
 
 namespace kolvane::platform {
 
+#ifdef _WIN32
+// The system's modal message box (user_message_win32.cpp).
+void ShowSystemMessageBox(const char16_t* text, const char16_t* caption, void* context);
+#endif
+
 namespace {
 
 std::mutex gMutex;
 UserMessageHandler gHandler = nullptr;
 void* gContext = nullptr;
 
-void DefaultHandler(const char16_t* text, const char16_t* caption, void*) {
+void DefaultHandler(const char16_t* text, const char16_t* caption, [[maybe_unused]] void* context) {
+#ifdef _WIN32
+  ShowSystemMessageBox(text, caption, context);
+#else
   // One line: line breaks inside the message become blanks.
   std::string line = ToNarrow(caption) + ": " + ToNarrow(text);
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,233 @@
+// CController: the base of every controller dialect. It holds the attached machine
+// definition record (not owned), the live-update channel (owned) and a little
+// generation state, and answers every operation in the FANUC-style macro dialect.
+//
+// The virtual operations below are the seam between the Generic COM facade and the
+// dialects; their order is fixed (the destructor first, WorkOffsetVariable last) and a
+// dialect overrides single operations and inherits the rest. Each operation takes the
+// arguments of the interface method of the same name, in the same order: input text
+// as std::u16string_view (a null BSTR is empty), record and host-channel parameters
+// as LONG*, outputs as pointers (a null output gives E_POINTER). String results are
+// newly allocated BSTRs that the caller frees.
+//
+// Operations that read the record return E_POINTER while none is attached.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "machines/machine_definition.h"
+#include "platform/com.h"
+
+namespace kolvane::interactive {
+class CInteractive;
+}
+
+namespace kolvane::generation {
+
+// The nine axis letters of the axes map, in axis-number order.
+inline constexpr std::u16string_view kAxisLetters = u"XYZUVWABC";
+inline constexpr size_t kAxisCount = 9;
+
+class CController {
+ public:
+  CController();
+  // 0: deletes the channel; the record is not freed.
+  virtual ~CController();
+  CController(const CController&) = delete;
+  CController& operator=(const CController&) = delete;
+
+  // ---- Default operations (1 to 32) ----
+  virtual HRESULT DefaultPlaneYZ(BSTR* setting);                                      // 1
+  virtual HRESULT DefaultPlaneXZ(BSTR* setting);                                      // 2
+  virtual HRESULT DefaultPlaneXY(BSTR* setting);                                      // 3
+  virtual HRESULT DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz);            // 4
+  virtual HRESULT DefaultEndProgram(BSTR* pResult);                                   // 5
+  virtual HRESULT DefaultExecuteEnd(BSTR* pResult);                                   // 6
+  virtual HRESULT DefaultMeasurePointBCTP(BSTR* pResult);                             // 7
+  virtual HRESULT DefaultMeasurePointBCTPXY(BSTR* pResult);                           // 8
+  virtual HRESULT DefaultMeasurePointBCTPZ(BSTR* pResult);                            // 9
+  virtual HRESULT DefaultMoveRotary(INT axisID, BSTR* pResult);                       // 10
+  virtual HRESULT DefaultProgId(std::u16string_view prgid, BSTR* pResult);            // 11
+  virtual HRESULT DefaultProgramSetup(BSTR* pResult);                                 // 12
+  virtual HRESULT DefaultLoadProbe(INT toolNumber, BSTR* pResult);                    // 13
+  virtual HRESULT DefaultToolOffset(INT toolNumber, INT offsettype, INT wear, INT geom,
+                                    BSTR* pResult);                                   // 14
+  virtual HRESULT DefaultDisableProbe(BSTR* pResult);                                 // 15
+  virtual HRESULT DefaultEnableProbe(BSTR* pResult);                                  // 16
+  virtual HRESULT DefaultInchMMTest(BSTR* pResult);                                   // 17
+  virtual HRESULT DefaultWorkOffsetString(BSTR* pResult);                             // 18
+  virtual HRESULT DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult);     // 19
+  virtual HRESULT DefaultProtectedBCMoveXYZ(BSTR* pMove);                             // 20
+  virtual HRESULT DefaultProbeRadiusAddress(INT* pVal);                               // 21
+  virtual HRESULT DefaultWorkOffset(BSTR* pResult);                                   // 22
+  virtual HRESULT DefaultUnprotectedBCMoveXYZ(BSTR* pMove);                           // 23
+  virtual HRESULT DefaultCWCircularBCMoveXYZ(BSTR* pMove);                            // 24
+  virtual HRESULT DefaultCCWCircularBCMoveXYZ(BSTR* pMove);                           // 25
+  virtual HRESULT DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected,
+                               UINT* pUnitsAddress);                                  // 26
+  virtual HRESULT DefaultVariablesAddressRange(LONG* pLow, LONG* pHigh);              // 27
+  // E_FAIL (not E_POINTER) for a null output.
+  virtual HRESULT DefaultInterfaceConnection(BSTR* pConnect);                         // 28
+  virtual HRESULT DefaultToolCompensationAddress(INT offsettype, UINT* pLenWear, UINT* pLenGeo,
+                                                 UINT* pRadWear, UINT* pRadGeo);      // 29
+  // In/out digit counts; E_FAIL for a null pointer.
+  virtual HRESULT DefaultPrecision(UINT* pLeftPrecision, UINT* pRightPrecision);      // 30
+  virtual HRESULT DefaultProgramFinish(BSTR* pResult);                                // 31
+  virtual HRESULT DefaultTempComp(std::u16string_view temper, BSTR* pResult);         // 32
+
+  // ---- Attach and accessors (33 to 44) ----
+  // Attaches the record (E_POINTER for null): axes map, serial device, channel,
+  // macro family reconciliation.
+  virtual HRESULT SetMachineDef(LONG* newVal);                                        // 33
+  virtual HRESULT SetChannel(LONG* newVal);                                           // 34
+  virtual HRESULT get_MacroTypes(LONG* pVal);                                         // 35
+  virtual HRESULT put_MacroType(LONG value);                                          // 36
+  virtual HRESULT get_ProbingAxes(LONG* pVal);                                        // 37
+  virtual HRESULT IncludeUtilMacros(LONG newVal);                                     // 38
+  virtual HRESULT GetAxesMap(SHORT cAxes, SHORT* pAxes);                              // 39
+  virtual HRESULT put_RunningInterfac(ULONG value);                                   // 40
+  virtual HRESULT get_RunningInterfac(ULONG* pVal);                                   // 41
+  virtual HRESULT get_InteractiveUpdateStatus(LONG* pVal);                            // 42
+  virtual HRESULT put_InteractiveUpdateStatus(LONG value);                            // 43
+  virtual HRESULT ClearIndex();                                                       // 44
+
+  // ---- Generation operations (45 to 75) ----
+  virtual HRESULT ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment,
+                                BSTR* pResult);                                       // 45
+  virtual HRESULT ProgramName(std::u16string_view progname, BSTR* pResult);           // 46
+  virtual HRESULT ProgramNumber(INT macronum, BSTR* pResult);                         // 47
+  virtual HRESULT Evaluate(LONG high, LONG low, BSTR* pResult);                       // 48
+  virtual HRESULT AlignmentID(INT high, INT low, BSTR* pResult);                      // 49
+  virtual HRESULT ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile,
+                                BSTR* pResult);                                       // 50
+  virtual HRESULT Comment(std::u16string_view comment, BSTR* pResult);                // 51
+  virtual HRESULT UpdateLineTerminator(std::u16string_view line, BSTR* pResult);      // 52
+  virtual HRESULT OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult); // 53
+  virtual HRESULT Synchronize(BSTR* pResult);                                         // 54
+  virtual HRESULT CircularMove(ULONG cAxes, double* pStart, double* pCenter, double* pEnd, LONG plndir,
+                               double speed, BSTR* pResult);                          // 55
+  virtual HRESULT MoveWrist(double a, double b, BSTR* pbstr);                         // 56
+  virtual HRESULT MoveTable(double a, double f, BSTR* pbstr);                         // 57
+  virtual HRESULT MoveTables(double a, double f, INT t, BSTR* pbstr);                 // 58
+  virtual HRESULT WorkOffsetAddresses(std::u16string_view WorkString, LONG* wx, LONG* wy, LONG* wz,
+                                      LONG* wa, LONG* wb, LONG* wc);                  // 59
+  virtual HRESULT SetLocalVariable(LONG varnum, double varval, BSTR* pVal);           // 60
+  virtual HRESULT IncrLocalVariable(LONG varnum, BSTR* pVal);                         // 61
+  virtual HRESULT WaitLocalVariableZero(LONG varnum, BSTR* pVal);                     // 62
+  virtual HRESULT DropIsNeeded(LONG* pVal);                                           // 63
+  virtual HRESULT MeasureIntoPartNeeded(LONG* pVal);                                  // 64
+  virtual HRESULT PointReturnType(INT* pVal);                                         // 65
+  virtual HRESULT MoveTo(double x, double y, double z, double speed, LONG isProtected,
+                         BSTR* pResult);                                              // 66
+  virtual HRESULT Measure(double x, double y, double z, double dx, double dy, double dz, double speed,
+                          double prehit, double retract, INT measType, BSTR* pResult); // 67
+  virtual HRESULT MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                                    std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                                    std::u16string_view EnableProbeStr,
+                                    std::u16string_view DisableProbeStr);             // 68
+  virtual HRESULT PromptTraceField(std::u16string_view prompt, LONG high, LONG low,
+                                   BSTR* pResult);                                    // 69
+  virtual HRESULT get_LoadProbeString(BSTR* pVal);                                    // 70
+  virtual HRESULT get_ProgramStartString(BSTR* pVal);                                 // 71
+  virtual HRESULT get_EnableProbeString(BSTR* pVal);                                  // 72
+  virtual HRESULT MeasureEdgeSurface(double x, double y, double z, double dx, double dy, double dz,
+                                     double speed, double prehit, double retract, INT measType,
+                                     BSTR* pResult);                                  // 73
+  virtual HRESULT MeasureEdge(double x, double y, double z, double dx, double dy, double dz, double speed,
+                              double prehit, double retract, INT measType, BSTR* pResult); // 74
+  // The first controller variable (the X value) of a work offset such as "G55" or
+  // "G54.1 P12"; 5221 (G54) for anything it does not recognise. No record needed.
+  virtual int32_t WorkOffsetVariable(std::u16string_view workOffset);                 // 75
+
+  // ---- Channel forwarders (not virtual) ----
+  // Each calls the channel's operation of the same name and returns its result; a
+  // result other than S_OK first sets InteractiveUpdateStatus to -63. Without a
+  // channel they return E_FAIL (and set -63).
+  HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
+                           double rz, double ry, double rx, double dz, double dy, double dx);
+  HRESULT UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view progname,
+                           std::u16string_view file, double dd, double dl);
+  HRESULT WriteCncVar(int32_t index, double value);
+  HRESULT ReadCncVar(int32_t index, double* value);
+  HRESULT get_LiveUpdate(LONG* pVal);  // E_POINTER for a null output
+  HRESULT put_LiveUpdate(LONG value);
+
+  // ---- Accessors for the facade, the channels and the dialects ----
+  machines::MachineDefinition* Record() const { return record_; }
+  // 9 entries, order X Y Z U V W A B C; 1-based positions in AxesMapString, 0 absent.
+  const int16_t* AxesMap() const { return axesMap_.data(); }
+  // The position of one axis (0 X ... 8 C); 0 when absent or out of range.
+  int16_t AxisPosition(size_t axis) const { return axis < kAxisCount ? axesMap_[axis] : 0; }
+  // Returns the current request index, then increments it.
+  int32_t NextRequestIndex() { return requestIndex_++; }
+  int32_t RequestIndex() const { return requestIndex_; }
+  const std::u16string& SerialDevice() const { return serialDevice_; }
+  const std::u16string& FamilyName() const { return familyName_; }
+  int32_t MacroFamily() const { return macroType_; }
+  int32_t MacroFamilies() const { return macroTypes_; }
+  int32_t InteractiveUpdateStatus() const { return interactiveUpdateStatus_; }
+  int32_t LiveUpdate() const { return liveUpdate_; }
+  LONG* HostChannel() const { return hostChannel_; }
+  ULONG RunningInterface() const { return runningInterface_; }
+  int32_t IncludesUtilMacros() const { return includeUtilMacros_; }
+  int32_t NextLabel() const { return nextLabel_; }
+  int32_t EdgeMode() const { return edgeMode_; }
+  const std::u16string& EdgeSurfaceTemplate() const { return edgeSurfaceTemplate_; }
+  const std::u16string& EdgeTemplate() const { return edgeTemplate_; }
+  interactive::CInteractive* Channel() const { return channel_.get(); }
+
+ protected:
+  // Dialect constructors set these (family name, supported families, live-update
+  // default).
+  void SetFamilyName(std::u16string name) { familyName_ = std::move(name); }
+  void SetMacroFamilies(int32_t mask) { macroTypes_ = mask; }
+  void SetLiveUpdateDefault(int32_t value) { liveUpdate_ = value; }
+
+  // Replaces the channel (the old one is deleted). Dialect attaches install their
+  // own channel before calling the base SetMachineDef, which then keeps it.
+  void InstallChannel(std::unique_ptr<interactive::CInteractive> channel);
+
+  // Rebuilds the axes map from the record (an empty AxesMapString becomes "XYZABC"
+  // in the record first). Does nothing without a record.
+  void RebuildAxesMap();
+
+  // Brings angle into the limits of table 0 (W limits) or any other table (V
+  // limits); unset limits (max not above min) mean 0 to 360. False when the limits
+  // are narrower than the angle's place in the 360-degree cycle. Needs a record.
+  bool NormaliseRotaryAngle(double& angle, int32_t table) const;
+
+  // Returns the next label and advances it (WaitLocalVariableZero).
+  int32_t TakeLabel() { return nextLabel_++; }
+
+  // Generation state, in the fixed field order of the controller.
+  std::array<int16_t, kAxisCount> axesMap_{};
+  std::unique_ptr<interactive::CInteractive> channel_;
+  machines::MachineDefinition* record_ = nullptr;
+  LONG* hostChannel_ = nullptr;            // what the host passed to SetChannel; stored only
+  ULONG runningInterface_ = 0;
+  std::u16string dialectText_;             // working text of some dialects
+  int32_t nextLabel_ = 1;
+  int32_t macroTypes_ = 78;                // supported families 2, 4, 8, 64
+  int32_t macroType_ = 4;                  // family in use
+  int32_t includeUtilMacros_ = 1;
+  std::u16string serialDevice_;
+  std::u16string familyName_ = u"Fanuc";
+  int32_t interactiveUpdateStatus_ = 0;
+  int32_t liveUpdate_ = 0;
+  int32_t requestIndex_ = 0;
+  int32_t edgeMode_ = 0;                   // 0 normal, 1 edge-surface, 2 edge
+  std::u16string edgeSurfaceTemplate_;
+  std::u16string edgeTemplate_;
+
+ private:
+  HRESULT ChannelResult(HRESULT hr);
+};
+
+// Value of the channel failure status.
+inline constexpr int32_t kChannelFailureStatus = -63;
+
+}  // namespace kolvane::generation

@@ -1,0 +1,26 @@
+#include "generation/result_records.h"
+
+#include "generation/hex_encode.h"
+#include "platform/format.h"
+
+namespace kolvane::generation {
+
+std::u16string VariableField(int32_t variable, int32_t left, int32_t right) {
+  return platform::Format("#%d[%d%d]", variable, left, right);
+}
+
+std::u16string ProgramNamePayload(int32_t machineId, int32_t units, std::u16string_view progname) {
+  return platform::Format("%d*%d*%c*%s", kRecordProgramName, machineId, UnitsLetter(units), HexEncode(progname));
+}
+
+std::vector<std::u16string_view> RecordPieces(std::u16string_view payload) {
+  const size_t count = (payload.size() + kRecordPieceLength - 1) / kRecordPieceLength;
+  if (count < 2) return {payload};
+  std::vector<std::u16string_view> pieces;
+  pieces.reserve(count);
+  for (size_t at = 0; at < payload.size(); at += kRecordPieceLength)
+    pieces.push_back(payload.substr(at, kRecordPieceLength));
+  return pieces;
+}
+
+}  // namespace kolvane::generation

@@ -1,0 +1,31 @@
+// Work offsets: the index of a work offset designation and the controller variables
+// of its values, and the normalisation of rotary-table angles.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "machines/machine_definition.h"
+
+namespace kolvane::generation {
+
+// The work-offset index of a designation (case-insensitive): "G54" to "G59" give 0
+// to 5; "G54.1 P<n>" or "G54.1P<n>" with n from 1 to 300 give n + 5; anything
+// else gives 0.
+int32_t WorkOffsetIndex(std::u16string_view text);
+
+// The first variable (X value) of work offset index: 5221 + 20 × index for 0 to 5,
+// 6881 + 20 × index for 6 to 53, 13881 + 20 × index for 54 to 305, else 5221.
+int32_t WorkOffsetFirstVariable(int32_t index);
+
+// The base to which an axis position is added: 20 × (index + 261) for 0 to 5,
+// 20 × (index + 344) for 6 to 53, 20 × (index + 694) for 54 to 305, else 0.
+int32_t WorkOffsetBase(int32_t index);
+
+// Brings angle into the limits of table 0 (MinWLimit/MaxWLimit) or any other table
+// (MinVLimit/MaxVLimit); limits whose maximum is not above the minimum mean 0 to
+// 360. Returns false when the angle cannot be brought into the limits (angle is then
+// left at its last value). Non-finite angles and angles beyond 1e9 degrees fail.
+bool NormaliseRotaryAngle(const machines::MachineDefinition& record, double& angle, int32_t table);
+
+}  // namespace kolvane::generation

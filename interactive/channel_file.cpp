@@ -1,0 +1,37 @@
+#include "interactive/channel_file.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace kolvane::interactive {
+
+std::string ToChannelText(std::u16string_view text) {
+  std::u16string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) lines.push_back(u'\r');
+    lines.push_back(text[i]);
+  }
+  return platform::ToNarrow(lines);
+}
+
+bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+std::filesystem::path ChannelPath(std::u16string_view text) { return std::filesystem::path(std::u16string(text)); }
+
+bool WriteChannelFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  bool written = static_cast<bool>(out);
+  out.close();
+  if (written && !out.fail()) return true;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  return false;
+}
+
+}  // namespace kolvane::interactive

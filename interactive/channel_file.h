@@ -1,0 +1,32 @@
+// Writing the small narrow-text files of the live-update channels: correction
+// programs and request records.
+//
+// The channels build a file's whole text first and write it in one go, so that a
+// file is either written whole or, after a failed write, removed: a truncated
+// correction program must never be left for the user to run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kolvane::interactive {
+
+// The text as the files hold it: narrow 8-bit text in the locale encoding (the
+// ANSI code page on Windows), every line ending in one CR LF. A lone "\n" becomes
+// CR LF; a "\r\n" stays one CR LF.
+std::string ToChannelText(std::u16string_view text);
+
+// True when text holds a CR or an LF. Such text would start a new program block or
+// a new request record wherever it is written, so the channels refuse it.
+bool HasLineBreak(std::u16string_view text);
+
+// A path given by the host (UTF-16) as a file-system path.
+std::filesystem::path ChannelPath(std::u16string_view text);
+
+// Creates or replaces the file at path with bytes. Returns false when the file
+// cannot be opened or written; a regular file that failed part-way is removed.
+// Missing directories are not created.
+bool WriteChannelFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace kolvane::interactive

@@ -1,0 +1,20 @@
+// CInteractiveFileMazak: the file-exchange channel of Mazak controllers. Variable numbers are counted from the
+// record's VariablesBase, and a read waits up to 30 s for its reply; everything else
+// is CInteractiveFile.
+#pragma once
+
+#include "interactive/interactive_file.h"
+
+namespace kolvane::interactive {
+
+class CInteractiveFileMazak : public CInteractiveFile {
+ public:
+  using CInteractiveFile::CInteractiveFile;
+
+  // E_POINTER without record; otherwise as CInteractiveFile with variable
+  // VariablesBase + index.
+  HRESULT ReadCncVar(int32_t index, double* value) override;
+  HRESULT WriteCncVar(int32_t index, double value) override;
+};
+
+}  // namespace kolvane::interactive

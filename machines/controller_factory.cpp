@@ -1,0 +1,138 @@
+#include "machines/controller_factory.h"
+
+#include <new>
+
+#include "generation/controller.h"
+
+namespace kolvane::machines {
+
+namespace {
+
+constexpr int32_t kAnyType = INT32_MIN;  // a row that matches every ControllerType
+
+enum class When { kAlways, kNetwork /* IT 2 */, kNotNetwork, kNetworkOr16i /* IT 2 or 4 */, kNotNetworkOr16i };
+
+struct SelectionRow {
+  int32_t firstType, lastType;
+  When when;
+  bool macro16Only;  // row applies only with MacroType 16 (and the next only without)
+  ControllerClass cls;
+};
+
+// Selection by ControllerType (first match wins); the last two rows catch every
+// other type.
+constexpr SelectionRow kSelection[] = {
+    {0, 0, When::kAlways, false, ControllerClass::kGeneric},
+    {1, 6, When::kNotNetworkOr16i, false, ControllerClass::kGeneric},
+    {1, 6, When::kNetworkOr16i, true, ControllerClass::kSnk},
+    {1, 6, When::kNetworkOr16i, false, ControllerClass::kEthernet},
+    {7, 7, When::kAlways, false, ControllerClass::kHaas},
+    {8, 10, When::kNetwork, false, ControllerClass::kSiemensEnet},
+    {8, 10, When::kNotNetwork, false, ControllerClass::kSiemensFile},
+    {11, 11, When::kAlways, false, ControllerClass::kAcramatic950},
+    {12, 12, When::kNetwork, false, ControllerClass::kSiemensA2100PI},
+    {12, 12, When::kNotNetwork, false, ControllerClass::kSiemensA2100},
+    {13, 13, When::kAlways, false, ControllerClass::kHeidenhain},
+    {14, 14, When::kAlways, false, ControllerClass::kMazak},
+    {15, 15, When::kAlways, false, ControllerClass::kMazakIntegrex},
+    {16, 16, When::kAlways, false, ControllerClass::kTosnuc888},
+    {17, 17, When::kAlways, false, ControllerClass::kOkuma},
+    {18, 18, When::kAlways, false, ControllerClass::kScripted},
+    {kAnyType, kAnyType, When::kNetwork, false, ControllerClass::kEthernet},
+    {kAnyType, kAnyType, When::kNotNetwork, false, ControllerClass::kGeneric},
+};
+
+bool Holds(When when, int32_t interfaceType) {
+  bool network = interfaceType == 2;
+  bool networkOr16i = interfaceType == 2 || interfaceType == 4;
+  switch (when) {
+    case When::kAlways: return true;
+    case When::kNetwork: return network;
+    case When::kNotNetwork: return !network;
+    case When::kNetworkOr16i: return networkOr16i;
+    case When::kNotNetworkOr16i: return !networkOr16i;
+  }
+  return false;
+}
+
+using Constructor = std::unique_ptr<generation::CController> (*)(MachineDefinition* record);
+
+template <class T>
+std::unique_ptr<generation::CController> Make(MachineDefinition*) {
+  return std::unique_ptr<generation::CController>(new (std::nothrow) T());
+}
+
+struct ClassRow {
+  ControllerClass cls;
+  std::u16string_view name;
+  Constructor construct;
+};
+
+// How each class is constructed. Classes whose dialect is not part of this build
+// yet are constructed as the generic CController until their dialect replaces the row.
+constexpr ClassRow kClasses[] = {
+    {ControllerClass::kGeneric, u"CController", &Make<generation::CController>},
+    {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<generation::CController>},
+    {ControllerClass::kSnk, u"CSnkCtrlr", &Make<generation::CController>},
+    {ControllerClass::kHaas, u"CHaas", &Make<generation::CController>},
+    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<generation::CController>},
+    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<generation::CController>},
+    {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<generation::CController>},
+    {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
+    {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},
+    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<generation::CController>},
+    {ControllerClass::kMazak, u"CMazak", &Make<generation::CController>},
+    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
+    {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},
+    {ControllerClass::kOkuma, u"COkuma", &Make<generation::CController>},
+    {ControllerClass::kScripted, u"CScripted", &Make<generation::CController>},
+};
+
+const ClassRow* FindRow(ControllerClass cls) {
+  for (const ClassRow& row : kClasses)
+    if (row.cls == cls) return &row;
+  return nullptr;
+}
+
+struct ChannelRow {
+  int32_t firstType, lastType, mask;
+};
+
+// InterfaceType masks: 1 serial, 2 network, 4 "16i" link, 8 test, 16 journal files,
+// 32 local network.
+constexpr ChannelRow kChannelTypes[] = {
+    {0, 0, 25}, {1, 6, 23}, {7, 7, 17}, {8, 8, 16}, {9, 10, 18}, {11, 12, 17}, {13, 13, 48}, {14, 18, 17},
+};
+
+}  // namespace
+
+ControllerClass SelectControllerClass(int32_t controllerType, int32_t interfaceType, int32_t macroType) {
+  for (const SelectionRow& row : kSelection) {
+    bool typeMatches = row.firstType == kAnyType || (controllerType >= row.firstType && controllerType <= row.lastType);
+    if (!typeMatches) continue;
+    // A row of the fallback pair matches only types that no explicit row covers.
+    if (row.firstType == kAnyType && controllerType >= 0 && controllerType <= 18) continue;
+    if (!Holds(row.when, interfaceType)) continue;
+    if (row.macro16Only && macroType != 16) continue;
+    return row.cls;
+  }
+  return ControllerClass::kGeneric;
+}
+
+std::u16string_view ControllerClassName(ControllerClass cls) {
+  const ClassRow* row = FindRow(cls);
+  return row ? row->name : u"CController";
+}
+
+std::unique_ptr<generation::CController> ConstructController(ControllerClass cls, MachineDefinition* record) {
+  const ClassRow* row = FindRow(cls);
+  return row ? row->construct(record) : nullptr;
+}
+
+int32_t ChannelTypesFor(int32_t controllerType) {
+  for (const ChannelRow& row : kChannelTypes)
+    if (controllerType >= row.firstType && controllerType <= row.lastType) return row.mask;
+  return 0;
+}
+
+}  // namespace kolvane::machines

@@ -1,0 +1,68 @@
+// Registration of the type library embedded in the module (resource 1 of type
+// "TYPELIB"). Against the system registry the system does it: LoadTypeLibEx reads
+// the library from the module file and RegisterTypeLib writes its keys (the
+// library, its path for win64, its help directory and the interfaces that the
+// automation marshaller serves). Against any other registry (a registry file of a
+// tool or a test) the library's own keys are written the same way as on POSIX.
+#ifdef _WIN32
+#include "module/interfaces.h"
+#include "platform/guid.h"
+#include "platform/system_registry_win32.h"
+#include "platform/type_library.h"
+#include "platform/windows_text.h"
+
+namespace kolvane::platform {
+
+namespace {
+
+constexpr WORD kMajor = 1, kMinor = 0;
+
+std::u16string TypeLibKey() { return u"TypeLib\\" + FormatGuid(LIBID_KOLVANELib); }
+
+std::u16string DirectoryOf(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+HRESULT WriteKeys(Registry& registry, const std::u16string& modulePath) {
+  const std::u16string version = TypeLibKey() + u"\\1.0";
+  struct Write {
+    std::u16string key, value;
+  } writes[] = {
+      {version, u"Kolvane 1.0 Type Library"},
+      {version + u"\\0\\win64", modulePath},
+      {version + u"\\FLAGS", u"0"},
+      {version + u"\\HELPDIR", DirectoryOf(modulePath)},
+  };
+  HRESULT hr = registry.DeleteTree(TypeLibKey());
+  for (const Write& w : writes) {
+    if (FAILED(hr)) return hr;
+    hr = registry.SetValue(w.key, u"", w.value);
+  }
+  return hr;
+}
+
+}  // namespace
+
+HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath) {
+  if (dynamic_cast<SystemRegistry*>(&registry) == nullptr) return WriteKeys(registry, modulePath);
+  std::wstring path = Wide(modulePath);
+  std::wstring helpDir = Wide(DirectoryOf(modulePath));
+  ITypeLib* library = nullptr;
+  HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
+  if (FAILED(hr)) return hr;
+  hr = RegisterTypeLib(library, path.c_str(), helpDir.empty() ? nullptr : helpDir.c_str());
+  library->Release();
+  return hr;
+}
+
+HRESULT UnregisterTypeLibrary(Registry& registry) {
+  if (dynamic_cast<SystemRegistry*>(&registry) == nullptr) return registry.DeleteTree(TypeLibKey());
+  HRESULT hr = UnRegisterTypeLib(LIBID_KOLVANELib, kMajor, kMinor, LOCALE_NEUTRAL, SYS_WIN64);
+  // A library that is not registered (any more) is what unregistration wants.
+  if (hr == TYPE_E_LIBNOTREGISTERED || hr == TYPE_E_REGISTRYACCESS) return S_OK;
+  return hr;
+}
+
+}  // namespace kolvane::platform
+#endif

@@ -1,0 +1,93 @@
+#include "scripting/tcl_interpreter.h"
+
+#define USE_TCL_STUBS
+#include <tcl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/text.h"
+#include "scripting/tcl_runtime.h"
+
+namespace kolvane::scripting {
+
+namespace {
+
+// Resolved by name: the stubs table is not bound yet when these run.
+using CreateInterpFn = Tcl_Interp* (*)();
+using DeleteInterpFn = void (*)(Tcl_Interp*);
+
+}  // namespace
+
+TclLoad TclInterpreter::Load(std::string_view libraryDir) {
+  Release();
+  if (!OpenTclLibrary(library_)) return TclLoad::kNoTcl;
+  auto create = library_.Function<CreateInterpFn>("Tcl_CreateInterp");
+  Tcl_Interp* interp = create != nullptr ? create() : nullptr;
+  if (interp == nullptr) {
+    library_.Close();
+    return TclLoad::kNoTcl;
+  }
+  if (Tcl_InitStubs(interp, "8.4", 0) == nullptr) {
+    // An interpreter without stubs support counts as no interpreter; it is still
+    // deleted, through the library's own export.
+    if (auto destroy = library_.Function<DeleteInterpFn>("Tcl_DeleteInterp")) destroy(interp);
+    library_.Close();
+    return TclLoad::kNoTcl;
+  }
+  interp_ = interp;
+  // tcl.h maps the plain name to the exported function under stubs; the table entry
+  // is the one meant here.
+  tclStubsPtr->tcl_FindExecutable("RirAvazud");
+  SetVar("tcl_library", libraryDir);
+  return Tcl_Init(interp_) == TCL_OK ? TclLoad::kReady : TclLoad::kInitFailed;
+}
+
+TclLoad TclInterpreter::Load(std::u16string_view libraryDir) { return Load(std::string_view(platform::ToNarrow(libraryDir))); }
+
+void TclInterpreter::SetVar(const char* name, std::string_view value) {
+  if (interp_ == nullptr) return;
+  const std::string text(value);
+  Tcl_SetVar(interp_, name, text.c_str(), 0);
+}
+
+void TclInterpreter::SetVar(const char* name, std::u16string_view value) {
+  SetVar(name, std::string_view(platform::ToNarrow(value)));
+}
+
+void TclInterpreter::SetVar(const char* name, int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  SetVar(name, std::string_view(text));
+}
+
+const char* TclInterpreter::GetVar(const char* name) const {
+  if (interp_ == nullptr) return nullptr;
+  return Tcl_GetVar(interp_, name, TCL_GLOBAL_ONLY);
+}
+
+int TclInterpreter::EvalFile(std::string_view path) {
+  if (interp_ == nullptr) return TCL_ERROR;
+  const std::string text(path);
+  return Tcl_EvalFile(interp_, text.c_str());
+}
+
+int TclInterpreter::EvalFile(std::u16string_view path) { return EvalFile(std::string_view(platform::ToNarrow(path))); }
+
+int TclInterpreter::Eval(const char* script) {
+  if (interp_ == nullptr) return TCL_ERROR;
+  return Tcl_Eval(interp_, script);
+}
+
+const char* TclInterpreter::Result() const {
+  if (interp_ == nullptr) return "";
+  return Tcl_GetStringResult(interp_);
+}
+
+void TclInterpreter::Release() {
+  if (interp_ != nullptr) Tcl_DeleteInterp(interp_);
+  interp_ = nullptr;
+  library_.Close();
+}
+
+}  // namespace kolvane::scripting

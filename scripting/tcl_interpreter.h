@@ -1,0 +1,74 @@
+// One Tcl interpreter on the run-time loaded Tcl library.
+//
+// Load() follows the fixed loading sequence: load the library, create the
+// interpreter through its exported Tcl_CreateInterp, bind the stubs table with
+// Tcl_InitStubs(interp, "8.4", 0), Tcl_FindExecutable("RirAvazud"), set
+// "tcl_library" to the caller's directory, Tcl_Init. Every Tcl call after the
+// stubs are bound goes through the stubs table (one process-wide pointer that each
+// Tcl_InitStubs stores again; all interpreters come from the same library).
+//
+// Text crosses as narrow text of the process locale (the ANSI code page on
+// Windows); the u16 overloads convert. An interpreter is used only by the thread
+// that created it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dynamic_library.h"
+
+struct Tcl_Interp;
+
+namespace kolvane::scripting {
+
+enum class TclLoad {
+  kReady,       // interpreter created and Tcl_Init succeeded
+  kNoTcl,       // library, its export, the interpreter or the stubs missing: nothing of Tcl ran
+  kInitFailed,  // interpreter alive, Tcl_Init failed; Result() says why
+};
+
+class TclInterpreter {
+ public:
+  TclInterpreter() = default;
+  ~TclInterpreter() { Release(); }
+  TclInterpreter(const TclInterpreter&) = delete;
+  TclInterpreter& operator=(const TclInterpreter&) = delete;
+
+  // Releases what is held, then runs the loading sequence with libraryDir as
+  // "tcl_library". On kNoTcl the object holds nothing.
+  TclLoad Load(std::string_view libraryDir);
+  TclLoad Load(std::u16string_view libraryDir);
+
+  bool HasInterpreter() const { return interp_ != nullptr; }
+
+  // Tcl_SetVar(interp, name, value, 0). Ignored without an interpreter.
+  void SetVar(const char* name, std::string_view value);
+  void SetVar(const char* name, std::u16string_view value);
+  void SetVar(const char* name, const char16_t* value) { SetVar(name, std::u16string_view(value ? value : u"")); }
+  void SetVar(const char* name, const char* value) { SetVar(name, std::string_view(value ? value : "")); }
+  void SetVar(const char* name, int32_t value);  // "%d"
+
+  // Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY); nullptr when unset or without an
+  // interpreter. The text stays valid until the variable changes.
+  const char* GetVar(const char* name) const;
+
+  // Tcl_EvalFile and Tcl_Eval; their Tcl return code (0 is TCL_OK). Without an
+  // interpreter they answer 1 (TCL_ERROR).
+  int EvalFile(std::string_view path);
+  int EvalFile(std::u16string_view path);
+  int Eval(const char* script);
+
+  // Tcl_GetStringResult, "" without an interpreter.
+  const char* Result() const;
+
+  // Tcl_DeleteInterp, then frees the library (either may be absent).
+  void Release();
+
+ private:
+  platform::DynamicLibrary library_;
+  Tcl_Interp* interp_ = nullptr;
+};
+
+}  // namespace kolvane::scripting

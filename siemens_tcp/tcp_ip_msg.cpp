@@ -1,0 +1,50 @@
+#include "siemens_tcp/tcp_ip_msg.h"
+
+#include "platform/text.h"
+
+namespace kolvane::siemens_tcp {
+
+namespace {
+
+// The untruncated record "%d %d %s\n" (byte text, so it is assembled directly).
+std::string FullRecord(std::int32_t code, std::int32_t sequence, const std::string& text) {
+  std::string record = std::to_string(code);
+  record += ' ';
+  record += std::to_string(sequence);
+  record += ' ';
+  record += text;
+  record += '\n';
+  return record;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::int32_t LeadingInt(const std::string& field) { return platform::ParseLeadingInt(platform::Widen(field)); }
+
+}  // namespace
+
+std::string CTcpIpMsg::ToText() const {
+  std::string record = FullRecord(code_, sequence_, text_);
+  if (record.size() > kMaxRecordLength) record.resize(kMaxRecordLength);
+  return record;
+}
+
+bool CTcpIpMsg::FitsOnWire() const { return FullRecord(code_, sequence_, text_).size() <= kMaxRecordLength; }
+
+bool CTcpIpMsg::Parse(std::string_view line) {
+  std::string fields[3];
+  int current = 0;
+  bool after_blank = !line.empty() && IsBlank(line.front());
+  for (char c : line) {
+    bool blank = IsBlank(c);
+    if (!blank && after_blank && current < 2) ++current;
+    if ((!blank || current == 2) && fields[current].size() < kMaxFieldLength) fields[current] += c;
+    after_blank = blank;
+  }
+  code_ = LeadingInt(fields[0]);
+  sequence_ = LeadingInt(fields[1]);
+  text_ = std::move(fields[2]);
+  return current >= 1;
+}
+
+}  // namespace kolvane::siemens_tcp

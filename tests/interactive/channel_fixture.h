@@ -1,0 +1,83 @@
+// Shared pieces of the channel tests: a temporary directory that is removed
+// afterwards, a controller with a known work-offset table, and file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "generation/controller.h"
+#include "machines/machine_definition.h"
+
+namespace kolvane::interactive::testing {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() / ("kolvane-interactive-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A controller whose work offsets are known to the test; it remembers the last
+// offset code it was asked about.
+class OffsetTableController : public generation::CController {
+ public:
+  int32_t WorkOffsetVariable(std::u16string_view workOffset) override {
+    lastOffset = std::u16string(workOffset);
+    return workOffset == u"G55" ? 5241 : 5221;
+  }
+  std::u16string lastOffset;
+};
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Every file of a directory by name, with its contents (empty when the directory
+// does not exist).
+inline std::map<std::string, std::string> Files(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  if (!fs::is_directory(directory, ec)) return files;
+  for (const auto& entry : fs::directory_iterator(directory))
+    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "<dir>";
+  return files;
+}
+
+// The local time stamp of request names for a moment offset from now.
+inline std::string Stamp(std::time_t offsetSeconds = 0) {
+  std::time_t t = std::time(nullptr) + offsetSeconds;
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", std::localtime(&t));
+  return text;
+}
+
+}  // namespace kolvane::interactive::testing

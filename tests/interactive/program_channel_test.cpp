@@ -1,0 +1,158 @@
+// The correction-program channel: the program texts it writes, and the calls it
+// refuses without touching the file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "channel_fixture.h"
+#include "interactive/interactive.h"
+
+namespace kolvane::interactive {
+namespace {
+
+using testing::OffsetTableController;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// A program channel on a controller attached to its own record.
+struct ProgramChannel {
+  explicit ProgramChannel(std::u16string axes = u"XYZABC") {
+    record.AxesMapString = std::move(axes);
+    record.InterfaceType = 8;
+    EXPECT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
+  }
+  machines::MachineDefinition record;
+  OffsetTableController controller;
+  CInteractive channel{&record, &controller};
+};
+
+struct WorkOffsetCase {
+  const char* what;
+  std::u16string axes;
+  std::u16string gcode;
+  double rz, ry, rx, dz, dy, dx;
+  std::string program;
+};
+
+TEST(ProgramChannel, WorkOffsetProgramTexts) {
+  const std::vector<WorkOffsetCase> cases = {
+      {"translations, negative one with minus", u"XYZABC", u"G54", 0, 0, 0, -0.1, 0, 0.25,
+       "O1000\r\n#5221 = #5221 +   0.2500\r\n#5223 = #5223 -   0.1000\r\nM30\r\n"},
+      {"no correction: header and end only", u"XYZABC", u"G54", 0, 0, 0, 0, 0, 0, "O1000\r\nM30\r\n"},
+      {"negative zero is no correction", u"XYZABC", u"G54", -0.0, -0.0, -0.0, -0.0, -0.0, -0.0,
+       "O1000\r\nM30\r\n"},
+      {"every axis in order X Y Z A B C", u"XYZABC", u"G55", 0.6, 0.5, 0.4, 0.3, 0.2, 0.1,
+       "O1000\r\n#5241 = #5241 +   0.1000\r\n#5242 = #5242 +   0.2000\r\n#5243 = #5243 +   0.3000\r\n"
+       "#5244 = #5244 +   0.4000\r\n#5245 = #5245 +   0.5000\r\n#5246 = #5246 +   0.6000\r\nM30\r\n"},
+      {"rotation 9000 written, 9000.5 marked and left out", u"XYZABC", u"G54", -1.5, 9000.5, 9000.0, 0, 0, 0,
+       "O1000\r\n#5224 = #5224 + 9000.0000\r\n#5226 = #5226 -   1.5000\r\nM30\r\n"},
+      {"marking applies to rotations only", u"XYZABC", u"G54", 0, 0, 0, 0, 0, 9000.5,
+       "O1000\r\n#5221 = #5221 + 9000.5000\r\nM30\r\n"},
+      {"axes the machine lacks give no line", u"XY", u"G54", 0.3, 0.2, 0.1, 0.5, 0, 0, "O1000\r\nM30\r\n"},
+      {"variables follow the axis positions", u"ZXBY", u"G54", 0, 0.7, 0, 0.5, 0.6, 0.4,
+       "O1000\r\n#5222 = #5222 +   0.4000\r\n#5224 = #5224 +   0.6000\r\n#5221 = #5221 +   0.5000\r\n"
+       "#5223 = #5223 +   0.7000\r\nM30\r\n"},
+      {"wide values are not cut", u"XYZABC", u"G54", 0, 0, 0, 0, 0, -12345.67891,
+       "O1000\r\n#5221 = #5221 - 12345.6789\r\nM30\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ProgramChannel p(c.axes);
+    const auto file = dir.path() / "WO.NC";
+    ASSERT_EQ(p.channel.UpdateWorkOffset(c.gcode, u"1000", file.u16string(), c.rz, c.ry, c.rx, c.dz, c.dy, c.dx),
+              S_OK);
+    EXPECT_EQ(p.controller.lastOffset, c.gcode);
+    EXPECT_EQ(ReadFile(file), c.program);
+  }
+}
+
+struct ToolOffsetCase {
+  const char* what;
+  std::u16string tool;
+  double dd, dl;
+  HRESULT result;
+  std::string program;  // empty: no file
+};
+
+TEST(ProgramChannel, ToolOffsetProgramTexts) {
+  const std::vector<ToolOffsetCase> cases = {
+      {"radius from half the diameter, negative length with plus", u"5", 0.02, -0.01, S_OK,
+       "O1000\r\n#2605 = #2605 +   0.0100\r\n#2005 = #2005 +  -0.0100\r\nM30\r\n"},
+      {"length only", u"12", 0, 0.5, S_OK, "O1000\r\n#2012 = #2012 +   0.5000\r\nM30\r\n"},
+      {"no correction", u"1", 0, 0, S_OK, "O1000\r\nM30\r\n"},
+      {"tool 200 is the last", u"200", -0.2, 0, S_OK, "O1000\r\n#2800 = #2800 +  -0.1000\r\nM30\r\n"},
+      {"leading blanks and trailing text as %d reads", u" 7x", 0, 1, S_OK, "O1000\r\n#2007 = #2007 +   1.0000\r\nM30\r\n"},
+      {"tool 0", u"0", 0.1, 0.1, E_FAIL, ""},
+      {"tool 201", u"201", 0.1, 0.1, E_FAIL, ""},
+      {"negative tool", u"-3", 0.1, 0.1, E_FAIL, ""},
+      {"not a number", u"T5", 0.1, 0.1, E_FAIL, ""},
+      {"empty", u"", 0.1, 0.1, E_FAIL, ""},
+      {"beyond 32 bits", u"99999999999", 0.1, 0.1, E_FAIL, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ProgramChannel p;
+    p.record.WearDiameter = 2600;
+    p.record.WearLength = 2000;
+    const auto file = dir.path() / "TO.NC";
+    EXPECT_EQ(p.channel.UpdateToolOffset(c.tool, u"1000", file.u16string(), c.dd, c.dl), c.result);
+    if (c.program.empty())
+      EXPECT_FALSE(std::filesystem::exists(file));
+    else
+      EXPECT_EQ(ReadFile(file), c.program);
+  }
+}
+
+TEST(ProgramChannel, ReplacesEarlierContent) {
+  TempDir dir;
+  ProgramChannel p;
+  const auto file = dir.path() / "WO.NC";
+  WriteFile(file, std::string(4096, 'x'));
+  ASSERT_EQ(p.channel.UpdateWorkOffset(u"G54", u"22", file.u16string(), 0, 0, 0, 0, 0, 1), S_OK);
+  EXPECT_EQ(ReadFile(file), "O22\r\n#5221 = #5221 +   1.0000\r\nM30\r\n");
+}
+
+// A line break in the program name would put blocks of the caller's choosing into
+// the program the control runs: the call fails and an earlier file stays as it was.
+TEST(ProgramChannel, RefusesProgramNameWithLineBreak) {
+  for (std::u16string name : {u"1000\nG91G28Z0", u"1000\rM98P9", u"\n", u"1000\r\n"}) {
+    TempDir dir;
+    ProgramChannel p;
+    const auto file = dir.path() / "P.NC";
+    WriteFile(file, "old");
+    EXPECT_EQ(p.channel.UpdateWorkOffset(u"G54", name, file.u16string(), 0, 0, 0, 0, 0, 1), E_FAIL);
+    EXPECT_EQ(p.channel.UpdateToolOffset(u"5", name, file.u16string(), 0.1, 0.1), E_FAIL);
+    EXPECT_EQ(ReadFile(file), "old");
+  }
+}
+
+TEST(ProgramChannel, FailuresWriteNothing) {
+  TempDir dir;
+  ProgramChannel p;
+  const auto missing = dir.path() / "no-such-dir" / "P.NC";
+  EXPECT_EQ(p.channel.UpdateWorkOffset(u"G54", u"1", missing.u16string(), 0, 0, 0, 0, 0, 1), E_FAIL);
+  EXPECT_EQ(p.channel.UpdateToolOffset(u"5", u"1", missing.u16string(), 0.1, 0), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+
+  const auto file = dir.path() / "P.NC";
+  CInteractive orphan(&p.record, nullptr);
+  EXPECT_EQ(orphan.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0, 0, 0, 0, 0, 1), E_FAIL);
+  CInteractive noRecord(nullptr, &p.controller);
+  EXPECT_EQ(noRecord.UpdateToolOffset(u"5", u"1", file.u16string(), 0.1, 0), E_POINTER);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(ProgramChannel, CannotReadOrWriteVariables) {
+  ProgramChannel p;
+  double value = 4.5;
+  EXPECT_EQ(p.channel.ReadCncVar(1, &value), E_FAIL);
+  EXPECT_EQ(value, 4.5);
+  EXPECT_EQ(p.channel.WriteCncVar(1, 2.0), E_FAIL);
+}
+
+}  // namespace
+}  // namespace kolvane::interactive

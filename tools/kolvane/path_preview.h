@@ -1,0 +1,18 @@
+// A picture of a plan's probe path, so that a user can look at it before it runs on
+// a machine: a top view (X to the right, Y up) and a side view (X to the right, Z
+// up), each with the positioning moves (protected solid, unprotected dashed), the
+// circular moves, the probing moves (from the prehit distance to the point) and the
+// points to be measured, numbered by step. Rotary-table and wrist moves are marked
+// where they happen, since the picture is drawn in part coordinates.
+#pragma once
+
+#include <string>
+
+#include "tools/kolvane/plan.h"
+
+namespace kolvane::tools {
+
+// The picture as an SVG document (UTF-8). Numbers are written in the C locale.
+std::string RenderPathPreview(const Plan& plan);
+
+}  // namespace kolvane::tools

@@ -1,0 +1,294 @@
+#include "tools/kolvane/plan.h"
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/file_util.h"
+#include "platform/text.h"
+#include "tools/kolvane/report.h"
+
+namespace kolvane::tools {
+
+namespace {
+
+using nlohmann::json;
+
+// Reads the fields of one JSON object and names the place of every error: the
+// source, the step (when reading a step) and the field. Every field that is read is
+// remembered, so that a misspelt field is reported instead of silently ignored.
+class ObjectReader {
+ public:
+  ObjectReader(const json& object, std::string place) : object_(object), place_(std::move(place)) {}
+
+  [[noreturn]] void Fail(std::string_view field, std::string_view problem) const {
+    std::string message = place_;
+    if (!field.empty()) message += ", field \"" + std::string(field) + "\"";
+    throw Failure(kExitBadPlan, message + ": " + std::string(problem));
+  }
+
+  const json* Find(const char* field) {
+    used_.insert(field);
+    auto it = object_.find(field);
+    return it == object_.end() ? nullptr : &*it;
+  }
+  const json& Require(const char* field) {
+    const json* value = Find(field);
+    if (value == nullptr) Fail(field, "is missing");
+    return *value;
+  }
+
+  double Number(const char* field, std::optional<double> fallback = std::nullopt) {
+    const json* value = fallback ? Find(field) : &Require(field);
+    if (value == nullptr) return *fallback;
+    if (!value->is_number()) Fail(field, "expected a number");
+    double d = value->get<double>();
+    if (!std::isfinite(d)) Fail(field, "expected a finite number");
+    return d;
+  }
+
+  int32_t Integer(const char* field, std::optional<int32_t> fallback = std::nullopt) {
+    const json* value = fallback ? Find(field) : &Require(field);
+    if (value == nullptr) return *fallback;
+    if (value->is_number_integer()) {
+      if (value->is_number_unsigned()) {
+        if (value->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+          return static_cast<int32_t>(value->get<uint64_t>());
+      } else {
+        int64_t v = value->get<int64_t>();
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+          return static_cast<int32_t>(v);
+      }
+      Fail(field, "is out of the range of a 32-bit integer");
+    }
+    Fail(field, "expected an integer");
+  }
+
+  bool Boolean(const char* field, bool fallback) {
+    const json* value = Find(field);
+    if (value == nullptr) return fallback;
+    if (!value->is_boolean()) Fail(field, "expected true or false");
+    return value->get<bool>();
+  }
+
+  std::u16string Text(const char* field, std::optional<std::u16string> fallback = std::nullopt) {
+    const json* value = fallback ? Find(field) : &Require(field);
+    if (value == nullptr) return *fallback;
+    if (!value->is_string()) Fail(field, "expected a text");
+    return platform::FromUtf8(value->get<std::string>());
+  }
+
+  Vec3 Point(const char* field) {
+    const json& value = Require(field);
+    if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
+        !value[2].is_number())
+      Fail(field, "expected an array of three numbers");
+    Vec3 v{value[0].get<double>(), value[1].get<double>(), value[2].get<double>()};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) Fail(field, "expected finite numbers");
+    return v;
+  }
+
+  // One of the given names; returns its index.
+  int Choice(const char* field, std::initializer_list<const char*> names, std::optional<int> fallback) {
+    const json* value = fallback ? Find(field) : &Require(field);
+    if (value == nullptr) return *fallback;
+    std::string list;
+    int index = 0;
+    for (const char* name : names) {
+      if (value->is_string() && value->get<std::string>() == name) return index;
+      list += (index == 0 ? "\"" : ", \"") + std::string(name) + "\"";
+      ++index;
+    }
+    Fail(field, "expected one of " + list);
+  }
+
+  // Fails on the first field that no read asked for.
+  void RejectUnknownFields() const {
+    for (auto it = object_.begin(); it != object_.end(); ++it)
+      if (!used_.contains(it.key())) Fail(it.key(), "is not a field of this " + std::string(kind_));
+  }
+  void SetKind(std::string_view kind) { kind_ = kind; }
+
+ private:
+  const json& object_;
+  std::string place_;
+  std::set<std::string, std::less<>> used_;
+  std::string_view kind_ = "object";
+};
+
+Step ReadStep(ObjectReader& r, int op) {
+  switch (op) {
+    case 0: {  // move
+      MoveStep s;
+      s.to = r.Point("to");
+      s.feed = r.Number("feed");
+      s.isProtected = r.Boolean("protected", true);
+      return s;
+    }
+    case 1: {  // measure
+      MeasureStep s;
+      s.kind = static_cast<MeasureKind>(
+          r.Choice("kind", {"point", "axis", "xy", "surface", "edge-surface", "edge"}, 0));
+      s.at = r.Point("at");
+      s.direction = r.Point("direction");
+      s.feed = r.Number("feed");
+      s.prehit = r.Number("prehit", 0.0);
+      s.retract = r.Number("retract", 0.0);
+      if (s.kind == MeasureKind::kAxis)
+        s.axis = r.Choice("axis", {"x", "y", "z"}, std::nullopt);
+      return s;
+    }
+    case 2: {  // arc
+      ArcStep s;
+      s.start = r.Point("start");
+      s.center = r.Point("center");
+      s.end = r.Point("end");
+      s.plane = 3 - r.Choice("plane", {"xy", "xz", "yz"}, 0);
+      s.clockwise = r.Choice("direction", {"cw", "ccw"}, std::nullopt) == 0;
+      s.feed = r.Number("feed");
+      return s;
+    }
+    case 3: {  // table
+      TableStep s;
+      s.angle = r.Number("angle");
+      s.feed = r.Number("feed");
+      s.table = r.Integer("table", 1);
+      if (s.table != 1 && s.table != 2) r.Fail("table", "expected 1 or 2");
+      return s;
+    }
+    case 4: {  // wrist
+      WristStep s;
+      s.a = r.Number("a");
+      s.b = r.Number("b", 0.0);
+      return s;
+    }
+    case 5: {  // store-point
+      StorePointStep s;
+      s.high = r.Integer("high");
+      s.low = r.Integer("low");
+      s.index = r.Integer("index");
+      return s;
+    }
+    case 6:
+      return EvaluateStep{r.Integer("high"), r.Integer("low")};
+    case 7:
+      return AlignStep{r.Integer("high"), r.Integer("low")};
+    case 8: {
+      PromptStep s;
+      s.text = r.Text("text");
+      s.high = r.Integer("high");
+      s.low = r.Integer("low");
+      return s;
+    }
+    case 9: {
+      SetVariableStep s;
+      s.variable = r.Integer("variable");
+      s.value = r.Number("value");
+      return s;
+    }
+    case 10:
+      return IncrementVariableStep{r.Integer("variable")};
+    case 11:
+      return WaitVariableZeroStep{r.Integer("variable")};
+    case 12:
+      return CommentStep{r.Text("text")};
+    default: {
+      ProbeRadiusStep s;
+      s.probe = r.Text("probe");
+      s.tip = r.Text("tip");
+      return s;
+    }
+  }
+}
+
+// The op names in the order of the Step alternatives.
+constexpr const char* kOps[] = {"move",  "measure", "arc",          "table", "wrist", "store-point",
+                                "evaluate", "align", "prompt", "set-variable", "increment-variable",
+                                "wait-variable-zero", "comment", "probe-radius"};
+static_assert(std::size(kOps) == std::variant_size_v<Step>);
+
+}  // namespace
+
+int32_t MeasureStep::MeasType() const {
+  switch (kind) {
+    case MeasureKind::kAxis:
+      return 1 + 4 * axis;
+    case MeasureKind::kPlaneXY:
+      return 2;
+    case MeasureKind::kSurface:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+std::string_view StepOpName(const Step& step) { return kOps[step.index()]; }
+
+Plan ParsePlan(std::string_view text, std::string_view source) {
+  json document;
+  try {
+    document = json::parse(text);
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." loses
+    // its library prefix; the position and the reason stay.
+    auto pos = what.find("] ");
+    throw Failure(kExitBadPlan, std::string(source) + ": not valid JSON: " +
+                                    (pos == std::string::npos ? what : what.substr(pos + 2)));
+  }
+  if (!document.is_object()) throw Failure(kExitBadPlan, std::string(source) + ": expected a JSON object");
+
+  Plan plan;
+  ObjectReader top(document, std::string(source));
+  top.SetKind("plan");
+  if (const json* format = top.Find("format");
+      format != nullptr && !(format->is_string() && format->get<std::string>() == "kolvane-plan/1"))
+    top.Fail("format", "expected \"kolvane-plan/1\"");
+  if (top.Find("machine") != nullptr) plan.machine = top.Integer("machine");
+  const json& program = top.Require("program");
+  if (!program.is_object()) top.Fail("program", "expected an object");
+  {
+    ObjectReader p(program, std::string(source) + ", program");
+    p.SetKind("program");
+    plan.number = p.Text("number");
+    plan.name = p.Text("name");
+    plan.comment = p.Text("comment", plan.name);
+    p.RejectUnknownFields();
+  }
+  const json& steps = top.Require("steps");
+  if (!steps.is_array()) top.Fail("steps", "expected an array of steps");
+  top.RejectUnknownFields();
+
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::string place = std::string(source) + ": step " + std::to_string(i + 1);
+    const json& item = steps[i];
+    if (!item.is_object()) throw Failure(kExitBadPlan, place + ": expected an object with an \"op\" field");
+    auto opIt = item.find("op");
+    if (opIt == item.end()) throw Failure(kExitBadPlan, place + ", field \"op\": is missing");
+    int op = -1;
+    if (opIt->is_string())
+      for (size_t k = 0; k < std::size(kOps); ++k)
+        if (opIt->get<std::string>() == kOps[k]) op = static_cast<int>(k);
+    if (op < 0) {
+      std::string list;
+      for (const char* name : kOps) list += (list.empty() ? "" : ", ") + std::string(name);
+      throw Failure(kExitBadPlan, place + ", field \"op\": " + opIt->dump() + " is not a step; the steps are " + list);
+    }
+    ObjectReader r(item, place + " (\"" + kOps[op] + "\")");
+    r.SetKind("step");
+    r.Find("op");
+    plan.steps.push_back(ReadStep(r, op));
+    r.RejectUnknownFields();
+  }
+  return plan;
+}
+
+Plan ReadPlanFile(const std::string& path) {
+  std::string text;
+  if (!platform::ReadWholeFile(path, text)) throw Failure(kExitFile, "cannot read the plan " + path);
+  return ParsePlan(text, path);
+}
+
+}  // namespace kolvane::tools
