@@ -14,7 +14,6 @@ namespace {
 
 constexpr int32_t kTestChannel = 8;
 constexpr std::u16string_view kFileChannelPrefix = u"#f:";
-constexpr std::u16string_view kDefaultAxes = u"XYZABC";
 
 // The device name of a serial connection text such as "COM2,9600,N,8,1": the text
 // before the first ":" or "," followed by ":"; "COM1:" when that text is empty.
@@ -38,15 +37,7 @@ void CController::InstallChannel(std::unique_ptr<interactive::CInteractive> chan
 }
 
 void CController::RebuildAxesMap() {
-  if (record_ == nullptr) return;
-  if (record_->AxesMapString.empty()) record_->AxesMapString = kDefaultAxes;
-  const std::u16string& axes = record_->AxesMapString;
-  for (size_t axis = 0; axis < kAxisCount; ++axis) {
-    size_t at = axes.find(kAxisLetters[axis]);
-    // Positions beyond the 16-bit range cannot be reported; such a letter counts as
-    // absent rather than wrapping to a wrong axis.
-    axesMap_[axis] = (at == std::u16string::npos || at >= 32767) ? int16_t{0} : static_cast<int16_t>(at + 1);
-  }
+  if (record_ != nullptr) axesMap_ = machines::BuildAxesMap(*record_);
 }
 
 // ---- Attach ----
@@ -70,14 +61,7 @@ HRESULT CController::SetMachineDef(LONG* newVal) {
     }
   }
 
-  // Reconcile the macro family with the families this controller supports.
-  if ((record->MacroType & macroTypes_) != 0) {
-    macroType_ = record->MacroType;
-  } else if (macroTypes_ != 0) {
-    const uint32_t mask = static_cast<uint32_t>(macroTypes_);
-    macroType_ = static_cast<int32_t>(mask & (~mask + 1u));
-    record->MacroType = macroType_;
-  }
+  macroType_ = machines::ReconcileMacroType(*record, macroTypes_, macroType_);
   return S_OK;
 }
 

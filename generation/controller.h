@@ -13,12 +13,12 @@
 // Operations that read the record return E_POINTER while none is attached.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "generation/template_expansion.h"
 #include "machines/machine_definition.h"
 #include "platform/com.h"
 
@@ -28,8 +28,7 @@ class CInteractive;
 
 namespace kolvane::generation {
 
-// The nine axis letters of the axes map, in axis-number order.
-inline constexpr std::u16string_view kAxisLetters = u"XYZUVWABC";
+// The nine axes of the axes map, in axis-number order X Y Z U V W A B C.
 inline constexpr size_t kAxisCount = 9;
 
 class CController {
@@ -58,6 +57,7 @@ class CController {
                                     BSTR* pResult);                                   // 14
   virtual HRESULT DefaultDisableProbe(BSTR* pResult);                                 // 15
   virtual HRESULT DefaultEnableProbe(BSTR* pResult);                                  // 16
+  // E_FAIL (no text) when UnitsMacro or UnitsAddress is below 1.
   virtual HRESULT DefaultInchMMTest(BSTR* pResult);                                   // 17
   virtual HRESULT DefaultWorkOffsetString(BSTR* pResult);                             // 18
   virtual HRESULT DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult);     // 19
@@ -88,6 +88,7 @@ class CController {
   virtual HRESULT put_MacroType(LONG value);                                          // 36
   virtual HRESULT get_ProbingAxes(LONG* pVal);                                        // 37
   virtual HRESULT IncludeUtilMacros(LONG newVal);                                     // 38
+  // S_FALSE (nothing written) unless cAxes is 9; E_POINTER without a record.
   virtual HRESULT GetAxesMap(SHORT cAxes, SHORT* pAxes);                              // 39
   virtual HRESULT put_RunningInterfac(ULONG value);                                   // 40
   virtual HRESULT get_RunningInterfac(ULONG* pVal);                                   // 41
@@ -107,10 +108,13 @@ class CController {
   virtual HRESULT Comment(std::u16string_view comment, BSTR* pResult);                // 51
   virtual HRESULT UpdateLineTerminator(std::u16string_view line, BSTR* pResult);      // 52
   virtual HRESULT OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult); // 53
+  // E_NOTIMPL in the base dialect (*pResult set to null).
   virtual HRESULT Synchronize(BSTR* pResult);                                         // 54
+  // The arrays hold X, Y, Z (at least three doubles each; cAxes is not read).
   virtual HRESULT CircularMove(ULONG cAxes, double* pStart, double* pCenter, double* pEnd, LONG plndir,
                                double speed, BSTR* pResult);                          // 55
   virtual HRESULT MoveWrist(double a, double b, BSTR* pbstr);                         // 56
+  // E_FAIL (no text) when the angle cannot be brought into the table's limits.
   virtual HRESULT MoveTable(double a, double f, BSTR* pbstr);                         // 57
   virtual HRESULT MoveTables(double a, double f, INT t, BSTR* pbstr);                 // 58
   virtual HRESULT WorkOffsetAddresses(std::u16string_view WorkString, LONG* wx, LONG* wy, LONG* wz,
@@ -200,11 +204,28 @@ class CController {
   // are narrower than the angle's place in the 360-degree cycle. Needs a record.
   bool NormaliseRotaryAngle(double& angle, int32_t table) const;
 
+  // The number formats of the attached record (which must be attached).
+  NumberFormats Formats() const { return NumberFormatsFor(*record_); }
+
+  // Measure decoded: mode (measType % 4) and axis (measType / 4), the template it
+  // selects (record or edge template) and the token values (direction normalised
+  // unless in an edge mode, z by axis for mode 1, radius and angle for mode 2,
+  // retract as radius for record family 16). Needs a record. For dialects that
+  // write measurements their own way.
+  struct PreparedMeasure {
+    int32_t mode = 0;
+    int32_t axis = 0;
+    const std::u16string* templ = nullptr;
+    MeasureValues values;
+  };
+  PreparedMeasure PrepareMeasure(double x, double y, double z, double dx, double dy, double dz, double speed,
+                                 double prehit, double retract, INT measType) const;
+
   // Returns the next label and advances it (WaitLocalVariableZero).
   int32_t TakeLabel() { return nextLabel_++; }
 
   // Generation state, in the fixed field order of the controller.
-  std::array<int16_t, kAxisCount> axesMap_{};
+  machines::AxesMap axesMap_{};
   std::unique_ptr<interactive::CInteractive> channel_;
   machines::MachineDefinition* record_ = nullptr;
   LONG* hostChannel_ = nullptr;            // what the host passed to SetChannel; stored only

@@ -12,7 +12,15 @@ namespace kolvane::generation {
 class CController;
 
 // Runs the scripts for controller's attached record; the strings are the arguments
-// of the interface method of the same name. Returns S_OK or the failure.
+// of the interface method of the same name. A probe string whose view has no data
+// (a null BSTR) is absent and the record's string is used; an empty but present
+// one replaces it with the empty text.
+//
+// With T the family name and D = outPath + T + "/", the scripts are
+// D + "Kestrow" + T + "Header.tcl" and D + "Kestrow" + T + ".tcl", and D is
+// "tcl_library". Returns E_POINTER without a record, E_FAIL without Tcl (no
+// message) or when Tcl_Init or the header script fails (after a message), and
+// S_OK once the header script ran, whatever the template script does.
 HRESULT MakeProbingMacros(CController& controller, std::u16string_view macroBase, std::u16string_view settingsBase,
                           std::u16string_view outPath, std::u16string_view loadProbe, std::u16string_view enableProbe,
                           std::u16string_view disableProbe);

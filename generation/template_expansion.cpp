@@ -4,6 +4,7 @@
 #include "generation/template_expansion.h"
 
 #include <cmath>
+#include <cstdio>
 #include <span>
 
 #include "generation/controller.h"
@@ -18,8 +19,28 @@ constexpr int32_t kTestChannel = 8;
 constexpr int32_t kMacroFamilyRetractRadius = 16;  // this family takes the retract as radius
 constexpr double kPi = 3.141592;                   // the constant the angle is computed with
 
-void AppendNumber(std::u16string& out, std::string_view format, const platform::FormatArg& value) {
-  platform::FormatInto(out, format, std::span<const platform::FormatArg>(&value, 1));
+// Appends value formatted with a number format of this file ("%.4f", "%d" ...).
+// This is the hot path of program generation, so the C library formats the number
+// directly into a stack buffer (the format is the printf format itself); platform::Format would parse the
+// format and assemble a new one for each number. Numbers are ASCII, so widening is
+// a plain copy; a number too long for the buffer goes through platform::Format.
+void AppendNumber(std::u16string& out, const char* format, double value) {
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, format, value);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) {
+    const platform::FormatArg arg(value);
+    platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) out[at + static_cast<size_t>(k)] = static_cast<unsigned char>(buffer[k]);
+}
+
+// The speed truncated toward zero as "%d" (saturating, as the formatter does).
+void AppendTruncated(std::u16string& out, double value) {
+  const platform::FormatArg arg(value);
+  platform::FormatInto(out, "%d", std::span<const platform::FormatArg>(&arg, 1));
 }
 
 // Copies templ to out, calling token(out, letter, at) at each "%"; token returns the
@@ -60,8 +81,7 @@ void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const Nu
       case u'f': case u'F': AppendNumber(text, formats.feed, values.speed); return 1;
       case u'0':
         if (at + 1 < t.size() && (t[at + 1] == u'f' || t[at + 1] == u'F')) {
-          // Truncated toward zero (the formatter saturates values beyond 64 bits).
-          AppendNumber(text, "%d", values.speed);
+          AppendTruncated(text, values.speed);
           return 2;
         }
         return 0;
@@ -157,40 +177,46 @@ std::u16string EdgeMeasureTemplate(int32_t macroBase, int32_t offset) {
 HRESULT CController::MoveTo(double x, double y, double z, double speed, LONG isProtected, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const std::u16string& templ = isProtected != 0 ? record_->MoveString : record_->MoveUnprotectedString;
-  return platform::ReturnBstr(pResult, ExpandMove(templ, NumberFormatsFor(*record_), {x, y, z, speed}));
+  return platform::ReturnBstr(pResult, ExpandMove(templ, Formats(), {x, y, z, speed}));
+}
+
+CController::PreparedMeasure CController::PrepareMeasure(double x, double y, double z, double dx, double dy,
+                                                        double dz, double speed, double prehit, double retract,
+                                                        INT measType) const {
+  PreparedMeasure m;
+  m.mode = measType % 4;
+  m.axis = measType / 4;
+  m.values = {x, y, z, speed, dx, dy, dz, 0.0, 0.0, prehit};
+  const double lengthSquared = dx * dx + dy * dy + dz * dz;
+  if (lengthSquared > 1e-6 && edgeMode_ == 0) {
+    const double length = std::sqrt(lengthSquared);
+    m.values.i = dx / length;
+    m.values.j = dy / length;
+    m.values.k = dz / length;
+  }
+
+  m.templ = &record_->ReqMeasString;
+  if (m.mode == 1) {
+    m.templ = &record_->ReqMeasStringZ;
+    m.values.z = m.axis == 0 ? x : m.axis == 1 ? y : z;
+  } else if (m.mode == 2) {
+    m.templ = &record_->ReqMeasStringXY;
+    m.values.radius = std::sqrt(dx * dx + dy * dy);
+    m.values.angle = std::atan2(dy, dx) * 180.0 / kPi;
+  } else if (edgeMode_ == 1) {
+    m.templ = &edgeSurfaceTemplate_;
+  } else if (edgeMode_ == 2) {
+    m.templ = &edgeTemplate_;
+  }
+  if (record_->MacroType == kMacroFamilyRetractRadius) m.values.radius = retract;
+  return m;
 }
 
 HRESULT CController::Measure(double x, double y, double z, double dx, double dy, double dz, double speed,
                              double prehit, double retract, INT measType, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  const int32_t mode = measType % 4;
-  const int32_t axis = measType / 4;
-
-  MeasureValues values{x, y, z, speed, dx, dy, dz, 0.0, 0.0, prehit};
-  const double lengthSquared = dx * dx + dy * dy + dz * dz;
-  if (lengthSquared > 1e-6 && edgeMode_ == 0) {
-    const double length = std::sqrt(lengthSquared);
-    values.i = dx / length;
-    values.j = dy / length;
-    values.k = dz / length;
-  }
-
-  const std::u16string* templ = &record_->ReqMeasString;
-  if (mode == 1) {
-    templ = &record_->ReqMeasStringZ;
-    values.z = axis == 0 ? x : axis == 1 ? y : z;
-  } else if (mode == 2) {
-    templ = &record_->ReqMeasStringXY;
-    values.radius = std::sqrt(dx * dx + dy * dy);
-    values.angle = std::atan2(dy, dx) * 180.0 / kPi;
-  } else if (edgeMode_ == 1) {
-    templ = &edgeSurfaceTemplate_;
-  } else if (edgeMode_ == 2) {
-    templ = &edgeTemplate_;
-  }
-  if (record_->MacroType == kMacroFamilyRetractRadius) values.radius = retract;
-
-  return platform::ReturnBstr(pResult, ExpandMeasure(*templ, NumberFormatsFor(*record_), values));
+  const PreparedMeasure m = PrepareMeasure(x, y, z, dx, dy, dz, speed, prehit, retract, measType);
+  return platform::ReturnBstr(pResult, ExpandMeasure(*m.templ, Formats(), m.values));
 }
 
 HRESULT CController::MeasureEdgeSurface(double x, double y, double z, double dx, double dy, double dz, double speed,

@@ -18,15 +18,17 @@
 namespace kolvane::generation {
 
 // printf formats for coordinates and feeds, chosen by InterfaceType then Units.
+// Each is a NUL-terminated printf format with exactly one double conversion (a
+// dialect may build its own from literals such as "%+.3f").
 struct NumberFormats {
-  std::string_view coordinate;  // "%.6f" test channel, "%.4f" inch, "%.3f" millimetre
-  std::string_view feed;        // "%.2f", "%.2f", "%.1f"
+  const char* coordinate;  // "%.6f" test channel, "%.4f" inch, "%.3f" millimetre
+  const char* feed;        // "%.2f", "%.2f", "%.1f"
 };
 NumberFormats NumberFormatsFor(const machines::MachineDefinition& record);
 
 // The format of direction components (%i %j %k) and of the angle (%a).
-inline constexpr std::string_view kDirectionFormat = "%.5f";
-inline constexpr std::string_view kAngleFormat = "%.3f";
+inline constexpr const char* kDirectionFormat = "%.5f";
+inline constexpr const char* kAngleFormat = "%.3f";
 
 // Values of the MoveTo tokens: %x %y %z (coordinate format), %v and %f (feed
 // format), %0f (speed truncated toward zero, "%d"); upper-case forms alike.

@@ -27,8 +27,23 @@ class CInteractive {
   CInteractive& operator=(const CInteractive&) = delete;
 
   // Virtual operations, in their fixed order after the destructor.
+  //
+  // The two updates write a correction program into file (created or replaced;
+  // narrow text, CR LF line ends): "O<progname>", one line per non-zero
+  // correction, "M30". The program is built whole before the file is opened, and a
+  // file whose write failed is removed, so no truncated program is left to run.
+  // A progname holding a CR or LF is refused (E_FAIL, nothing written): it would
+  // add blocks of its own to the program.
+  //
+  // UpdateWorkOffset adds dx, dy, dz, rx, ry, rz to the variables of the offset
+  // that the controller's WorkOffsetVariable(gcode) names, at the axes' positions in
+  // the axes map; axes the machine lacks and rotations above 9000 (marked by the
+  // host) are left out. E_FAIL without controller or when the file fails.
   virtual HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
                                    double rz, double ry, double rx, double dz, double dy, double dx);
+  // UpdateToolOffset adds dd / 2 to the radius wear (WearDiameter + tool) and dl
+  // to the length wear (WearLength + tool) of tool 1 to 200. E_POINTER without
+  // record; E_FAIL for another tool number (no file) or when the file fails.
   virtual HRESULT UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view progname,
                                    std::u16string_view file, double dd, double dl);
   // The base channel can neither read nor write variables: E_FAIL.

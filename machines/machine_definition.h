@@ -4,8 +4,12 @@
 // copies or frees a record the host passed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/com.h"
 
 namespace kolvane::machines {
 
@@ -139,8 +143,39 @@ struct MachineDefinition {
   int32_t Reserved2 = 16;  // part of the layout; neither stored nor read
 };
 
+// The axis letters of the axes map, in axis-number order (0 X ... 8 C).
+inline constexpr std::u16string_view kAxesMapLetters = u"XYZUVWABC";
+using AxesMap = std::array<int16_t, 9>;
+
+// The axes map of a record: for each letter of kAxesMapLetters its 1-based position
+// in AxesMapString (first occurrence, exact case, so the "b" fillers never match),
+// 0 where it is absent. An empty AxesMapString is first set to "XYZABC" in the
+// record. A position beyond the 16-bit range counts as absent.
+inline AxesMap BuildAxesMap(MachineDefinition& record) {
+  if (record.AxesMapString.empty()) record.AxesMapString = u"XYZABC";
+  AxesMap map{};
+  for (size_t axis = 0; axis < map.size(); ++axis) {
+    const size_t at = record.AxesMapString.find(kAxesMapLetters[axis]);
+    map[axis] = (at == std::u16string::npos || at >= 32767) ? int16_t{0} : static_cast<int16_t>(at + 1);
+  }
+  return map;
+}
+
+// Reconciles the record's MacroType with the families a controller supports (bit
+// mask): a supported MacroType is kept and returned; otherwise, with a non-zero
+// mask, the lowest supported family is written into the record and returned; with
+// a zero mask nothing changes and current is returned.
+inline int32_t ReconcileMacroType(MachineDefinition& record, int32_t supported, int32_t current) {
+  if ((record.MacroType & supported) != 0) return record.MacroType;
+  if (supported == 0) return current;
+  const uint32_t mask = static_cast<uint32_t>(supported);
+  record.MacroType = static_cast<int32_t>(mask & (~mask + 1u));
+  return record.MacroType;
+}
+
 // The record behind a "long*" parameter of the interfaces (nullptr stays nullptr).
-inline MachineDefinition* RecordFrom(int32_t* address) { return reinterpret_cast<MachineDefinition*>(address); }
-inline int32_t* AddressOf(MachineDefinition* record) { return reinterpret_cast<int32_t*>(record); }
+// LONG is the interfaces' 32-bit "long": int32_t on POSIX, long on Windows.
+inline MachineDefinition* RecordFrom(LONG* address) { return reinterpret_cast<MachineDefinition*>(address); }
+inline LONG* AddressOf(MachineDefinition* record) { return reinterpret_cast<LONG*>(record); }
 
 }  // namespace kolvane::machines

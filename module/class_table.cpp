@@ -1,8 +1,10 @@
 #include "module/class_table.h"
 
+#include "focas/focas_classes.h"
 #include "generation/generic.h"
 #include "machines/make_ctrlr.h"
 #include "module/class_ids.h"
+#include "siemens_tcp/siemens_tcp_client.h"
 
 namespace kolvane::module {
 
@@ -14,15 +16,15 @@ const ClassEntry kClasses[] = {
     {u"Generic", &CLSID_Generic, 103, u"Generic Class", false, false, false, &generation::CreateGeneric},
     {u"MakeCtrlr", &CLSID_MakeCtrlr, 104, u"MakeCtrlr Class", false, false, false, &machines::CreateMakeCtrlr},
     {u"ProgSink", &CLSID_ProgSink, 106, u"ProgSink Class", false, false, false, nullptr},
-    {u"Focas", &CLSID_Focas, 108, u"Focas Class", false, false, false, nullptr},
-    {u"Focas15", &CLSID_Focas15, 109, u"Focas15 Class", true, true, false, nullptr},
-    {u"Focas16", &CLSID_Focas16, 110, u"Focas16 Class", true, true, false, nullptr},
-    {u"Focas15i", &CLSID_Focas15i, 111, u"Focas15i Class", true, false, false, nullptr},
-    {u"Focas15ie", &CLSID_Focas15ie, 112, u"Focas15ie Class", false, false, false, nullptr},
-    {u"Focas30ie", &CLSID_Focas30ie, 113, u"Focas30ie Class", false, false, false, nullptr},
-    {u"Focas30i", &CLSID_Focas30i, 116, u"Focas30i Class", true, false, false, nullptr},
-    {u"FocasTest", &CLSID_FocasTest, 114, u"FocasTest Class", false, false, true, nullptr},
-    {u"SiemensTcpClient", &CLSID_SiemensTcpClient, 117, u"SiemensTcpClient Class", true, true, false, nullptr},
+    {u"Focas", &CLSID_Focas, 108, u"Focas Class", false, false, false, &focas::CreateFocas},
+    {u"Focas15", &CLSID_Focas15, 109, u"Focas15 Class", true, true, false, &focas::CreateFocas15},
+    {u"Focas16", &CLSID_Focas16, 110, u"Focas16 Class", true, true, false, &focas::CreateFocas16},
+    {u"Focas15i", &CLSID_Focas15i, 111, u"Focas15i Class", true, false, false, &focas::CreateFocas15i},
+    {u"Focas15ie", &CLSID_Focas15ie, 112, u"Focas15ie Class", false, false, false, &focas::CreateFocas15ie},
+    {u"Focas30ie", &CLSID_Focas30ie, 113, u"Focas30ie Class", false, false, false, &focas::CreateFocas30ie},
+    {u"Focas30i", &CLSID_Focas30i, 116, u"Focas30i Class", true, false, false, &focas::CreateFocas30i},
+    {u"FocasTest", &CLSID_FocasTest, 114, u"FocasTest Class", false, false, true, &focas::CreateFocasTest},
+    {u"SiemensTcpClient", &CLSID_SiemensTcpClient, 117, u"SiemensTcpClient Class", true, true, false, &siemens_tcp::CreateSiemensTcpClient},
 };
 
 }  // namespace

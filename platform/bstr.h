@@ -4,6 +4,7 @@
 // before the text. A null BSTR is the empty string.
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,30 @@ char16_t* SysAllocString(const char16_t* text);
 char16_t* SysAllocStringLen(const char16_t* text, uint32_t length);
 void SysFreeString(char16_t* text);
 uint32_t SysStringLen(const char16_t* text);
+}
+#else
+// On Windows the Sys* functions take wchar_t text, which is UTF-16 as char16_t is:
+// these let the library's char16_t text go to them unchanged. (Templates, so that
+// a plain nullptr still means the system's own functions.)
+template <class C>
+  requires std::same_as<C, char16_t>
+inline BSTR SysAllocString(const C* text) {
+  return ::SysAllocString(reinterpret_cast<const OLECHAR*>(text));
+}
+template <class C>
+  requires std::same_as<C, char16_t>
+inline BSTR SysAllocStringLen(const C* text, UINT length) {
+  return ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text), length);
+}
+template <class C>
+  requires std::same_as<C, char16_t>
+inline UINT SysStringLen(C* text) {
+  return ::SysStringLen(reinterpret_cast<BSTR>(text));
+}
+template <class C>
+  requires std::same_as<C, char16_t>
+inline void SysFreeString(C* text) {
+  ::SysFreeString(reinterpret_cast<BSTR>(text));
 }
 #endif
 

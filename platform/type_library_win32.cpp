@@ -51,7 +51,7 @@ HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath
   ITypeLib* library = nullptr;
   HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
   if (FAILED(hr)) return hr;
-  hr = RegisterTypeLib(library, path.c_str(), helpDir.empty() ? nullptr : helpDir.c_str());
+  hr = RegisterTypeLib(library, path.data(), helpDir.empty() ? nullptr : helpDir.data());
   library->Release();
   return hr;
 }

@@ -17,7 +17,7 @@ class ScriptArgs {
  public:
   ScriptArgs& Int(int32_t value);
   ScriptArgs& Real(double value);
-  ScriptArgs& Letter(char letter);            // "%c"; '\0' gives an empty item
+  ScriptArgs& Letter(char letter);            // "%c"; '\0' gives an empty word
   ScriptArgs& Text(std::u16string_view text);  // one word
   ScriptArgs& Words(std::u16string_view text); // split at white space
   ScriptArgs& Raw(std::string_view text);      // appended as it stands, no separator

@@ -15,6 +15,16 @@ void CutTo(std::string& text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
 }
 
+// The answer as a new BSTR; ASCII (the usual program text) is widened in place.
+HRESULT ReturnAnswer(std::string_view answer, BSTR* out) {
+  for (char c : answer)
+    if (static_cast<unsigned char>(c) >= 0x80) return platform::ReturnBstr(out, platform::FromNarrow(answer));
+  *out = SysAllocStringLen(nullptr, static_cast<UINT>(answer.size()));
+  if (*out == nullptr) return E_OUTOFMEMORY;
+  for (size_t i = 0; i < answer.size(); ++i) (*out)[i] = static_cast<OLECHAR>(answer[i]);
+  return S_OK;
+}
+
 }  // namespace
 
 void ScriptSession::SourceScripts() {
@@ -25,6 +35,7 @@ void ScriptSession::SourceScripts() {
 HRESULT ScriptSession::Open(std::u16string_view libraryDir, std::u16string headerPath, std::u16string controllerPath) {
   headerPath_ = std::move(headerPath);
   controllerPath_ = std::move(controllerPath);
+  lastReturnCode_ = -1;
   const TclLoad load = tcl_.Load(libraryDir);
   if (load != TclLoad::kReady) return E_FAIL;
   SourceScripts();
@@ -53,7 +64,7 @@ HRESULT ScriptSession::CallScriptProc(std::string_view procName, std::string_vie
     const size_t length = answer != nullptr ? std::min(std::strlen(answer), kMaxText) : 0;
     if (length != 0) std::memcpy(result_.data(), answer, length);
     result_[length] = '\0';
-    return platform::ReturnBstr(out, platform::FromNarrow(std::string_view(result_.data(), length)));
+    return ReturnAnswer(std::string_view(result_.data(), length), out);
   }
 
   std::string message = "TCL Command Failed: ";

@@ -61,8 +61,27 @@ void TclInterpreter::SetVar(const char* name, int32_t value) {
   SetVar(name, std::string_view(text));
 }
 
+Tcl_Obj* TclInterpreter::NameObject(const char* name) const {
+  for (CachedName& cached : names_) {
+    if (cached.object == nullptr) {
+      cached.name = name;
+      cached.object = Tcl_NewStringObj(name, -1);
+      Tcl_IncrRefCount(cached.object);
+      return cached.object;
+    }
+    if (cached.name == name) return cached.object;
+  }
+  return nullptr;  // cache full: the caller reads by name
+}
+
 const char* TclInterpreter::GetVar(const char* name) const {
   if (interp_ == nullptr) return nullptr;
+  // The same lookup as Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY), with the name
+  // object kept.
+  if (Tcl_Obj* nameObject = NameObject(name)) {
+    Tcl_Obj* value = Tcl_ObjGetVar2(interp_, nameObject, nullptr, TCL_GLOBAL_ONLY);
+    return value != nullptr ? Tcl_GetString(value) : nullptr;
+  }
   return Tcl_GetVar(interp_, name, TCL_GLOBAL_ONLY);
 }
 
@@ -85,6 +104,10 @@ const char* TclInterpreter::Result() const {
 }
 
 void TclInterpreter::Release() {
+  for (CachedName& cached : names_) {
+    if (cached.object != nullptr) Tcl_DecrRefCount(cached.object);
+    cached = CachedName();
+  }
   if (interp_ != nullptr) Tcl_DeleteInterp(interp_);
   interp_ = nullptr;
   library_.Close();

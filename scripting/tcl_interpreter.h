@@ -12,14 +12,15 @@
 // that created it.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/dynamic_library.h"
 
 struct Tcl_Interp;
+struct Tcl_Obj;
 
 namespace kolvane::scripting {
 
@@ -67,8 +68,17 @@ class TclInterpreter {
   void Release();
 
  private:
+  // Name objects of the variables read most, kept so that a read on the
+  // procedure-call path does not build its name object again each time.
+  struct CachedName {
+    std::string name;
+    Tcl_Obj* object = nullptr;
+  };
+  Tcl_Obj* NameObject(const char* name) const;
+
   platform::DynamicLibrary library_;
   Tcl_Interp* interp_ = nullptr;
+  mutable std::array<CachedName, 4> names_;
 };
 
 }  // namespace kolvane::scripting

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "generation/controller.h"
 #include "machines/controller_factory.h"
 #include "platform/text.h"
 

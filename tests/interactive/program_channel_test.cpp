@@ -138,6 +138,11 @@ TEST(ProgramChannel, FailuresWriteNothing) {
   EXPECT_EQ(p.channel.UpdateToolOffset(u"5", u"1", missing.u16string(), 0.1, 0), E_FAIL);
   EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 
+  // A write that fails (a full device) is reported, not taken for success.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(p.channel.UpdateWorkOffset(u"G54", u"1", u"/dev/full", 0, 0, 0, 0, 0, 1), E_FAIL);
+  }
+
   const auto file = dir.path() / "P.NC";
   CInteractive orphan(&p.record, nullptr);
   EXPECT_EQ(orphan.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0, 0, 0, 0, 0, 1), E_FAIL);

@@ -37,7 +37,12 @@ void ExpectOrder(const char* iface, std::initializer_list<Member> members, long 
 }
 
 TEST(VtableLayout, IUnknownAndIDispatch) {
-  ExpectOrder("IUnknown", {SLOT(IUnknown, QueryInterface), SLOT(IUnknown, AddRef), SLOT(IUnknown, Release)}, 0);
+  // The member itself: Windows' IUnknown adds a QueryInterface template beside it.
+  using QueryInterfaceMember = HRESULT (STDMETHODCALLTYPE IUnknown::*)(REFIID, void**);
+  ExpectOrder("IUnknown",
+              {{"QueryInterface", SlotOf(static_cast<QueryInterfaceMember>(&IUnknown::QueryInterface))},
+               SLOT(IUnknown, AddRef), SLOT(IUnknown, Release)},
+              0);
   ExpectOrder("IDispatch", {SLOT(IDispatch, GetTypeInfoCount), SLOT(IDispatch, GetTypeInfo),
                             SLOT(IDispatch, GetIDsOfNames), SLOT(IDispatch, Invoke)}, 3);
   ExpectOrder("IClassFactory", {SLOT(IClassFactory, CreateInstance), SLOT(IClassFactory, LockServer)}, 3);

@@ -90,6 +90,7 @@ std::vector<Vec3> SampleArc(const ArcStep& arc) {
 struct Path {
   std::vector<Segment> segments;
   std::vector<Marker> markers;
+  std::vector<std::string> notes;  // moves that the views cannot show: tables, wrist
 };
 
 Path Trace(const Plan& plan) {
@@ -112,10 +113,12 @@ Path Trace(const Plan& plan) {
       for (size_t k = 1; k < points.size(); ++k) path.segments.push_back({points[k - 1], points[k], Stroke::kArc});
       position = s->end;
     } else if (const auto* s = std::get_if<TableStep>(&step)) {
-      path.markers.push_back({position.value_or(Vec3{}),
-                              number + ": table " + std::to_string(s->table) + " to " + Num(s->angle) + " deg", false});
+      path.notes.push_back("step " + number + ": rotary table " + std::to_string(s->table) + " to " + Num(s->angle) +
+                           " deg");
+      if (position) path.markers.push_back({*position, number, false});
     } else if (const auto* s = std::get_if<WristStep>(&step)) {
-      path.markers.push_back({position.value_or(Vec3{}), number + ": wrist " + Num(s->a) + ", " + Num(s->b), false});
+      path.notes.push_back("step " + number + ": wrist to " + Num(s->a) + ", " + Num(s->b));
+      if (position) path.markers.push_back({*position, number, false});
     }
   }
   return path;
@@ -173,10 +176,21 @@ void RenderView(std::string& svg, const Path& path, const View& view, double off
     svg += "<line x1=\"" + Num(px(s.from)) + "\" y1=\"" + Num(py(s.from)) + "\" x2=\"" + Num(px(s.to)) + "\" y2=\"" +
            Num(py(s.to)) + "\" " + style + "/>\n";
   }
+  // Labels of markers at the same place are stacked instead of printed over each
+  // other (a point measured at several table angles, for example).
+  std::vector<std::pair<std::pair<long, long>, int>> placed;
   for (const Marker& m : path.markers) {
+    double x = px(m.at), y = py(m.at);
+    std::pair<long, long> cell{std::lround(x / 4), std::lround(y / 4)};
+    int stacked = 0;
+    for (auto& [c, count] : placed)
+      if (c == cell) stacked = count++;
+    if (stacked == 0) placed.push_back({cell, 1});
     if (m.isPoint)
-      svg += "<circle cx=\"" + Num(px(m.at)) + "\" cy=\"" + Num(py(m.at)) + "\" r=\"3\" fill=\"#d02020\"/>\n";
-    svg += "<text x=\"" + Num(px(m.at) + 5) + "\" y=\"" + Num(py(m.at) - 5) + "\" font-size=\"10\" fill=\"" +
+      svg += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(y) + "\" r=\"3\" fill=\"#d02020\"/>\n";
+    else
+      svg += "<rect x=\"" + Num(x - 3) + "\" y=\"" + Num(y - 3) + "\" width=\"6\" height=\"6\" fill=\"#2a7a2a\"/>\n";
+    svg += "<text x=\"" + Num(x + 5) + "\" y=\"" + Num(y - 5 + 11.0 * stacked) + "\" font-size=\"10\" fill=\"" +
            (m.isPoint ? "#d02020" : "#2a7a2a") + "\">" + Escape(m.label) + "</text>\n";
   }
   svg += "</g>\n";
@@ -188,7 +202,7 @@ std::string RenderPathPreview(const Plan& plan) {
   Path path = Trace(plan);
   const View top{"Top view", "X", "Y", [](const Vec3& p) { return p.x; }, [](const Vec3& p) { return p.y; }};
   const View side{"Side view", "X", "Z", [](const Vec3& p) { return p.x; }, [](const Vec3& p) { return p.z; }};
-  const double width = 2 * kPanelWidth + 30, height = kPanelHeight + 60;
+  const double width = 2 * kPanelWidth + 30, height = kPanelHeight + 60 + 14.0 * path.notes.size();
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
          "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" font-family=\"sans-serif\">\n";
@@ -205,8 +219,13 @@ std::string RenderPathPreview(const Plan& plan) {
          "<line x1=\"420\" y1=\"" + Num(legendY) + "\" x2=\"450\" y2=\"" + Num(legendY) +
          "\" stroke=\"#d02020\" stroke-width=\"2\"/><circle cx=\"450\" cy=\"" + Num(legendY) +
          "\" r=\"3\" fill=\"#d02020\"/><text x=\"458\" y=\"" + Num(legendY + 4) +
-         "\">probing move and point to measure (step number)</text>\n"
+         "\">probing move, point (step)</text>\n"
+         "<rect x=\"640\" y=\"" + Num(legendY - 4) + "\" width=\"6\" height=\"6\" fill=\"#2a7a2a\"/><text x=\"652\" y=\"" +
+         Num(legendY + 4) + "\">table or wrist move</text>\n"
          "</g>\n";
+  for (size_t i = 0; i < path.notes.size(); ++i)
+    svg += "<text x=\"10\" y=\"" + Num(legendY + 22 + 14.0 * i) + "\" font-size=\"11\" fill=\"#2a7a2a\">" +
+           Escape(path.notes[i]) + "</text>\n";
   svg += "</svg>\n";
   return svg;
 }

@@ -2,8 +2,9 @@
 // a machine: a top view (X to the right, Y up) and a side view (X to the right, Z
 // up), each with the positioning moves (protected solid, unprotected dashed), the
 // circular moves, the probing moves (from the prehit distance to the point) and the
-// points to be measured, numbered by step. Rotary-table and wrist moves are marked
-// where they happen, since the picture is drawn in part coordinates.
+// points to be measured, numbered by step. The views are drawn in the coordinates
+// the plan gives the controller; rotary-table and wrist moves, which these views
+// cannot show, are marked where they happen and listed below the views.
 #pragma once
 
 #include <string>

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +29,6 @@ class ObjectReader {
   }
 
   const json* Find(const char* field) {
-    used_.insert(field);
     auto it = object_.find(field);
     return it == object_.end() ? nullptr : &*it;
   }
@@ -104,18 +102,22 @@ class ObjectReader {
     Fail(field, "expected one of " + list);
   }
 
-  // Fails on the first field that no read asked for.
-  void RejectUnknownFields() const {
-    for (auto it = object_.begin(); it != object_.end(); ++it)
-      if (!used_.contains(it.key())) Fail(it.key(), "is not a field of this " + std::string(kind_));
+  // Fails on the first field that is not in fields (checked before any field is
+  // read, so that a misspelt name is reported as such, not as a missing field).
+  void RejectUnknownFields(std::initializer_list<const char*> fields, std::string_view kind) const {
+    for (auto it = object_.begin(); it != object_.end(); ++it) {
+      bool known = false;
+      for (const char* f : fields) known = known || it.key() == f;
+      if (known) continue;
+      std::string list;
+      for (const char* f : fields) list += (list.empty() ? "" : ", ") + std::string(f);
+      Fail(it.key(), "is not a field of " + std::string(kind) + "; its fields are " + list);
+    }
   }
-  void SetKind(std::string_view kind) { kind_ = kind; }
 
  private:
   const json& object_;
   std::string place_;
-  std::set<std::string, std::less<>> used_;
-  std::string_view kind_ = "object";
 };
 
 Step ReadStep(ObjectReader& r, int op) {
@@ -203,10 +205,27 @@ Step ReadStep(ObjectReader& r, int op) {
   }
 }
 
-// The op names in the order of the Step alternatives.
-constexpr const char* kOps[] = {"move",  "measure", "arc",          "table", "wrist", "store-point",
-                                "evaluate", "align", "prompt", "set-variable", "increment-variable",
-                                "wait-variable-zero", "comment", "probe-radius"};
+// The op names in the order of the Step alternatives, with the fields of each.
+struct OpFields {
+  const char* op;
+  std::initializer_list<const char*> fields;
+};
+const OpFields kOps[] = {
+    {"move", {"op", "to", "feed", "protected"}},
+    {"measure", {"op", "kind", "at", "direction", "feed", "prehit", "retract", "axis"}},
+    {"arc", {"op", "start", "center", "end", "plane", "direction", "feed"}},
+    {"table", {"op", "angle", "feed", "table"}},
+    {"wrist", {"op", "a", "b"}},
+    {"store-point", {"op", "high", "low", "index"}},
+    {"evaluate", {"op", "high", "low"}},
+    {"align", {"op", "high", "low"}},
+    {"prompt", {"op", "text", "high", "low"}},
+    {"set-variable", {"op", "variable", "value"}},
+    {"increment-variable", {"op", "variable"}},
+    {"wait-variable-zero", {"op", "variable"}},
+    {"comment", {"op", "text"}},
+    {"probe-radius", {"op", "probe", "tip"}},
+};
 static_assert(std::size(kOps) == std::variant_size_v<Step>);
 
 }  // namespace
@@ -224,7 +243,7 @@ int32_t MeasureStep::MeasType() const {
   }
 }
 
-std::string_view StepOpName(const Step& step) { return kOps[step.index()]; }
+std::string_view StepOpName(const Step& step) { return kOps[step.index()].op; }
 
 Plan ParsePlan(std::string_view text, std::string_view source) {
   json document;
@@ -242,7 +261,7 @@ Plan ParsePlan(std::string_view text, std::string_view source) {
 
   Plan plan;
   ObjectReader top(document, std::string(source));
-  top.SetKind("plan");
+  top.RejectUnknownFields({"format", "machine", "program", "steps"}, "a plan");
   if (const json* format = top.Find("format");
       format != nullptr && !(format->is_string() && format->get<std::string>() == "kolvane-plan/1"))
     top.Fail("format", "expected \"kolvane-plan/1\"");
@@ -251,15 +270,13 @@ Plan ParsePlan(std::string_view text, std::string_view source) {
   if (!program.is_object()) top.Fail("program", "expected an object");
   {
     ObjectReader p(program, std::string(source) + ", program");
-    p.SetKind("program");
+    p.RejectUnknownFields({"number", "name", "comment"}, "a program");
     plan.number = p.Text("number");
     plan.name = p.Text("name");
     plan.comment = p.Text("comment", plan.name);
-    p.RejectUnknownFields();
   }
   const json& steps = top.Require("steps");
   if (!steps.is_array()) top.Fail("steps", "expected an array of steps");
-  top.RejectUnknownFields();
 
   for (size_t i = 0; i < steps.size(); ++i) {
     std::string place = std::string(source) + ": step " + std::to_string(i + 1);
@@ -270,17 +287,15 @@ Plan ParsePlan(std::string_view text, std::string_view source) {
     int op = -1;
     if (opIt->is_string())
       for (size_t k = 0; k < std::size(kOps); ++k)
-        if (opIt->get<std::string>() == kOps[k]) op = static_cast<int>(k);
+        if (opIt->get<std::string>() == kOps[k].op) op = static_cast<int>(k);
     if (op < 0) {
       std::string list;
-      for (const char* name : kOps) list += (list.empty() ? "" : ", ") + std::string(name);
+      for (const OpFields& o : kOps) list += (list.empty() ? "" : ", ") + std::string(o.op);
       throw Failure(kExitBadPlan, place + ", field \"op\": " + opIt->dump() + " is not a step; the steps are " + list);
     }
-    ObjectReader r(item, place + " (\"" + kOps[op] + "\")");
-    r.SetKind("step");
-    r.Find("op");
+    ObjectReader r(item, place + " (\"" + kOps[op].op + "\")");
+    r.RejectUnknownFields(kOps[op].fields, "a \"" + std::string(kOps[op].op) + "\" step");
     plan.steps.push_back(ReadStep(r, op));
-    r.RejectUnknownFields();
   }
   return plan;
 }

@@ -1,0 +1,85 @@
+// A scripted MoveTo against a bare Tcl_Eval of the same command text in the same
+// interpreter: the difference is the library's own work on the call path (argument
+// formatting, text conversion, the "ScriptDebug" check, copying the answer into the
+// result buffer and the returned string). Target: the scripted call within 1.5x
+// the bare evaluation.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "machines/machine_definition.h"
+#include "platform/bstr.h"
+#include "scripting/scripted.h"
+
+namespace {
+
+using kolvane::machines::AddressOf;
+using kolvane::machines::MachineDefinition;
+using kolvane::scripting::CScripted;
+
+void Write(const std::filesystem::path& path, const char* text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::trunc) << text;
+}
+
+// One scripted controller on scripts in a temporary directory, shared by both
+// benchmarks.
+struct Fixture {
+  Fixture() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir = pattern;
+    const std::filesystem::path nc = dir / "NcControllers";
+    Write(nc / "init.tcl", "");
+    Write(nc / "Scripted" / "ScriptedHeader.tcl",
+          "proc tclx {name args} {\n  global tclResult\n  set tclResult [eval [linsert $args 0 $name]]\n}\n");
+    Write(nc / "Scripted" / "Scripted_Bench.tcl",
+          "proc MoveTo {x y z f p} {\n"
+          "  if {$p} { return \"G65P9810X${x}Y${y}Z${z}F${f}\" }\n"
+          "  return \"G01X${x}Y${y}Z${z}F${f}\"\n"
+          "}\n");
+    record.MachineName = u"Bench";
+    record.ProgramDir = dir.u16string();
+    scripted = std::make_unique<CScripted>(&record);
+    ready = scripted->SetMachineDef(AddressOf(&record)) == S_OK;
+  }
+  ~Fixture() {
+    scripted.reset();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  std::filesystem::path dir;
+  MachineDefinition record;
+  std::unique_ptr<CScripted> scripted;
+  bool ready = false;
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_ScriptedMoveTo(benchmark::State& state) {
+  Fixture& f = Shared();
+  if (!f.ready) return state.SkipWithError("Tcl or the scripts could not be loaded");
+  for (auto _ : state) {
+    BSTR out = nullptr;
+    benchmark::DoNotOptimize(f.scripted->MoveTo(1, 2, 3, 500, 1, &out));
+    SysFreeString(out);
+  }
+}
+BENCHMARK(BM_ScriptedMoveTo);
+
+void BM_BareTclEval(benchmark::State& state) {
+  Fixture& f = Shared();
+  if (!f.ready) return state.SkipWithError("Tcl or the scripts could not be loaded");
+  auto& tcl = f.scripted->Session().Interpreter();
+  const char* command = "tclx MoveTo 1.000000 2.000000 3.000000 500.000000 1";
+  for (auto _ : state) benchmark::DoNotOptimize(tcl.Eval(command));
+}
+BENCHMARK(BM_BareTclEval);
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Template expansion is the hot path of program generation: every positioning move
+// and every measured point of a program is one MoveTo or Measure. These benchmarks
+// time both operations (template expansion, number formatting and the returned
+// string) next to the bare snprintf calls that format the same numbers, the floor
+// that any expansion has to pay. The target: an expansion costs at most twice its
+// bare calls.
+//
+//   ninja -C build template_expansion_bench && build/bench/template_expansion_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "generation/controller.h"
+#include "generation/template_expansion.h"
+#include "machines/machine_definition.h"
+#include "platform/bstr.h"
+
+namespace {
+
+using kolvane::generation::CController;
+
+constexpr double kX = 12.3456, kY = -7.25, kZ = 101.5, kSpeed = 500.0;
+constexpr double kDx = 0.0, kDy = 0.6, kDz = -0.8, kPrehit = 0.2, kRetract = 0.1;
+
+struct Machine {
+  Machine() {
+    record.InterfaceType = 1;  // a live machine: the inch formats
+    record.Units = 0;
+    record.MoveString = u"G65P9810X%xY%yZ%zF%vC1.";
+    record.ReqMeasString = u"G65P9811X%xY%yZ%zI%iJ%jK%kF%fR%rA%aP%p";
+    controller.SetMachineDef(kolvane::machines::AddressOf(&record));
+  }
+  std::u16string Move() {
+    kolvane::platform::Bstr out;
+    controller.MoveTo(kX, kY, kZ, kSpeed, 1, out.out());
+    return out.str();
+  }
+  std::u16string Measurement() {
+    kolvane::platform::Bstr out;
+    controller.Measure(kX, kY, kZ, kDx, kDy, kDz, kSpeed, kPrehit, kRetract, 0, out.out());
+    return out.str();
+  }
+  kolvane::machines::MachineDefinition record;
+  CController controller;
+};
+
+void BM_MoveTo(benchmark::State& state) {
+  Machine m;
+  if (m.Move() != u"G65P9810X12.3456Y-7.2500Z101.5000F500.00C1.") state.SkipWithError("unexpected move text");
+  for (auto _ : state) {
+    BSTR out = nullptr;
+    m.controller.MoveTo(kX, kY, kZ, kSpeed, 1, &out);
+    benchmark::DoNotOptimize(out);
+    SysFreeString(out);
+  }
+}
+BENCHMARK(BM_MoveTo);
+
+// The four numbers of the move template, formatted as the inch machine formats them.
+// The numbers are read from memory that the compiler must assume changed, so that
+// no call is folded (and each result is checked once, so that the figure is that of
+// real formatting).
+void BM_MoveToBareSnprintf(benchmark::State& state) {
+  char buffer[4][64];
+  double v[4] = {kX, kY, kZ, kSpeed};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    std::snprintf(buffer[0], sizeof buffer[0], "%.4f", v[0]);
+    std::snprintf(buffer[1], sizeof buffer[1], "%.4f", v[1]);
+    std::snprintf(buffer[2], sizeof buffer[2], "%.4f", v[2]);
+    std::snprintf(buffer[3], sizeof buffer[3], "%.2f", v[3]);
+    benchmark::ClobberMemory();
+  }
+  if (std::string(buffer[0]) + buffer[1] + buffer[2] + buffer[3] != "12.3456-7.2500101.5000500.00")
+    state.SkipWithError("the bare calls formatted other numbers");
+}
+BENCHMARK(BM_MoveToBareSnprintf);
+
+void BM_Measure(benchmark::State& state) {
+  Machine m;
+  if (m.Measurement() != u"G65P9811X12.3456Y-7.2500Z101.5000I0.00000J0.60000K-0.80000F500.00R0.0000A0.000P0.2000")
+    state.SkipWithError("unexpected measurement text");
+  for (auto _ : state) {
+    BSTR out = nullptr;
+    m.controller.Measure(kX, kY, kZ, kDx, kDy, kDz, kSpeed, kPrehit, kRetract, 0, &out);
+    benchmark::DoNotOptimize(out);
+    SysFreeString(out);
+  }
+}
+BENCHMARK(BM_Measure);
+
+// The ten numbers of the measurement template: x, y, z, the three direction
+// components, feed, radius, angle and prehit.
+void BM_MeasureBareSnprintf(benchmark::State& state) {
+  char buffer[10][64];
+  double v[10] = {kX, kY, kZ, kDx, kDy, kDz, kSpeed, 0.0, 0.0, kPrehit};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    std::snprintf(buffer[0], sizeof buffer[0], "%.4f", v[0]);
+    std::snprintf(buffer[1], sizeof buffer[1], "%.4f", v[1]);
+    std::snprintf(buffer[2], sizeof buffer[2], "%.4f", v[2]);
+    std::snprintf(buffer[3], sizeof buffer[3], "%.5f", v[3]);
+    std::snprintf(buffer[4], sizeof buffer[4], "%.5f", v[4]);
+    std::snprintf(buffer[5], sizeof buffer[5], "%.5f", v[5]);
+    std::snprintf(buffer[6], sizeof buffer[6], "%.2f", v[6]);
+    std::snprintf(buffer[7], sizeof buffer[7], "%.4f", v[7]);
+    std::snprintf(buffer[8], sizeof buffer[8], "%.3f", v[8]);
+    std::snprintf(buffer[9], sizeof buffer[9], "%.4f", v[9]);
+    benchmark::ClobberMemory();
+  }
+  std::string all;
+  for (const char* b : buffer) all += b;
+  if (all != "12.3456-7.2500101.50000.000000.60000-0.80000500.000.00000.0000.2000")
+    state.SkipWithError("the bare calls formatted other numbers");
+}
+BENCHMARK(BM_MeasureBareSnprintf);
+
+}  // namespace

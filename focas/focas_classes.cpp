@@ -1,0 +1,36 @@
+#include "focas/focas_classes.h"
+
+#include "focas/focas.h"
+#include "focas/focas15.h"
+#include "focas/focas15i.h"
+#include "focas/focas15ie.h"
+#include "focas/focas16.h"
+#include "focas/focas30i.h"
+#include "focas/focas30ie.h"
+#include "focas/focas_test.h"
+
+namespace kolvane::focas {
+
+using platform::CreateAggregable;
+using platform::CreateNonAggregable;
+
+HRESULT CreateFocas(IUnknown* outer, REFIID iid, void** out) { return CreateNonAggregable<CFocas>(outer, iid, out); }
+HRESULT CreateFocas15(IUnknown* outer, REFIID iid, void** out) { return CreateAggregable<CFocas15>(outer, iid, out); }
+HRESULT CreateFocas16(IUnknown* outer, REFIID iid, void** out) { return CreateAggregable<CFocas16>(outer, iid, out); }
+HRESULT CreateFocas15i(IUnknown* outer, REFIID iid, void** out) {
+  return CreateNonAggregable<CFocas15i>(outer, iid, out);
+}
+HRESULT CreateFocas15ie(IUnknown* outer, REFIID iid, void** out) {
+  return CreateNonAggregable<CFocas15ie>(outer, iid, out);
+}
+HRESULT CreateFocas30ie(IUnknown* outer, REFIID iid, void** out) {
+  return CreateNonAggregable<CFocas30ie>(outer, iid, out);
+}
+HRESULT CreateFocas30i(IUnknown* outer, REFIID iid, void** out) {
+  return CreateNonAggregable<CFocas30i>(outer, iid, out);
+}
+HRESULT CreateFocasTest(IUnknown* outer, REFIID iid, void** out) {
+  return CreateNonAggregable<CFocasTest>(outer, iid, out);
+}
+
+}  // namespace kolvane::focas

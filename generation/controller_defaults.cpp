@@ -1,0 +1,266 @@
+// The Default operations of the base (FANUC macro) dialect: the templates, texts and
+// variable numbers that the host proposes for a new machine. Templates are returned
+// unexpanded.
+//
+// Two macro families steer the answers: the family in use (macroType_) and the
+// record's MacroType ("record family"); each operation reads the one it names. MB
+// is the record's MacroBase read as a decimal prefix, MS its MacroStart, VB its
+// VariablesBase.
+#include <string>
+
+#include "generation/controller.h"
+#include "generation/result_records.h"
+#include "generation/support_macros.h"
+#include "generation/template_expansion.h"
+#include "platform/bstr.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+namespace kolvane::generation {
+
+using platform::AppendFormat;
+using platform::Format;
+using platform::ReturnBstr;
+
+namespace {
+
+// The label at which the units test continues and the one that ends the program.
+constexpr int32_t kRestOfProgramLabel = 8888;
+constexpr int32_t kEndProgramLabel = 9999;
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+int64_t MacroBaseOf(const machines::MachineDefinition& record) { return ParseDecimalPrefix(record.MacroBase); }
+
+}  // namespace
+
+HRESULT CController::DefaultPlaneYZ(BSTR* setting) { return ReturnBstr(setting, u"G19"); }
+HRESULT CController::DefaultPlaneXZ(BSTR* setting) { return ReturnBstr(setting, u"G18"); }
+HRESULT CController::DefaultPlaneXY(BSTR* setting) { return ReturnBstr(setting, u"G17"); }
+
+HRESULT CController::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
+  if (px == nullptr || py == nullptr || pz == nullptr || record_ == nullptr) return E_POINTER;
+  if (macroType_ == 8) {
+    *px = 100, *py = 101, *pz = 102;
+  } else if (macroType_ == 64) {
+    const uint32_t vb = static_cast<uint32_t>(record_->VariablesBase);
+    *px = vb + 30, *py = vb + 31, *pz = vb + 32;
+  } else {
+    *px = 124, *py = 125, *pz = 126;
+  }
+  return S_OK;
+}
+
+HRESULT CController::DefaultEndProgram(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  std::u16string out = Format("%s\r\n", record_->DisableProbeString);
+  if (!record_->ProgramEndString.empty()) AppendFormat(out, "%s\r\n", record_->ProgramEndString);
+  if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
+    AppendSupportMacro2D(out, *record_);
+    AppendSupportMacro1D(out, *record_);
+  }
+  return ReturnBstr(pResult, out);
+}
+
+HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  std::u16string out = Format("DPRNT[%d*%d]\r\n", kRecordExecuteEnd, record_->MachineID);
+  AppendFormat(out, "DPRNT[%d*%d]\r\n", kRecordExecutionDone, record_->MachineID);
+  out += u"G4P1000\r\nPCLOS\r\n";
+  return ReturnBstr(pResult, out);
+}
+
+HRESULT CController::DefaultMeasurePointBCTP(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (macroType_ == 4) return ReturnBstr(pResult, u"G65P9821J1.X%xY%yZ%zC1.");
+  if (macroType_ == 64) return ReturnBstr(pResult, Format("G65P%4d", MacroBaseOf(*record_) + 7) + u"X%xY%yZ%z");
+  return ReturnBstr(pResult, u"");
+}
+
+HRESULT CController::DefaultMeasurePointBCTPXY(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9872X%xY%yF%f");
+  return ReturnBstr(pResult,
+                    u"G65P9821D%rA%a\r\n" + Format("G65P%dA%%a", static_cast<int64_t>(record_->MacroStart) + 2));
+}
+
+HRESULT CController::DefaultMeasurePointBCTPZ(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9876Z%zF%f");
+  return ReturnBstr(pResult, Format("G65P%dZ", static_cast<int64_t>(record_->MacroStart) + 1) + u"%z\r\n");
+}
+
+HRESULT CController::DefaultMoveRotary(INT axisID, BSTR* pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  const char letter = axisID == 0 ? 'A' : axisID == 1 ? 'B' : 'C';
+  return ReturnBstr(pResult, Format("G01%c", letter) + u"%.4fF%.4f\r\n");
+}
+
+HRESULT CController::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  while (!prgid.empty() && IsBlank(prgid.front())) prgid.remove_prefix(1);
+  while (!prgid.empty() && IsBlank(prgid.back())) prgid.remove_suffix(1);
+  if (!prgid.empty() && prgid.front() == u'O') {
+    const int32_t n = platform::ParseLeadingInt(prgid.substr(1));
+    if (n > 0) return ReturnBstr(pResult, Format("O%4d\n", n));
+  }
+  return ReturnBstr(pResult, u"O1\n");
+}
+
+HRESULT CController::DefaultProgramSetup(BSTR* pResult) { return ReturnBstr(pResult, u""); }
+
+HRESULT CController::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  return ReturnBstr(pResult, u"G90G80G40G49\r\n" + Format("M06T%d\r\n", toolNumber));
+}
+
+HRESULT CController::DefaultToolOffset(INT toolNumber, INT offsettype, INT wear, INT geom, BSTR* pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  // Variable numbers are summed in 64 bits so that no argument can overflow them.
+  const int64_t tool = toolNumber;
+  std::u16string out = u"G91\r\nIF [#4008 NE 49] GOTO 4\r\n";
+  if (offsettype == 1 || offsettype == 2)
+    AppendFormat(out, "G00 Z-[#%d + #%d] G43 H%d\r\n", tool + geom, tool + wear, toolNumber);
+  else
+    AppendFormat(out, "G00 Z-[#%d] G43 H%d\r\n", tool + geom, toolNumber);
+  out += u"N4\r\nG90\r\n";
+  return ReturnBstr(pResult, out);
+}
+
+HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (record_->MacroType == 8) return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
+  if (record_->MacroType == 64)
+    return ReturnBstr(pResult, Format("N%d\r\nG65P%4d\r\nM06T0\r\n", kEndProgramLabel, MacroBaseOf(*record_) + 1));
+  return ReturnBstr(pResult, Format("N%d\r\nG65P9833\r\nM30\r\n", kEndProgramLabel));
+}
+
+HRESULT CController::DefaultEnableProbe(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  std::u16string out = u"M19\r\n";
+  if (record_->MacroType == 8)
+    out += u"G65P9899M100\r\n";
+  else if (record_->MacroType == 64)
+    AppendFormat(out, "G65P%4d\r\n", MacroBaseOf(*record_));
+  else
+    out += u"G65P9832\r\n";
+  return ReturnBstr(pResult, out);
+}
+
+HRESULT CController::DefaultInchMMTest(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  const int32_t um = record_->UnitsMacro;
+  const int32_t ua = record_->UnitsAddress;
+  if (um < 1 || ua < 1) return E_FAIL;
+  std::u16string out = Format("G65P%d\r\n", um);
+  if (record_->Units != 0)
+    AppendFormat(out, "IF[#%d GE 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
+  else
+    AppendFormat(out, "IF[#%d LT 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
+  out += u"POPEN\r\n";
+  AppendFormat(out, "DPRNT[%d*%d*%d]\r\n", kRecordError, record_->MachineID, kErrorUnitsMismatch);
+  out += u"PCLOS\r\n";
+  AppendFormat(out, "GOTO %d (END PROGRAM, UNITS MISMATCH)\r\n", kEndProgramLabel);
+  AppendFormat(out, "N%d (REST OF PROGRAM)\r\n", kRestOfProgramLabel);
+  return ReturnBstr(pResult, out);
+}
+
+HRESULT CController::DefaultWorkOffsetString(BSTR* pResult) { return ReturnBstr(pResult, u"G54"); }
+
+HRESULT CController::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  std::u16string out(wofn);
+  out += u"\r\n";
+  return ReturnBstr(pResult, out);
+}
+
+HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
+  if (pMove == nullptr || record_ == nullptr) return E_POINTER;
+  if (macroType_ == 8) return ReturnBstr(pMove, u"G65P9870X%xY%yZ%zF%v");
+  if (macroType_ == 64) return ReturnBstr(pMove, Format("G65P%4d", MacroBaseOf(*record_) + 2) + u"X%xY%yZ%zF%v");
+  return ReturnBstr(pMove, u"G65P9810X%xY%yZ%zF%vC1.");
+}
+
+HRESULT CController::DefaultProbeRadiusAddress(INT* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = macroType_ == 2 ? 500 : (macroType_ == 8 || macroType_ == 64) ? 0 : 501;
+  return S_OK;
+}
+
+HRESULT CController::DefaultWorkOffset(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  const int32_t left = record_->LeftPrecison, right = record_->RightPrecision;
+  std::u16string out;
+  static constexpr const char* kLines[] = {"#31 = #%d - #%d\r\n", "#32 = #%d - #%d\r\n", "#33 = #%d - #%d\r\n"};
+  for (size_t axis = 0; axis < 3; ++axis) {
+    const int32_t position = axesMap_[axis];
+    AppendFormat(out, kLines[axis], position + 5020, position + 5040);
+  }
+  AppendFormat(out, "DPRNT[%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]]\r\n", kRecordWorkOffset, record_->MachineID, left,
+               right, left, right, left, right);
+  return ReturnBstr(pResult, out);
+}
+
+HRESULT CController::DefaultUnprotectedBCMoveXYZ(BSTR* pMove) { return ReturnBstr(pMove, u"G01X%xY%yZ%zF%v"); }
+HRESULT CController::DefaultCWCircularBCMoveXYZ(BSTR* pMove) { return ReturnBstr(pMove, u"G02X%xY%yI%iJ%jF%v"); }
+HRESULT CController::DefaultCCWCircularBCMoveXYZ(BSTR* pMove) { return ReturnBstr(pMove, u"G03X%xY%yI%iJ%jF%v"); }
+
+HRESULT CController::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
+  if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr || record_ == nullptr)
+    return E_POINTER;
+  if (macroType_ == 8) {
+    *pUnitsMacro = 9830, *pUnitsAddress = 126;
+  } else if (macroType_ == 64) {
+    *pUnitsMacro = static_cast<UINT>(MacroBaseOf(*record_) + 8);
+    *pUnitsAddress = static_cast<UINT>(static_cast<uint32_t>(record_->VariablesBase) + 27u);
+  } else {
+    *pUnitsMacro = 9724, *pUnitsAddress = 129;
+  }
+  *pUnitsExpected = inchmm != 0 ? 1.0 : 0.03937;
+  return S_OK;
+}
+
+HRESULT CController::DefaultVariablesAddressRange(LONG* pLow, LONG* pHigh) {
+  if (pLow == nullptr || pHigh == nullptr) return E_POINTER;
+  *pLow = 100, *pHigh = 199;
+  return S_OK;
+}
+
+HRESULT CController::DefaultInterfaceConnection(BSTR* pConnect) {
+  if (pConnect == nullptr) return E_FAIL;
+  if (record_ == nullptr) return E_POINTER;
+  switch (record_->InterfaceType) {
+    case 1: return ReturnBstr(pConnect, u"COM1,9600,N,8,1");
+    case 2: return ReturnBstr(pConnect, u"128.0.0.1");
+    case 4: return ReturnBstr(pConnect, u"16i");
+    case 8: return ReturnBstr(pConnect, u"Test Channel");
+    case 16: return ReturnBstr(pConnect, u"C:\\CNC\\Journal");
+    case 32: return ReturnBstr(pConnect, u"127.0.0.1");
+    default: return ReturnBstr(pConnect, u"Not Implemented");
+  }
+}
+
+HRESULT CController::DefaultToolCompensationAddress(INT offsettype, UINT* pLenWear, UINT* pLenGeo, UINT* pRadWear,
+                                                    UINT* pRadGeo) {
+  if (pLenWear == nullptr || pLenGeo == nullptr || pRadWear == nullptr || pRadGeo == nullptr) return E_POINTER;
+  if (offsettype == 0) {
+    *pLenWear = 0, *pLenGeo = 2000, *pRadWear = 0, *pRadGeo = 0;
+  } else if (offsettype == 1) {
+    *pLenWear = 2000, *pLenGeo = 2200, *pRadWear = 0, *pRadGeo = 0;
+  } else {
+    *pLenWear = 2000, *pLenGeo = 2200, *pRadWear = 12000, *pRadGeo = 13000;
+  }
+  return S_OK;
+}
+
+HRESULT CController::DefaultProgramFinish(BSTR* pResult) { return ReturnBstr(pResult, u""); }
+
+HRESULT CController::DefaultTempComp(std::u16string_view temper, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  std::u16string text(temper);
+  for (char16_t& c : text)
+    if (c == u' ') c = u'*';
+  return ReturnBstr(pResult, Format("DPRNT[%d*%d*%s]\r\n", kRecordTemperature, record_->MachineID, text));
+}
+
+}  // namespace kolvane::generation

@@ -1,0 +1,203 @@
+#include "machines/machine_store.h"
+
+#include <charconv>
+#include <limits>
+
+#include "machines/machine_setting_keys.h"
+#include "machines/settings_database.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+namespace kolvane::machines {
+
+namespace {
+
+std::u16string SlotName(const char* key, int32_t slot) { return platform::Format(key, slot + 1); }
+
+}  // namespace
+
+std::u16string FormatStoredReal(double value) { return platform::Format("%lf", value); }
+
+bool ParseStoredReal(std::u16string_view text, double& value) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+  std::string narrow;
+  for (; i < text.size() && text[i] < 0x80; ++i) narrow.push_back(static_cast<char>(text[i]));
+  const char* begin = narrow.data();
+  const char* end = narrow.data() + narrow.size();
+  bool negative = false;
+  if (begin != end && (*begin == '+' || *begin == '-')) {
+    negative = *begin == '-';
+    ++begin;
+    if (begin != end && (*begin == '+' || *begin == '-')) return false;
+  }
+  double parsed = 0.0;
+  const auto [ptr, ec] = std::from_chars(begin, end, parsed, std::chars_format::general);
+  if (ptr == begin) return false;
+  if (ec == std::errc::result_out_of_range) {
+    // As "%lf" does: an overflow gives infinity; an underflow a value near zero.
+    bool huge = true;
+    for (const char* p = begin; p != ptr; ++p) {
+      if (*p == 'e' || *p == 'E') {
+        huge = p + 1 != ptr && p[1] != '-';
+        break;
+      }
+    }
+    parsed = huge ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  value = negative ? -parsed : parsed;
+  return true;
+}
+
+MachineStore::MachineStore() : database_(SettingsDatabase::Acquire()), shared_(true) {}
+
+MachineStore::MachineStore(SettingsDatabase& database) : database_(&database), shared_(false) {}
+
+MachineStore::~MachineStore() {
+  if (shared_) database_->Release();
+}
+
+bool MachineStore::ReadNumber(std::u16string_view name, int32_t& value, int32_t defaultValue) {
+  value = defaultValue;
+  if (database_->OpenKey(kSettingsKey) != 0) {
+    if (CreateDefaultDatabase() != 0) return false;
+  }
+  bool found = false;
+  if (database_->OpenKey(kSettingsKey) == 0) found = database_->QueryNumber(name, value) == 0;
+  database_->CloseKey();
+  return found;
+}
+
+bool MachineStore::ReadText(std::u16string_view name, std::u16string& value) {
+  value.clear();
+  bool found = false;
+  if (database_->OpenKey(kSettingsKey) == 0) found = database_->QueryText(name, value) == 0;
+  database_->CloseKey();
+  return found;
+}
+
+bool MachineStore::ReadReal(std::u16string_view name, double& value, double defaultValue) {
+  value = defaultValue;
+  std::u16string text;
+  if (!ReadText(name, text)) return false;
+  return ParseStoredReal(text, value);
+}
+
+bool MachineStore::WriteNumber(std::u16string_view name, int32_t value) {
+  if (database_->CreateKey(kSettingsKey) != 0) return false;
+  const bool ok = database_->SetNumber(name, value) == 0;
+  database_->CloseKey();
+  return ok;
+}
+
+bool MachineStore::WriteText(std::u16string_view name, std::u16string_view value) {
+  if (database_->CreateKey(kSettingsKey) != 0) return false;
+  const bool ok = database_->SetText(name, value) == 0;
+  database_->CloseKey();
+  return ok;
+}
+
+bool MachineStore::WriteReal(std::u16string_view name, double value) { return WriteText(name, FormatStoredReal(value)); }
+
+bool MachineStore::LoadMachine(int32_t slot) {
+  // The position addresses' missing value counts from TableAxis as the record held
+  // it before this load, since TableAxis itself is read after them.
+  const int32_t tableAxisBefore = record_.TableAxis;
+  bool all = true;
+  for (const MachineSettingKey& key : MachineSettingKeys()) {
+    const std::u16string name = SlotName(key.key, slot);
+    switch (key.kind) {
+      case SettingKind::kText:
+        all = ReadText(name, record_.*key.text) && all;
+        break;
+      case SettingKind::kInteger: {
+        int32_t missing = static_cast<int32_t>(key.missing);
+        if (key.rule == MissingRule::kPositionAddress) missing = 5004 + tableAxisBefore;
+        int32_t& field = record_.*key.integer;
+        all = ReadNumber(name, field, missing) && all;
+        if (key.rule == MissingRule::kFlag) field = field != 0 ? 1 : 0;
+        break;
+      }
+      case SettingKind::kReal: {
+        double missing = key.missing;
+        if (key.rule == MissingRule::kUnitsScale) missing = record_.Units != 0 ? 1.0 : 0.03937;
+        all = ReadReal(name, record_.*key.real, missing) && all;
+        break;
+      }
+    }
+  }
+  return all;
+}
+
+bool MachineStore::LoadMachineById(int32_t id) {
+  int32_t count = 0;
+  if (!ReadNumber(u"NumberMachines", count, 0) || count < 1) return false;
+  int32_t found = -1;
+  if (static_cast<size_t>(count) <= database_->settings().size()) {
+    for (int32_t slot = 0; slot < count; ++slot) {
+      int32_t machineId = -1;
+      if (ReadNumber(SlotName("MachineID_%d", slot), machineId, -1) && machineId == id) {
+        found = slot;
+        break;
+      }
+    }
+  } else if (auto slot = database_->LowestSlotWithNumber(u"MachineID_", id, count)) {
+    // A count larger than the whole database (a damaged file) is answered in one
+    // pass over the settings instead of a lookup per slot; the result is the same.
+    found = *slot - 1;
+  }
+  return found >= 0 && LoadMachine(found);
+}
+
+bool MachineStore::SaveMachine(int32_t slot) {
+  bool all = true;
+  for (const MachineSettingKey& key : MachineSettingKeys()) {
+    const std::u16string name = SlotName(key.key, slot);
+    switch (key.kind) {
+      case SettingKind::kText:
+        all = WriteText(name, record_.*key.text) && all;
+        break;
+      case SettingKind::kInteger: {
+        int32_t value = record_.*key.integer;
+        if (key.rule == MissingRule::kFlag) value = value == 1 ? 1 : 0;
+        all = WriteNumber(name, value) && all;
+        break;
+      }
+      case SettingKind::kReal:
+        all = WriteReal(name, record_.*key.real) && all;
+        break;
+    }
+  }
+  return all;
+}
+
+int MachineStore::CreateDefaultDatabase() {
+  record_.MachineID = 1;
+  record_.MachineName = u"Test";
+  record_.InterfaceType = 8;
+  record_.ChannelNumber = u"1";
+  record_.LoadProbeString = u"M06T1\r\n";
+  record_.EnableProbeString = u"G65P9832\r\n";
+  record_.DisableProbeString = u"G65P9833\r\n";
+  record_.MoveString = u"G65P9810\r\n";
+  record_.ReqMeasString = u"G65P9821 X%x Y%y Z%z \r\n";
+  record_.ReqMeasStringXY = u"G65P9821 X%x Y%y \r\n";
+  record_.ReqMeasStringZ = u"G65P9811 Z%z \r\n";
+  int result = database_->CreateDatabase(record_.MachineName);
+  if (result != 0) return result;
+  if (WriteNumber(u"NumberMachines", 1)) {
+    if (!SaveMachine(0)) result = -1;
+  } else {
+    result = -1;
+  }
+  return result;
+}
+
+bool LoadMachineDefinitionById(int32_t id, MachineDefinition& record) {
+  MachineStore store;
+  const bool ok = store.LoadMachineById(id);
+  record = store.record();
+  return ok;
+}
+
+}  // namespace kolvane::machines

@@ -1,0 +1,378 @@
+#include "machines/settings_database.h"
+
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+
+#include "platform/durable_file.h"
+#include "platform/file_util.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/user_message.h"
+
+namespace kolvane::machines {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDataDirectoryName = "CncMachineData";
+constexpr const char* kDatabaseFileName = "CncSettings.dat";
+constexpr const char* kBackupSuffix = "o";
+constexpr const char* kRecoverySuffix = "Recover";
+constexpr const char* kUnreadableSuffix = ".unreadable-";
+constexpr const char* kCompensationFileName = "COMPENS.DAT";
+
+constexpr size_t kCompensationValues = 1514;
+
+void Tell(std::u16string_view text) { platform::ShowUserMessage(text, kSettingsMessageCaption); }
+
+class FileByteSource : public ByteSource {
+ public:
+  FileByteSource(std::FILE* file, size_t sizeHint) : file_(file), sizeHint_(sizeHint) {}
+  size_t Read(void* buffer, size_t size) override { return std::fread(buffer, 1, size, file_); }
+  size_t SizeHint() const override { return sizeHint_; }
+
+ private:
+  std::FILE* file_;
+  size_t sizeHint_;
+};
+
+// A name next to path that no file has: path + suffix + random hex digits.
+std::string TemporaryNameFor(const std::string& path) {
+  static std::mt19937_64 generator{std::random_device{}()};
+  for (;;) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".new-%08x", static_cast<unsigned>(generator()));
+    std::string name = path + suffix;
+    std::error_code ec;
+    if (!fs::exists(name, ec)) return name;
+  }
+}
+
+std::string ParentDirectory(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+std::string Timestamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  char text[16] = {};
+  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y%m%d%H%M%S", local);
+  return text;
+}
+
+// The three records of "COMPENS.DAT", little-endian doubles.
+std::string CompensationFileContents() {
+  static constexpr double kEnds[3][2] = {{-110.0, -120.0}, {-210.0, -220.0}, {129.0, 119.0}};
+  std::string out;
+  out.reserve(3 * kCompensationValues * sizeof(double));
+  for (const auto& ends : kEnds) {
+    double values[kCompensationValues] = {};
+    const double a = ends[0], b = ends[1];
+    const double head[8] = {a, 0.0, 0.0, 5.0, b, a, 0.0, 200.0};
+    std::memcpy(values, head, sizeof head);
+    for (double v : values) {
+      uint64_t bits = std::bit_cast<uint64_t>(v);
+      for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    }
+  }
+  return out;
+}
+
+// Process-wide instance.
+std::mutex gInstanceMutex;
+SettingsDatabase* gInstance = nullptr;
+std::optional<std::string> gDirectoryOverride;
+
+HostDirectory ProcessHostDirectory() {
+  return gDirectoryOverride ? HostDirectory::Fixed(*gDirectoryOverride) : HostDirectory::Search();
+}
+
+}  // namespace
+
+SettingsDatabase::SettingsDatabase(HostDirectory host) : host_(std::move(host)) {}
+
+SettingsDatabase* SettingsDatabase::Acquire() {
+  std::lock_guard lock(gInstanceMutex);
+  if (gInstance == nullptr) gInstance = new SettingsDatabase(ProcessHostDirectory());
+  gInstance->references_.fetch_add(1);
+  return gInstance;
+}
+
+void SettingsDatabase::Release() {
+  std::lock_guard lock(gInstanceMutex);
+  if (references_.fetch_sub(1) != 1) return;
+  Close();
+  if (gInstance == this) gInstance = nullptr;
+  delete this;
+}
+
+void SettingsDatabase::SetHostDirectoryOverride(std::optional<std::string> directory) {
+  std::lock_guard lock(gInstanceMutex);
+  gDirectoryOverride = std::move(directory);
+  if (gInstance != nullptr) gInstance->host_ = ProcessHostDirectory();
+}
+
+std::u16string SettingsDatabase::FullName(std::u16string_view name) const {
+  std::u16string full = currentKey_;
+  full += u'.';
+  full += name;
+  return full;
+}
+
+size_t SettingsDatabase::Lookup(std::u16string_view name) const {
+  const std::u16string full = FullName(name);
+  if (full.size() >= kSettingNameUnits) {
+    Tell(platform::Format("NC Parameter Name %s too long", full));
+    return SettingIndex::kNotFound;
+  }
+  return index_.Find(settings_, full);
+}
+
+int SettingsDatabase::OpenKey(std::u16string_view key) {
+  currentKey_ = key;
+  if (loaded_) return 0;
+  const int result = Load();
+  loaded_ = result == 0;
+  return result;
+}
+
+int SettingsDatabase::CreateKey(std::u16string_view key) {
+  if (loaded_) return 0;
+  // A database that is there but was not read yet is read, not replaced.
+  int result = OpenKey(key);
+  if (result != 0) result = CreateDatabase(u"");
+  currentKey_ = key;
+  return result;
+}
+
+int SettingsDatabase::QueryNumber(std::u16string_view name, int32_t& value) const {
+  const size_t at = Lookup(name);
+  if (at == SettingIndex::kNotFound || settings_[at].kind != kSettingNumber) return -1;
+  value = settings_[at].number;
+  return 0;
+}
+
+int SettingsDatabase::QueryText(std::u16string_view name, std::u16string& text) const {
+  const size_t at = Lookup(name);
+  if (at == SettingIndex::kNotFound || settings_[at].kind != kSettingText) return -1;
+  text.assign(TextOf(settings_[at]));
+  return 0;
+}
+
+int SettingsDatabase::Store(const tag_Setting& setting) {
+  dirty_ = true;
+  const size_t at = index_.Find(settings_, NameOf(setting));
+  if (at != SettingIndex::kNotFound) {
+    settings_[at] = setting;
+    return 0;
+  }
+  settings_.push_back(setting);
+  index_.Added(settings_, settings_.size() - 1);
+  return 0;
+}
+
+int SettingsDatabase::SetNumber(std::u16string_view name, int32_t value) {
+  const std::u16string full = FullName(name);
+  if (full.size() >= kSettingNameUnits) {
+    Tell(platform::Format("NC Parameter Name %s too long", full));
+    return -1;
+  }
+  tag_Setting s = MakeSetting(kSettingNumber, full);
+  s.number = value;
+  return Store(s);
+}
+
+int SettingsDatabase::SetText(std::u16string_view name, std::u16string_view text) {
+  if (text.size() >= kSettingTextUnits) {
+    Tell(platform::Format("NC Parameter Value String %s too long", text));
+    return -1;
+  }
+  const std::u16string full = FullName(name);
+  if (full.size() >= kSettingNameUnits) {
+    Tell(platform::Format("NC Parameter Name %s too long", full));
+    return -1;
+  }
+  tag_Setting s = MakeSetting(kSettingText, full);
+  std::copy(text.begin(), text.end(), s.text);
+  return Store(s);
+}
+
+std::string SettingsDatabase::DataDirectory(const std::string& host) const {
+  return platform::JoinPath(host, kDataDirectoryName);
+}
+
+int SettingsDatabase::Load() {
+  settings_.clear();
+  index_.Clear();
+  const std::string host = host_.Find();
+  if (host.size() <= 2) return -1;
+  filePath_ = platform::JoinPath(DataDirectory(host), kDatabaseFileName);
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filePath_.c_str(), "rb"), &std::fclose);
+  if (!file) return -1;
+  dirty_ = false;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(filePath_, ec);
+  FileByteSource source(file.get(), ec ? 0 : static_cast<size_t>(size));
+  const SettingsReadResult read = ReadSettingsRecords(source, settings_);
+  file.reset();
+
+  if (read.status == SettingsReadStatus::kWrongRecordSize) {
+    Tell(u"NC Database Version Mismatch ... Aborting");
+    return -1;
+  }
+  if (read.status != SettingsReadStatus::kOk) return -1;
+  const bool recovery = read.needsRecovery();
+  if (recovery) Tell(u"NC Database Version Mismatch... Attempting recovery");
+  if (settings_.size() <= 5) {
+    settings_.clear();
+    return -1;
+  }
+  index_.Rebuild(settings_);
+  if (recovery) {
+    std::error_code ec;
+    fs::copy_file(filePath_, filePath_ + kRecoverySuffix, fs::copy_options::overwrite_existing, ec);
+    dirty_ = true;
+    Save();
+  }
+  return 0;
+}
+
+void SettingsDatabase::MakeBackup() {
+  // The backup becomes a second name of the current file's data (a copy where the
+  // file system has no links), built under a temporary name and renamed over the
+  // old backup, so the database keeps its own name throughout.
+  const std::string backup = filePath_ + kBackupSuffix;
+  const std::string temporary = TemporaryNameFor(backup);
+  std::error_code ec;
+  fs::create_hard_link(filePath_, temporary, ec);
+  if (ec) {
+    ec.clear();
+    if (!fs::copy_file(filePath_, temporary, ec) || ec || !platform::SyncFile(temporary)) {
+      fs::remove(temporary, ec);
+      return;
+    }
+  }
+  fs::rename(temporary, backup, ec);
+  if (ec) fs::remove(temporary, ec);
+}
+
+int SettingsDatabase::Save() {
+  if (!dirty_) return 0;
+  if (filePath_.empty()) return -1;
+  const std::string records = EncodeSettingRecords(settings_);
+  const std::string_view pieces[] = {SettingsFileHeader(), records};
+  const std::string temporary = TemporaryNameFor(filePath_);
+  if (!platform::WriteNewFileDurably(temporary, pieces)) return -1;
+  if (saveHook_ && !saveHook_(SaveStep::kNewFileWritten)) return -1;
+
+  std::error_code ec;
+  if (fs::exists(filePath_, ec)) MakeBackup();
+  if (saveHook_ && !saveHook_(SaveStep::kBackupMade)) return -1;
+
+  fs::rename(temporary, filePath_, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    return -1;
+  }
+  platform::SyncDirectory(ParentDirectory(filePath_));
+  dirty_ = false;
+  return 0;
+}
+
+void SettingsDatabase::Close() {
+  if (dirty_) Save();
+  settings_.clear();
+  settings_.shrink_to_fit();
+  index_.Clear();
+  loaded_ = false;
+  dirty_ = false;
+}
+
+bool SettingsDatabase::PreserveUnreadableFile() {
+  const std::string stem = filePath_ + kUnreadableSuffix + Timestamp();
+  std::string kept = stem;
+  std::error_code ec;
+  for (int n = 2; fs::exists(kept, ec); ++n) kept = stem + "-" + std::to_string(n);
+  fs::rename(filePath_, kept, ec);
+  if (ec) return false;
+  platform::SyncDirectory(ParentDirectory(filePath_));
+  Tell(platform::Format("The settings file %s could not be read; it was kept as %s", filePath_, kept));
+  return true;
+}
+
+int SettingsDatabase::CreateDatabase(std::u16string_view machineName) {
+  const std::string host = host_.Find();
+  if (host.size() <= 2) return -1;
+  const std::string dataDirectory = DataDirectory(host);
+  std::error_code ec;
+  fs::create_directory(dataDirectory, ec);
+  filePath_ = platform::JoinPath(dataDirectory, kDatabaseFileName);
+
+  const bool exists = fs::exists(filePath_, ec);
+  bool created = true;
+  if (exists && !loaded_ && fs::file_size(filePath_, ec) > 0 && !ec) created = PreserveUnreadableFile();
+  // A loaded database keeps its file until the next save replaces it.
+  if (created && !(exists && loaded_)) {
+    std::ofstream empty(filePath_, std::ios::binary | std::ios::trunc);
+    created = static_cast<bool>(empty);
+  }
+  if (!created) {
+    Tell(u"Cnc Machine DataBase Create Failed");
+    loaded_ = false;
+    return -1;
+  }
+  currentKey_ = kSettingsKey;
+  const int result = CreateMachineDataDirectory(dataDirectory, machineName);
+  if (result == 0) loaded_ = true;
+  return result;
+}
+
+int SettingsDatabase::CreateMachineDataDirectory(const std::string& dataDirectory, std::u16string_view machineName) {
+  if (machineName.size() <= 2) return 0;
+  // The name becomes one directory below the data directory, never a path.
+  if (machineName.find_first_of(u"/\\:") != std::u16string_view::npos || machineName.find(u'\0') != std::u16string_view::npos)
+    return 0;
+  const std::string directory = platform::JoinPath(dataDirectory, platform::ToNarrow(machineName));
+  std::error_code ec;
+  if (!fs::create_directory(directory, ec) || ec) return 0;
+  const std::string compensation = platform::JoinPath(directory, kCompensationFileName);
+  if (fs::exists(compensation, ec)) return 0;
+  return platform::WriteFileAtomically(compensation, CompensationFileContents()) ? 0 : -1;
+}
+
+std::optional<int32_t> SettingsDatabase::LowestSlotWithNumber(std::u16string_view prefix, int32_t value,
+                                                              int32_t maxSlot) const {
+  const std::u16string full = FullName(prefix);
+  std::optional<int32_t> best;
+  for (size_t i = 0; i < settings_.size(); ++i) {
+    const tag_Setting& s = settings_[i];
+    if (s.kind != kSettingNumber || s.number != value) continue;
+    const std::u16string_view name = NameOf(s);
+    if (name.size() <= full.size() || name.substr(0, full.size()) != full) continue;
+    // The slot as "%d" writes it: digits without a leading zero.
+    const std::u16string_view digits = name.substr(full.size());
+    if (digits[0] == u'0' || digits.size() > 10) continue;
+    int64_t slot = 0;
+    bool numeric = true;
+    for (char16_t c : digits) {
+      if (c < u'0' || c > u'9') {
+        numeric = false;
+        break;
+      }
+      slot = slot * 10 + (c - u'0');
+    }
+    if (!numeric || slot < 1 || slot > maxSlot || (best && slot >= *best)) continue;
+    if (index_.Find(settings_, name) != i) continue;  // an earlier setting of that name decides
+    best = static_cast<int32_t>(slot);
+  }
+  return best;
+}
+
+}  // namespace kolvane::machines

@@ -1,0 +1,132 @@
+#include "machines/settings_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace kolvane::machines {
+
+namespace {
+
+// Records read per chunk: large enough for few calls, small enough that a file of
+// skipped records costs little memory.
+constexpr size_t kChunkRecords = 4096;
+// Records reserved up front from the size hint at most (the list grows beyond).
+constexpr size_t kMaxReservedRecords = size_t{1} << 20;
+
+template <class T>
+T SwapBytes(T value) {
+  uint8_t bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  std::reverse(bytes, bytes + sizeof(T));
+  std::memcpy(&value, bytes, sizeof(T));
+  return value;
+}
+
+// The file is little-endian; on a big-endian host every number is turned around.
+void ToFileByteOrder(tag_Setting& s) {
+  if constexpr (std::endian::native == std::endian::big) {
+    s.kind = SwapBytes(s.kind);
+    for (char16_t& c : s.name) c = SwapBytes(c);
+    s.number = SwapBytes(s.number);
+    s.real = SwapBytes(s.real);
+    for (char16_t& c : s.text) c = SwapBytes(c);
+  }
+}
+
+// Decides whether a record read from the file is kept, and makes its strings safe to
+// read: false for unknown kinds and unterminated names.
+bool AcceptRecord(tag_Setting& s) {
+  ToFileByteOrder(s);  // file order to host order: the same swap
+  if (s.kind < kSettingSchemaRecord || s.kind > kSettingText) return false;
+  if (BoundedLength(s.name) == kSettingNameUnits) return false;
+  s.text[kSettingTextUnits - 1] = 0;
+  return true;
+}
+
+}  // namespace
+
+tag_Setting MakeSetting(uint32_t kind, std::u16string_view name) {
+  tag_Setting s{};
+  s.kind = kind;
+  const size_t n = std::min(name.size(), kSettingNameUnits - 1);
+  std::copy_n(name.data(), n, s.name);
+  return s;
+}
+
+size_t MemoryByteSource::Read(void* buffer, size_t size) {
+  const size_t n = std::min(size, data_.size() - offset_);
+  if (n != 0) std::memcpy(buffer, data_.data() + offset_, n);
+  offset_ += n;
+  return n;
+}
+
+SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>& settings) {
+  SettingsReadResult result;
+  uint8_t header[kSettingsHeaderSize];
+  if (in.Read(header, sizeof header) != sizeof header) return result;
+  result.schema = header[0];
+  result.recordSize = static_cast<uint16_t>(header[1] | (header[2] << 8));
+  if (result.recordSize != kSettingRecordSize) {
+    result.status = SettingsReadStatus::kWrongRecordSize;
+    return result;
+  }
+  const size_t first = settings.size();
+  try {
+    const size_t expected = in.SizeHint() / sizeof(tag_Setting);
+    settings.reserve(first + std::min(expected, kMaxReservedRecords) + kChunkRecords);
+    for (;;) {
+      const size_t start = settings.size();
+      settings.resize(start + kChunkRecords);
+      const size_t bytes = in.Read(settings.data() + start, kChunkRecords * sizeof(tag_Setting));
+      const size_t complete = bytes / sizeof(tag_Setting);
+      size_t kept = start;
+      for (size_t i = start; i < start + complete; ++i) {
+        if (!AcceptRecord(settings[i])) continue;
+        if (kept != i) settings[kept] = settings[i];
+        ++kept;
+      }
+      settings.resize(kept);
+      if (bytes < kChunkRecords * sizeof(tag_Setting)) break;
+    }
+    // A file of mostly skipped records leaves no large reserve behind.
+    if (settings.capacity() > 2 * settings.size() + 2 * kChunkRecords) settings.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    settings.resize(first);
+    settings.shrink_to_fit();
+    result.status = SettingsReadStatus::kOutOfMemory;
+    return result;
+  }
+  result.status = SettingsReadStatus::kOk;
+  return result;
+}
+
+std::string_view SettingsFileHeader() {
+  static constexpr char header[kSettingsHeaderSize] = {
+      static_cast<char>(kSettingsSchema), static_cast<char>(kSettingRecordSize & 0xFF),
+      static_cast<char>(kSettingRecordSize >> 8)};
+  return {header, sizeof header};
+}
+
+std::string EncodeSettingRecords(std::span<const tag_Setting> settings) {
+  std::string out(settings.size() * sizeof(tag_Setting), '\0');
+  char* at = out.data();
+  for (const tag_Setting& s : settings) {
+    tag_Setting r{};
+    r.kind = s.kind;
+    std::copy_n(s.name, BoundedLength(s.name), r.name);
+    switch (s.kind) {
+      case kSettingNumber: r.number = s.number; break;
+      case kSettingReal: r.real = s.real; break;
+      case kSettingText: std::copy_n(s.text, BoundedLength(s.text), r.text); break;
+      default: break;
+    }
+    ToFileByteOrder(r);
+    std::memcpy(at, &r, sizeof r);
+    at += sizeof r;
+  }
+  return out;
+}
+
+}  // namespace kolvane::machines

@@ -1,0 +1,428 @@
+#include "scripting/scripted.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "platform/bstr.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/user_message.h"
+#include "scripting/script_args.h"
+
+namespace kolvane::scripting {
+
+namespace {
+
+using platform::Bstr;
+
+// The only macro family a scripted controller supports.
+constexpr int32_t kScriptedMacroFamilies = 64;
+
+constexpr std::u16string_view kDefaultProgramComment = u"ORVANT NC PROGRAM";
+
+// "A", "B", "C" for 0, 1, 2; no letter for anything else.
+char AxisLetter(int32_t axis) { return axis >= 0 && axis <= 2 ? static_cast<char>('A' + axis) : '\0'; }
+
+std::u16string_view TrimSpaces(std::u16string_view text) {
+  const size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
+}  // namespace
+
+CScripted::CScripted(machines::MachineDefinition* record) {
+  record_ = record;
+  SetMacroFamilies(kScriptedMacroFamilies);
+}
+
+CScripted::~CScripted() = default;  // the session deletes the interpreter, then frees Tcl
+
+HRESULT CScripted::Call(const char* proc, const ScriptArgs& args, BSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  return session_.CallScriptProc(proc, args.str(), out);
+}
+
+HRESULT CScripted::CallForInts(const char* proc, const ScriptArgs& args, std::span<int> values) {
+  Bstr answer;
+  HRESULT hr = session_.CallScriptProc(proc, args.str(), answer.out());
+  if (hr != S_OK) return hr;
+  int read[6] = {};
+  const int count = std::sscanf(session_.ResultBuffer(), "%d %d %d %d %d %d", &read[0], &read[1], &read[2],
+                                &read[3], &read[4], &read[5]);
+  if (count < static_cast<int>(values.size())) return E_FAIL;
+  for (size_t i = 0; i < values.size(); ++i) values[i] = read[i];
+  return S_OK;
+}
+
+HRESULT CScripted::CallForLeadingInt(const char* proc, int* value) {
+  *value = 0;
+  ScriptArgs args;
+  args.Int(record_->NumProbingAxes).Int(record_->MacroType);
+  Bstr answer;
+  HRESULT hr = session_.CallScriptProc(proc, args.str(), answer.out());
+  // After a failed call the buffer still holds the previous answer, which is read.
+  *value = std::atoi(session_.ResultBuffer());
+  return hr;
+}
+
+// ---- Defaults ----
+
+HRESULT CScripted::DefaultPlaneYZ(BSTR* setting) { return Call("DefaultPlaneYz", {}, setting); }
+HRESULT CScripted::DefaultPlaneXZ(BSTR* setting) { return Call("DefaultPlaneXz", {}, setting); }
+HRESULT CScripted::DefaultPlaneXY(BSTR* setting) { return Call("DefaultPlaneXy", {}, setting); }
+
+HRESULT CScripted::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
+  if (px == nullptr || py == nullptr || pz == nullptr) return E_POINTER;
+  int v[3];
+  HRESULT hr = CallForInts("DefaultMeasurementAddress", {}, v);
+  if (hr != S_OK) return hr;
+  *px = static_cast<UINT>(v[0]), *py = static_cast<UINT>(v[1]), *pz = static_cast<UINT>(v[2]);
+  return S_OK;
+}
+
+HRESULT CScripted::DefaultEndProgram(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("DefaultEndProgram", ScriptArgs().Text(record_->DisableProbeString).Text(record_->ProgramEndString),
+              pResult);
+}
+
+HRESULT CScripted::DefaultExecuteEnd(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("DefaultExecuteEnd", ScriptArgs().Int(3).Int(9).Int(record_->MachineID), pResult);
+}
+
+HRESULT CScripted::DefaultMeasurePointBCTP(BSTR* pResult) { return Call("DefaultMeasurePointBcTp", {}, pResult); }
+
+HRESULT CScripted::DefaultMeasurePointBCTPXY(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("DefaultMeasurePointBcTpXy", ScriptArgs().Int(record_->MacroType).Int(record_->MacroStart + 2),
+              pResult);
+}
+
+HRESULT CScripted::DefaultMeasurePointBCTPZ(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("DefaultMeasurePointBcTpZ", ScriptArgs().Int(record_->MacroType).Int(record_->MacroStart + 1),
+              pResult);
+}
+
+HRESULT CScripted::DefaultMoveRotary(INT axisID, BSTR* pResult) {
+  return Call("DefaultMoveRotary", ScriptArgs().Letter(AxisLetter(axisID)), pResult);
+}
+
+HRESULT CScripted::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
+  return Call("DefaultProgId", ScriptArgs().Text(prgid), pResult);
+}
+
+HRESULT CScripted::DefaultProgramSetup(BSTR* pResult) { return Call("DefaultProgramSetup", {}, pResult); }
+
+HRESULT CScripted::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
+  return Call("DefaultLoadProbe", ScriptArgs().Int(toolNumber), pResult);
+}
+
+HRESULT CScripted::DefaultToolOffset(INT toolNumber, INT offsettype, INT wear, INT geom, BSTR* pResult) {
+  return Call("DefaultToolOffset", ScriptArgs().Int(toolNumber).Int(offsettype).Int(wear).Int(geom), pResult);
+}
+
+HRESULT CScripted::DefaultDisableProbe(BSTR* pResult) { return Call("DefaultDisableProbe", {}, pResult); }
+HRESULT CScripted::DefaultEnableProbe(BSTR* pResult) { return Call("DefaultEnableProbe", {}, pResult); }
+
+HRESULT CScripted::DefaultInchMMTest(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *record_;
+  ScriptArgs args;
+  args.Int(r.MachineID).Int(r.UnitsMacro).Int(r.UnitsAddress).Int(r.Units).Int(8888).Int(9999).Raw("\n");
+  return Call("DefaultInchMmTest", args, pResult);
+}
+
+HRESULT CScripted::DefaultWorkOffsetString(BSTR* pResult) { return Call("DefaultWorkOffsetString", {}, pResult); }
+
+HRESULT CScripted::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult) {
+  return Call("DefaultWorkOffsetName", ScriptArgs().Words(wofn), pResult);
+}
+
+HRESULT CScripted::DefaultProtectedBCMoveXYZ(BSTR* pMove) { return Call("DefaultProtectedBCMove", {}, pMove); }
+
+HRESULT CScripted::DefaultProbeRadiusAddress(INT* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  int v[1];
+  HRESULT hr = CallForInts("DefaultProbeRadiusAddress", {}, v);
+  if (hr == S_OK) *pVal = v[0];
+  return hr;
+}
+
+HRESULT CScripted::DefaultWorkOffset(BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("DefaultWorkOffset", ScriptArgs().Int(7).Int(record_->MachineID), pResult);
+}
+
+HRESULT CScripted::DefaultUnprotectedBCMoveXYZ(BSTR* pMove) { return Call("DefaultUnprotectedMove", {}, pMove); }
+HRESULT CScripted::DefaultCWCircularBCMoveXYZ(BSTR* pMove) { return Call("DefaultCwCircularBcMove", {}, pMove); }
+HRESULT CScripted::DefaultCCWCircularBCMoveXYZ(BSTR* pMove) { return Call("DefaultCcwCircularBcMove", {}, pMove); }
+
+HRESULT CScripted::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
+  if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr) return E_POINTER;
+  Bstr answer;
+  HRESULT hr = session_.CallScriptProc("DefaultUnits", ScriptArgs().Int(inchmm).str(), answer.out());
+  if (hr != S_OK) return hr;
+  int macro = 0, address = 0;
+  double expected = 0.0;
+  if (std::sscanf(session_.ResultBuffer(), "%d %lf %d", &macro, &expected, &address) < 3) return E_FAIL;
+  *pUnitsMacro = static_cast<UINT>(macro);
+  *pUnitsExpected = expected;
+  *pUnitsAddress = static_cast<UINT>(address);
+  return S_OK;
+}
+
+HRESULT CScripted::DefaultVariablesAddressRange(LONG* pLow, LONG* pHigh) {
+  if (pLow == nullptr || pHigh == nullptr) return E_POINTER;
+  int v[2];
+  HRESULT hr = CallForInts("DefaultVariablesAddressRange", {}, v);
+  if (hr == S_OK) *pLow = v[0], *pHigh = v[1];
+  return hr;
+}
+
+HRESULT CScripted::DefaultInterfaceConnection(BSTR* pConnect) {
+  if (pConnect == nullptr) return E_FAIL;
+  if (record_ == nullptr) return E_POINTER;
+  return Call("DefaultInterfaceConnection", ScriptArgs().Int(record_->InterfaceType), pConnect);
+}
+
+HRESULT CScripted::DefaultToolCompensationAddress(INT offsettype, UINT* pLenWear, UINT* pLenGeo, UINT* pRadWear,
+                                                  UINT* pRadGeo) {
+  if (pLenWear == nullptr || pLenGeo == nullptr || pRadWear == nullptr || pRadGeo == nullptr) return E_POINTER;
+  int v[4];
+  HRESULT hr = CallForInts("DefaultToolCompensationAddress", ScriptArgs().Int(offsettype), v);
+  if (hr != S_OK) return hr;
+  *pLenWear = static_cast<UINT>(v[0]), *pLenGeo = static_cast<UINT>(v[1]);
+  *pRadWear = static_cast<UINT>(v[2]), *pRadGeo = static_cast<UINT>(v[3]);
+  return S_OK;
+}
+
+HRESULT CScripted::DefaultPrecision(UINT* pLeftPrecision, UINT* pRightPrecision) {
+  if (pLeftPrecision == nullptr || pRightPrecision == nullptr) return E_FAIL;
+  int v[2];
+  HRESULT hr = CallForInts("DefaultPrecision", {}, v);
+  if (hr == S_OK) *pLeftPrecision = static_cast<UINT>(v[0]), *pRightPrecision = static_cast<UINT>(v[1]);
+  return hr;
+}
+
+HRESULT CScripted::DefaultProgramFinish(BSTR* pResult) { return Call("DefaultProgramFinish", {}, pResult); }
+
+// ---- Attach ----
+
+HRESULT CScripted::SetMachineDef(LONG* newVal) {
+  HRESULT hr = CController::SetMachineDef(newVal);
+  if (hr != S_OK) return hr;
+  const machines::MachineDefinition& r = *record_;
+  SetFamilyName(r.MachineName);
+
+  std::u16string programDir = r.ProgramDir;
+  for (char16_t& c : programDir)
+    if (c == u'\\') c = u'/';
+  const std::u16string libraryDir = programDir + u"/NcControllers/";
+  const std::u16string scriptDir = libraryDir + u"Scripted/";
+  if (session_.Open(libraryDir, scriptDir + u"ScriptedHeader.tcl", scriptDir + u"Scripted_" + r.MachineName + u".tcl") ==
+      S_OK)
+    return S_OK;
+  // The message would start with the module's string resource 218, which the
+  // module does not define.
+  platform::ShowUserMessage(r.MachineName + u" " + platform::FromNarrow(session_.ResultText()), u"Kolvane");
+  return E_FAIL;
+}
+
+HRESULT CScripted::get_ProbingAxes(LONG* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = 1;
+  return S_OK;
+}
+
+// ---- Generation ----
+
+HRESULT CScripted::ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  std::u16string_view text = TrimSpaces(comment);
+  if (text.empty()) text = kDefaultProgramComment;
+  ScriptArgs args;
+  args.Text(nc_progname).Text(text).Int(record_->VariablesBase).Text(record_->SettingsBase).Text(record_->MacroBase);
+  return Call("ProgramHeader", args, pResult);
+}
+
+HRESULT CScripted::ProgramName(std::u16string_view progname, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  ScriptArgs args;
+  args.Int(1).Int(record_->MachineID).Letter(record_->Units == 1 ? 'M' : 'I').Text(progname);
+  return Call("ProgramName", args, pResult);
+}
+
+HRESULT CScripted::ProgramNumber(INT macronum, BSTR* pResult) {
+  return Call("ProgramNumber", ScriptArgs().Int(macronum), pResult);
+}
+
+HRESULT CScripted::Evaluate(LONG high, LONG low, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("Evaluate", ScriptArgs().Int(4).Int(record_->MachineID).Int(high).Int(low), pResult);
+}
+
+HRESULT CScripted::AlignmentID(INT high, INT low, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("AlignmentId", ScriptArgs().Int(13).Int(record_->MachineID).Int(high).Int(low), pResult);
+}
+
+HRESULT CScripted::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *record_;
+  ScriptArgs args;
+  args.Int(11).Int(r.MachineID).Text(prbfile).Text(tipfile).Int(r.ProbeSizeAddress).Int(r.LeftPrecison).Int(
+      r.RightPrecision);
+  return Call("ProbeRadiusId", args, pResult);
+}
+
+HRESULT CScripted::Comment(std::u16string_view comment, BSTR* pResult) {
+  return Call("Comment", ScriptArgs().Text(comment), pResult);
+}
+
+HRESULT CScripted::UpdateLineTerminator(std::u16string_view line, BSTR* pResult) {
+  return CController::UpdateLineTerminator(line, pResult);
+}
+
+HRESULT CScripted::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *record_;
+  ScriptArgs args;
+  args.Int(10).Int(r.MachineID).Int(high).Int(low).Int(index).Int(r.LeftPrecison).Int(r.RightPrecision).Int(
+      r.TableAddress).Int(r.Table2Address);
+  return Call("OutputStoredPointBc", args, pResult);
+}
+
+HRESULT CScripted::CircularMove(ULONG, double* pStart, double* pCenter, double* pEnd, LONG plndir, double speed,
+                                BSTR* pResult) {
+  if (pResult == nullptr || pStart == nullptr || pCenter == nullptr || pEnd == nullptr) return E_POINTER;
+  const char16_t* plane;
+  int first, second;
+  switch (plndir) {
+    case 1: case -1: plane = u"G19", first = 2, second = 1; break;
+    case 2: case -2: plane = u"G18", first = 0, second = 2; break;
+    case 3: case -3: plane = u"G17", first = 0, second = 1; break;
+    default: return S_OK;  // no plane: no text
+  }
+  std::u16string text = plane;
+  platform::AppendFormat(text, plndir < 0 ? "G02 %.5f %.5f %.5f %.5f %.1f \r\n" : "G03 %.5f %.5f %.5f %.5f %.1f \r\n",
+                         pEnd[first], pEnd[second], pCenter[first] - pStart[first], pCenter[second] - pStart[second],
+                         speed);
+  return platform::ReturnBstr(pResult, text);
+}
+
+HRESULT CScripted::MoveWrist(double a, double b, BSTR* pbstr) {
+  if (pbstr == nullptr || record_ == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *record_;
+  ScriptArgs args;
+  args.Real(a).Real(b).Text(r.WristAxis1).Text(r.WristAxis2).Int(r.NumberJoints).Text(r.WristUnlock1).Text(
+      r.WristLock1).Text(r.WristUnlock2).Text(r.WristLock2).Real(r.MaxPositionVelocityTable);
+  return Call("MoveWrist", args, pbstr);
+}
+
+HRESULT CScripted::TableMove(double a, double f, int32_t table, BSTR* pbstr) {
+  if (pbstr == nullptr || record_ == nullptr) return E_POINTER;
+  if (!NormaliseRotaryAngle(a, table)) return E_FAIL;
+  const machines::MachineDefinition& r = *record_;
+  const bool first = table == 0;
+  ScriptArgs args;
+  args.Real(a)
+      .Text(first ? r.UnlockTable : r.UnlockTable2)
+      .Text(first ? r.LockTable : r.LockTable2)
+      .Letter(AxisLetter(first ? r.TableAxis : r.Table2Axis))
+      .Real(f);
+  return Call("MoveTable", args, pbstr);
+}
+
+HRESULT CScripted::MoveTable(double a, double f, BSTR* pbstr) { return TableMove(a, f, 0, pbstr); }
+HRESULT CScripted::MoveTables(double a, double f, INT t, BSTR* pbstr) { return TableMove(a, f, t, pbstr); }
+
+HRESULT CScripted::WorkOffsetAddresses(std::u16string_view WorkString, LONG* wx, LONG* wy, LONG* wz, LONG* wa,
+                                       LONG* wb, LONG* wc) {
+  LONG* outputs[] = {wx, wy, wz, wa, wb, wc};
+  for (LONG* p : outputs)
+    if (p == nullptr) return E_POINTER;
+  int v[6];
+  HRESULT hr = CallForInts("WorkOffsetAddresses", ScriptArgs().Words(WorkString), v);
+  if (hr != S_OK) return hr;
+  for (size_t i = 0; i < 6; ++i) *outputs[i] = v[i];
+  return S_OK;
+}
+
+HRESULT CScripted::SetLocalVariable(LONG varnum, double varval, BSTR* pVal) {
+  return Call("SetLocalVariable", ScriptArgs().Int(varnum).Real(varval), pVal);
+}
+
+HRESULT CScripted::IncrLocalVariable(LONG varnum, BSTR* pVal) {
+  return Call("IncrLocalVariable", ScriptArgs().Int(varnum), pVal);
+}
+
+HRESULT CScripted::WaitLocalVariableZero(LONG varnum, BSTR* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  return Call("WaitLocalVariableZero", ScriptArgs().Int(varnum).Int(TakeLabel()), pVal);
+}
+
+HRESULT CScripted::DropIsNeeded(LONG* pVal) {
+  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  int value;
+  HRESULT hr = CallForLeadingInt("DropIsNeeded", &value);
+  *pVal = value != 0 ? 1 : 0;
+  return hr;
+}
+
+HRESULT CScripted::MeasureIntoPartNeeded(LONG* pVal) {
+  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  int value;
+  HRESULT hr = CallForLeadingInt("MeasureIntoPartNeeded", &value);
+  *pVal = value != 0 ? 1 : 0;
+  return hr;
+}
+
+HRESULT CScripted::PointReturnType(INT* pVal) {
+  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  return CallForLeadingInt("PointReturnType", pVal);
+}
+
+HRESULT CScripted::MoveTo(double x, double y, double z, double speed, LONG isProtected, BSTR* pResult) {
+  return Call("MoveTo", ScriptArgs().Real(x).Real(y).Real(z).Real(speed).Int(isProtected != 0 ? 1 : 0), pResult);
+}
+
+HRESULT CScripted::Measure(double x, double y, double z, double dx, double dy, double dz, double speed, double prehit,
+                           double retract, INT measType, BSTR* pResult) {
+  ScriptArgs args;
+  args.Real(x).Real(y).Real(z).Real(dx).Real(dy).Real(dz).Real(speed).Real(prehit).Real(retract).Int(measType).Int(
+      IncludesUtilMacros());
+  return Call("Measure", args, pResult);
+}
+
+HRESULT CScripted::MakeProbingMacros(std::u16string_view, std::u16string_view, std::u16string_view,
+                                     std::u16string_view, std::u16string_view, std::u16string_view) {
+  return E_NOTIMPL;
+}
+
+HRESULT CScripted::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {
+  if (pResult == nullptr) return E_FAIL;
+  if (record_ == nullptr) return E_POINTER;
+  return Call("PromptTraceField", ScriptArgs().Int(20).Int(record_->MachineID).Int(high).Int(low).Text(prompt),
+              pResult);
+}
+
+HRESULT CScripted::get_LoadProbeString(BSTR* pVal) {
+  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("GetLoadProbeString", ScriptArgs().Text(record_->LoadProbeString), pVal);
+}
+
+HRESULT CScripted::get_ProgramStartString(BSTR* pVal) {
+  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("GetProgramStartString", ScriptArgs().Text(record_->ProgramStartString), pVal);
+}
+
+HRESULT CScripted::get_EnableProbeString(BSTR* pVal) {
+  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  return Call("GetEnableProbeString", ScriptArgs().Text(record_->EnableProbeString), pVal);
+}
+
+}  // namespace kolvane::scripting

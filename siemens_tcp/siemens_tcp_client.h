@@ -1,0 +1,176 @@
+// CSiemensTcpClient: the system's end of the TCP link to the partner program of a
+// Siemens controller.
+//
+// Every operation that talks to the machine builds a command record and queues it;
+// a worker thread owns the connection, connects and reconnects, sends the queued
+// records (a greeting when there are none), reads the partner's records and files
+// them for GetResponse. Connect, Disconnect and ReadCncVar wait; everything else
+// returns at once.
+//
+// Threads: the caller's thread (the host's apartment) and the worker. They share the
+// three record queues (each locked), the sequence counter (atomic), the wake-up
+// event, the connected and stop flags (atomic), the pending variable read (under
+// state_mutex_) and the connection endpoint and error text (under endpoint_mutex_).
+// The socket, the line buffer and the idle count belong to the worker alone.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "module/interfaces.h"
+#include "platform/com_object.h"
+#include "siemens_tcp/line_buffer.h"
+#include "siemens_tcp/message_queue.h"
+#include "siemens_tcp/sequence_counter.h"
+#include "siemens_tcp/socket.h"
+#include "siemens_tcp/wake_event.h"
+
+namespace kolvane::siemens_tcp {
+
+// The time bounds of the link. The product uses these values; tests shorten them.
+struct SiemensTcpTiming {
+  std::chrono::milliseconds cycle_wait{1000};  // longest wait for the wake-up event per cycle
+  std::chrono::milliseconds cycle_pause{100};  // pause after each connected cycle
+  int idle_limit = 20;                         // silent cycles in a row before reconnecting
+  std::chrono::milliseconds connect_bound{10000};
+  std::chrono::milliseconds connect_retry{100};  // Connect wakes the worker this often while waiting
+  std::chrono::milliseconds read_bound{5000};
+  std::chrono::milliseconds disconnect_grace{500};  // for the partner to take the disconnect record
+};
+
+class CSiemensTcpClient : public ITcpClient, public IInterfac, public IInteractive, public ICncAutomation {
+ public:
+  explicit CSiemensTcpClient(const SiemensTcpTiming& timing = SiemensTcpTiming());
+  // Ends the link as Disconnect does.
+  ~CSiemensTcpClient();
+  CSiemensTcpClient(const CSiemensTcpClient&) = delete;
+  CSiemensTcpClient& operator=(const CSiemensTcpClient&) = delete;
+
+  static std::span<const platform::InterfaceEntry> Interfaces();
+
+  // ITcpClient
+  HRESULT STDMETHODCALLTYPE Connect(BSTR connstr) override;
+  HRESULT STDMETHODCALLTYPE Disconnect() override;
+  HRESULT STDMETHODCALLTYPE GetResponse(LONG** ppMsg) override;
+  HRESULT STDMETHODCALLTYPE GetCommand(LONG** ppMsg) override;
+  HRESULT STDMETHODCALLTYPE get_ConnectStatus(LONG* pVal) override;
+
+  // IInterfac
+  HRESULT STDMETHODCALLTYPE SetBaseAddresses(BSTR Program, BSTR Macro, BSTR PersistedMacro) override;
+  HRESULT STDMETHODCALLTYPE SetAxesMap(SHORT cAxes, SHORT* pAxes) override;
+  HRESULT STDMETHODCALLTYPE GetStatus(BSTR ProbeBitString, INT* pVal) override;
+  HRESULT STDMETHODCALLTYPE CheckProbeSeated(BSTR ProbeBitString, LONG* pSeated) override;
+  HRESULT STDMETHODCALLTYPE ResetCnc() override;
+  HRESULT STDMETHODCALLTYPE SetMoveSpeed(double speed) override;
+  HRESULT STDMETHODCALLTYPE SetTouchSpeed(double TouchSpeed) override;
+  HRESULT STDMETHODCALLTYPE Move(double x, double y, double z) override;
+  HRESULT STDMETHODCALLTYPE MoveRotaryTable(INT axisID, double angle1, INT direction) override;
+  HRESULT STDMETHODCALLTYPE MoveWrist(INT Axisid1, double angle1, INT axisid2, double Angle2) override;
+  HRESULT STDMETHODCALLTYPE SetRotarySpeed(double AngularSpeed) override;
+  HRESULT STDMETHODCALLTYPE Measure(double x, double y, double z) override;
+  HRESULT STDMETHODCALLTYPE GetRotaryTablePosition(SHORT axisID, double* Angle) override;
+  HRESULT STDMETHODCALLTYPE StopProbe() override;
+  HRESULT STDMETHODCALLTYPE GetLastHitPosition(double* x, double* y, double* z, double* a, double* b, double* C,
+                                               double* U, double* V, double* W) override;
+  HRESULT STDMETHODCALLTYPE ResetHitFlag() override;
+  HRESULT STDMETHODCALLTYPE GetLastProbingVector(double* I, double* J, double* K) override;
+  HRESULT STDMETHODCALLTYPE GetPosition(double* px, double* py, double* pz, double* pA, double* pB, double* pC,
+                                        double* pU, double* pV, double* pW) override;
+  HRESULT STDMETHODCALLTYPE ReqPosition() override;
+  HRESULT STDMETHODCALLTYPE ExitMonitor() override;
+  HRESULT STDMETHODCALLTYPE InitializeData(LONG start, LONG end) override;
+  HRESULT STDMETHODCALLTYPE get_Opcodei(LONG* pVal) override;
+  HRESULT STDMETHODCALLTYPE put_Opcodei(LONG value) override;
+  HRESULT STDMETHODCALLTYPE get_LastOp(LONG* pVal) override;
+  HRESULT STDMETHODCALLTYPE put_LastOp(LONG value) override;
+  HRESULT STDMETHODCALLTYPE get_CmdStatus(LONG* pVal) override;
+  HRESULT STDMETHODCALLTYPE put_CmdStatus(LONG value) override;
+
+  // IInteractive
+  HRESULT STDMETHODCALLTYPE UpdateWorkOffset(BSTR gcode, BSTR progname, BSTR file, double rz, double ry, double rx,
+                                             double dz, double dy, double dx) override;
+  HRESULT STDMETHODCALLTYPE UpdateToolOffset(BSTR toolNumber, BSTR progname, BSTR file, double dd,
+                                             double dl) override;
+  HRESULT STDMETHODCALLTYPE WriteCncVar(INT index, double val) override;
+  HRESULT STDMETHODCALLTYPE ReadCncVar(INT index, double* pVar) override;
+  HRESULT STDMETHODCALLTYPE get_LiveUpdate(LONG* pVal) override;
+  HRESULT STDMETHODCALLTYPE put_LiveUpdate(LONG value) override;
+
+  // ICncAutomation
+  HRESULT STDMETHODCALLTYPE put_ProgramState(LONG value) override;
+  HRESULT STDMETHODCALLTYPE put_Error(LONG value) override;
+  HRESULT STDMETHODCALLTYPE put_Result(LONG value) override;
+
+  // The text of the last failed connection attempt ("" before any).
+  std::string LastConnectionError() const;
+
+ private:
+  // Builds the record (code, next sequence number, narrow text), queues it and wakes
+  // the worker. E_FAIL, nothing queued and no number taken, without a connection,
+  // for a text holding a line break (it would end the record and start another
+  // one), or for a record too long for the wire.
+  HRESULT Queue(std::int32_t code, std::u16string_view text);
+
+  // Worker (siemens_tcp_worker.cpp).
+  void WorkerMain();
+  void WaitForWake(std::chrono::milliseconds timeout);
+  bool TryConnect();
+  bool ReceiveStep();
+  bool SendStep();
+  void ServiceInput();
+  void HandleLine(std::string_view line);
+  void SayGoodbye();
+  void DropConnection();
+  void SetConnected(bool connected);
+
+  const SiemensTcpTiming timing_;
+
+  // Caller's thread only.
+  SHORT axes_map_[9] = {};
+  double move_speed_ = 0.0, touch_speed_ = 0.0, rotary_speed_ = 0.0;
+  double probing_vector_[3] = {0.0, 0.0, 1.0};
+  bool hit_flag_ = false;
+  std::thread worker_;
+
+  mutable std::mutex endpoint_mutex_;
+  std::u16string connection_text_;  // guarded by endpoint_mutex_
+  std::string host_;                // guarded by endpoint_mutex_
+  int port_ = 0;                    // guarded by endpoint_mutex_
+  std::string last_error_;          // guarded by endpoint_mutex_
+
+  std::atomic<bool> connected_{false};
+  std::atomic<bool> worker_alive_{false};
+  std::atomic<int> stop_count_{0};
+  WakeEvent wake_;
+  SequenceCounter sequence_;
+
+  // The pending variable read, and the condition both waits of the caller watch
+  // (connected_ changes are announced on it too).
+  std::mutex state_mutex_;
+  std::condition_variable state_changed_;
+  double reply_value_ = 0.0;  // guarded by state_mutex_
+  std::int32_t reply_index_ = 0;  // guarded by state_mutex_
+  bool reply_wait_ = false;   // guarded by state_mutex_
+
+  MessageQueue sent_, received_, outgoing_;
+
+  // Worker only.
+  std::unique_ptr<SocketClient> client_;
+  LineBuffer line_buffer_;
+  int idle_count_ = 0;
+  bool bytes_since_receive_ = false;  // bytes came while waiting, since the last receive step
+  bool lost_ = false;                 // the partner closed the connection or it failed
+};
+
+// Creates a SiemensTcpClient (aggregable) and returns interface iid of it.
+HRESULT CreateSiemensTcpClient(IUnknown* outer, REFIID iid, void** out);
+
+}  // namespace kolvane::siemens_tcp

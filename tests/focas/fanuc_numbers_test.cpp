@@ -1,0 +1,59 @@
+// The pure number forms: powers of ten, packed chunks and the probe bit string.
+#include "focas/fanuc_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kolvane::focas {
+namespace {
+
+TEST(FanucNumbers, PowerOfTenBySquaring) {
+  EXPECT_EQ(PowerOfTen(0), 1.0);
+  EXPECT_EQ(PowerOfTen(7), 1e7);
+  EXPECT_EQ(PowerOfTen(22), 1e22);
+  EXPECT_EQ(PowerOfTen(-3), 1.0 / 1000.0);
+}
+
+TEST(FanucNumbers, PackedChunk) {
+  EXPECT_EQ(DecodePackedChunk('a' + 256 * 'b' + 65536 * 'c', 0), "abc");
+  EXPECT_EQ(DecodePackedChunk(('a' + 256 * 'b') * 1000, 3), "ab");
+  EXPECT_EQ(DecodePackedChunk('a' + 65536 * 'c', 0), "a");  // up to the first zero
+  EXPECT_EQ(DecodePackedChunk(0, -1), "");                  // a vacant variable
+}
+
+TEST(FanucNumbers, ProbeBitString) {
+  struct Case {
+    const char16_t* text;
+    std::optional<ProbeBit> bit;
+  };
+  const Case cases[] = {
+      {u"X0004.7H", ProbeBit{3, 4, 7, true}},
+      {u"  G 12.0L  ", ProbeBit{0, 12, 0, false}},
+      {u"F1.3H", ProbeBit{1, 1, 3, true}},
+      {u"Y65535.1L", ProbeBit{2, 65535, 1, false}},
+      {u"X0000.7H", std::nullopt},   // address 0
+      {u"X0004.8H", std::nullopt},   // bit 8
+      {u"X0004.17H", std::nullopt},  // two-digit bit
+      {u"X65536.1H", std::nullopt},  // beyond 16 bits
+      {u"R0004.7H", std::nullopt},   // no such area
+      {u"X0004.7", std::nullopt},    // no level
+      {u"X0004.7HX", std::nullopt},  // trailing text
+      {u"X.7H", std::nullopt},
+      {u"X0004,7H", std::nullopt},
+      {u"x0004.7h", std::nullopt},
+      {u"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseProbeBitString(c.text), c.bit) << std::u16string_view(c.text).size();
+}
+
+TEST(FanucNumbers, RoundToInt) {
+  EXPECT_EQ(RoundToInt(2.5), 3);
+  EXPECT_EQ(RoundToInt(-2.5), -3);
+  EXPECT_EQ(RoundToInt(2147483647.0), 2147483647);
+  EXPECT_EQ(RoundToInt(2147483647.6), std::nullopt);
+  EXPECT_EQ(RoundToInt(NAN), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kolvane::focas

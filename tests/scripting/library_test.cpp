@@ -1,0 +1,59 @@
+// Tcl loaded at run time from inside libkolvane.so: the library carries the stub
+// library hidden, binds the stubs table itself and runs the probing-macro scripts
+// for a host that knows only the binary interface.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "machines/machine_definition.h"
+#include "module/class_ids.h"
+#include "module/interfaces.h"
+#include "tcl_test_support.h"
+
+namespace kolvane::scripting {
+namespace {
+
+using namespace testing;
+
+TEST(LibraryTest, RunsTheMacroScriptsThroughTheBinaryInterface) {
+  void* library = dlopen(KOLVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  EXPECT_EQ(dlsym(library, "tclStubsPtr"), nullptr);
+  EXPECT_EQ(dlsym(library, "Tcl_InitStubs"), nullptr);
+  auto getClassObject = reinterpret_cast<HRESULT (*)(const GUID*, const GUID*, void**)>(
+      dlsym(library, "DllGetClassObject"));
+  auto allocString = reinterpret_cast<BSTR (*)(const char16_t*)>(dlsym(library, "SysAllocString"));
+  auto freeString = reinterpret_cast<void (*)(BSTR)>(dlsym(library, "SysFreeString"));
+  ASSERT_TRUE(getClassObject && allocString && freeString);
+
+  TempDir dir;
+  const std::filesystem::path scripts = dir.path() / "Fanuc";
+  WriteTclLibrary(scripts);
+  WriteText(scripts / "KestrowFanucHeader.tcl", "");
+  WriteText(scripts / "KestrowFanuc.tcl",
+            "set f [open $FILENAME w]; puts -nonewline $f \"$MACHINENAME $MVARSBASE $PERSVAR\"; close $f\n");
+
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(getClassObject(&CLSID_Generic, &IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  IController* controller = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IController, reinterpret_cast<void**>(&controller)), S_OK);
+  factory->Release();
+  machines::MachineDefinition record;
+  record.MachineName = u"Cell 4";
+  record.VariablesBase = 500;
+  ASSERT_EQ(controller->SetControllerClass(machines::AddressOf(&record)), S_OK);
+  IGenerate* generate = nullptr;
+  ASSERT_EQ(controller->QueryInterface(IID_IGenerate, reinterpret_cast<void**>(&generate)), S_OK);
+
+  BSTR macroBase = allocString(u"7000"), settingsBase = allocString(u"600");
+  BSTR outPath = allocString((dir.path().u16string() + u"/").c_str());
+  EXPECT_EQ(generate->MakeProbingMacros(macroBase, settingsBase, outPath, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(ReadText(scripts / "KestrowFanuc.cnc"), "Cell 4 500 600");
+  freeString(macroBase), freeString(settingsBase), freeString(outPath);
+  generate->Release();
+  controller->Release();
+  // The library stays loaded for the rest of the process, as a host keeps it
+  // (the sanitizers' bookkeeping of its types would be left pointing nowhere).
+}
+
+}  // namespace
+}  // namespace kolvane::scripting

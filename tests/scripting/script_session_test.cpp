@@ -1,0 +1,210 @@
+// The Tcl binding on the real interpreter: loading, sourcing, the procedure call
+// through tclx, its failure report, the answer buffer and "ScriptDebug".
+#include "scripting/script_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/bstr.h"
+#include "platform/user_message.h"
+#include "scripting/script_args.h"
+#include "tcl_test_support.h"
+
+namespace kolvane::scripting {
+namespace {
+
+using platform::Bstr;
+using platform::UserMessageCapture;
+using namespace testing;
+
+class ScriptSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    WriteTclLibrary(dir_.path());
+    WriteText(Header(), kTclxHeader);
+  }
+  std::filesystem::path Header() const { return dir_.path() / "Header.tcl"; }
+  std::filesystem::path Script() const { return dir_.path() / "Script.tcl"; }
+
+  // Opens the session on the scripts; the controller script holds body.
+  HRESULT Open(const std::string& body) {
+    WriteText(Script(), body);
+    return session_.Open(dir_.path().u16string() + u"/", Header().u16string(), Script().u16string());
+  }
+  HRESULT Call(const char* proc, const std::string& args, std::u16string* answer) {
+    Bstr out;
+    HRESULT hr = session_.CallScriptProc(proc, args, out.out());
+    *answer = out.str();
+    return hr;
+  }
+
+  TempDir dir_;
+  ScriptSession session_;
+};
+
+TEST_F(ScriptSessionTest, CallsTheProcedureAndKeepsItsAnswer) {
+  ASSERT_EQ(Open("proc Join args { return [join $args |] }\n"), S_OK);
+  EXPECT_EQ(session_.LastReturnCode(), 0);
+  std::u16string answer;
+  EXPECT_EQ(Call("Join", "1 {a b} 2.500000", &answer), S_OK);
+  EXPECT_EQ(answer, u"1|a b|2.500000");
+  EXPECT_STREQ(session_.ResultBuffer(), "1|a b|2.500000");
+  // Without arguments the command ends in one space; the procedure gets no words.
+  EXPECT_EQ(Call("Join", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"");
+}
+
+TEST_F(ScriptSessionTest, FailedProcedureReportsAndKeepsThePreviousAnswer) {
+  ASSERT_EQ(Open("proc Ok {} { return 42 }\nproc Fail {a} { error \"no $a\" }\n"), S_OK);
+  std::u16string answer;
+  ASSERT_EQ(Call("Ok", "", &answer), S_OK);
+
+  UserMessageCapture messages;
+  EXPECT_EQ(Call("Fail", "x", &answer), E_FAIL);
+  EXPECT_EQ(answer, u"Tcl Script Error");
+  EXPECT_STREQ(session_.ResultBuffer(), "42");
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, u"TCL Command Failed: tclx Fail x Error: no x");
+
+  // An unknown procedure, called without arguments: the command text shows the
+  // trailing space before " Error: ".
+  EXPECT_EQ(Call("Missing", "", &answer), E_FAIL);
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[1].text, u"TCL Command Failed: tclx Missing  Error: invalid command name \"Missing\"");
+}
+
+TEST_F(ScriptSessionTest, UnsetAnswerIsEmpty) {
+  ASSERT_EQ(Open("proc tclx args { unset -nocomplain ::tclResult }\n"), S_OK);
+  std::u16string answer = u"x";
+  EXPECT_EQ(Call("Anything", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"");
+}
+
+TEST_F(ScriptSessionTest, LongTextIsCutAt511) {
+  ASSERT_EQ(Open("proc Long {n} { return [string repeat y $n] }\nproc Echo {a} { return $a }\n"), S_OK);
+  std::u16string answer;
+  ASSERT_EQ(Call("Long", "600", &answer), S_OK);
+  EXPECT_EQ(answer, std::u16string(511, u'y'));
+  EXPECT_EQ(std::string(session_.ResultBuffer()), std::string(511, 'y'));
+
+  // A command longer than 511 characters is cut: the braced word is left open and
+  // Tcl refuses the command; the message is cut as well.
+  UserMessageCapture messages;
+  ScriptArgs args;
+  args.Text(std::u16string(600, u'x'));
+  EXPECT_EQ(Call("Echo", args.str(), &answer), E_FAIL);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  const std::u16string& text = messages.messages()[0].text;
+  EXPECT_EQ(text.size(), 511u);
+  EXPECT_EQ(text.substr(0, 31), u"TCL Command Failed: tclx Echo {");
+  EXPECT_EQ(std::string(session_.ResultBuffer()), std::string(511, 'y'));
+}
+
+TEST_F(ScriptSessionTest, ScriptDebugRereadsBothScripts) {
+  struct Case {
+    const char* debug;  // Tcl text that sets ScriptDebug, or nothing
+    bool reread;
+  };
+  const Case cases[] = {{"", false}, {"set ScriptDebug 0\n", false}, {"set ScriptDebug {}\n", false},
+                        {"set ScriptDebug 1\n", true}, {"set ScriptDebug 10\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.debug);
+    ScriptSession session;
+    WriteText(Script(), std::string(c.debug) + "proc Version {} { return old }\n");
+    ASSERT_EQ(session.Open(dir_.path().u16string() + u"/", Header().u16string(), Script().u16string()), S_OK);
+    WriteText(Script(), std::string(c.debug) + "proc Version {} { return new }\n");
+    Bstr out;
+    ASSERT_EQ(session.CallScriptProc("Version", "", out.out()), S_OK);
+    EXPECT_EQ(out.str(), c.reread ? u"new" : u"old");
+  }
+}
+
+TEST_F(ScriptSessionTest, ScriptDebugKeepsCallingWhenTheEditedScriptFails) {
+  ASSERT_EQ(Open("set ScriptDebug 1\nproc Version {} { return old }\n"), S_OK);
+  WriteText(Script(), "proc Version {} { return new }\nerror broken\n");
+  std::u16string answer;
+  EXPECT_EQ(Call("Version", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"new");
+  EXPECT_EQ(session_.LastReturnCode(), 1);
+}
+
+TEST_F(ScriptSessionTest, FailingScriptsAndInit) {
+  // A failing controller script: E_FAIL, the interpreter stays and says why.
+  EXPECT_EQ(Open("proc Early {} { return early }\nerror {script broken}\n"), E_FAIL);
+  EXPECT_EQ(session_.LastReturnCode(), 1);
+  EXPECT_STREQ(session_.ResultText(), "script broken");
+  std::u16string answer;
+  EXPECT_EQ(Call("Early", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"early");
+
+  // A library directory without Tcl's init.tcl: Tcl_Init fails, no script runs.
+  ScriptSession bare;
+  EXPECT_EQ(bare.Open(dir_.path().u16string() + u"/nowhere/", Header().u16string(), Script().u16string()), E_FAIL);
+  EXPECT_TRUE(bare.HasInterpreter());
+  EXPECT_EQ(bare.LastReturnCode(), -1);
+  EXPECT_NE(std::string(bare.ResultText()).find("init.tcl"), std::string::npos);
+}
+
+TEST_F(ScriptSessionTest, WithoutTclNothingRuns) {
+  WriteText(Script(), "exec touch " + (dir_.path() / "ran").string() + "\n");
+  // A missing library, and a library that is not Tcl (no Tcl_CreateInterp).
+  for (const char* library : {"/nonexistent/libtcl8.6.so", "libm.so.6"}) {
+    SCOPED_TRACE(library);
+    ScopedEnv env("KOLVANE_TCL_LIBRARY", library);
+    ScriptSession session;
+    EXPECT_EQ(session.Open(dir_.path().u16string() + u"/", Header().u16string(), Script().u16string()), E_FAIL);
+    EXPECT_FALSE(session.HasInterpreter());
+    EXPECT_STREQ(session.ResultText(), "");
+    BSTR out = nullptr;
+    EXPECT_EQ(session.CallScriptProc("Any", "", &out), E_FAIL);
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ran"));
+}
+
+TEST_F(ScriptSessionTest, NullOutputDoesNothing) {
+  ASSERT_EQ(Open("proc Touch {} { set ::touched 1 }\n"), S_OK);
+  EXPECT_EQ(session_.CallScriptProc("Touch", "", nullptr), E_FAIL);
+  EXPECT_EQ(session_.Interpreter().GetVar("touched"), nullptr);
+}
+
+// Hostile text in a string argument arrives unchanged and runs nothing.
+TEST_F(ScriptSessionTest, ArgumentsCannotRunCommands) {
+  const std::string marker = (dir_.path() / "pwned").string();
+  ASSERT_EQ(Open("proc Echo {a} { return $a }\nproc EchoWords args { return [join $args |] }\n"), S_OK);
+  const std::u16string run = u"[exec touch " + std::filesystem::path(marker).u16string() + u"]";
+  const std::u16string hostile[] = {
+      run,
+      u"} " + run + u" {",
+      u"}; exec touch " + std::filesystem::path(marker).u16string() + u"; #",
+      u"$tcl_library",
+      u"{*}" + run,
+      u"tail\\",
+      u"{",
+      u"\"quoted\" ; [x]",
+      u"line1\nline2\r\n\t",
+      u"",
+      u"  spaced  ",
+      u"ordinary comment 1.5",
+  };
+  for (const std::u16string& text : hostile) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    ScriptArgs args;
+    args.Text(text);
+    std::u16string answer;
+    EXPECT_EQ(Call("Echo", args.str(), &answer), S_OK);
+    EXPECT_EQ(answer, text);
+  }
+  // Text passed as its words: split at white space, every piece one word.
+  ScriptArgs words;
+  words.Words(u" G54 " + run + u" $x ");
+  std::u16string answer;
+  EXPECT_EQ(Call("EchoWords", words.str(), &answer), S_OK);
+  EXPECT_EQ(answer, u"G54|[exec|touch|" + std::filesystem::path(marker).u16string() + u"]|$x");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+}  // namespace
+}  // namespace kolvane::scripting

@@ -1,0 +1,41 @@
+// Runs the built kolvane binary the way a user does, in a temporary settings home,
+// and gives back its exit status and what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kolvane::tools::testing {
+
+// A temporary directory, removed with everything in it at the end of its scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `kolvane args...` in directory cwd with the environment of the test less
+// KOLVANE_HOME and XDG_DATA_HOME, plus env ("NAME=value" entries).
+RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::string>& env = {});
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& contents);
+
+// The bundled example plan examples/<name>.
+std::string ExamplePlan(const std::string& name);
+
+}  // namespace kolvane::tools::testing

@@ -1,0 +1,256 @@
+// `kolvane program` end to end: the built binary, a fresh settings home (so the
+// library creates the default database with the test machine), the bundled plans,
+// and the whole program text compared.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli_runner.h"
+
+namespace kolvane::tools::testing {
+namespace {
+
+// The test machine of a new settings file: inch, test channel (coordinates "%.6f",
+// feeds "%.2f"), LF line ends, MachineID 1, the templates of the default database.
+const char kBoreProgram[] =
+    "O7001 (BORE D2.0 AT X0 Y0)\n"
+    "POPEN\n"
+    "DPRNT[1*1*I*0042004f00520045002d00320049004e]\n"
+    "M06T1\n"
+    "G65P9832\n"
+    "(MEASURE THE BORE AT FOUR POINTS)\n"
+    "G65P9810\n"
+    "G65P9810\n"
+    "G65P9821 X1.000000 Y0.000000 \n"
+    "DPRNT[10*1*1*1*1*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9821 X0.000000 Y1.000000 \n"
+    "DPRNT[10*1*1*1*2*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9821 X-1.000000 Y0.000000 \n"
+    "DPRNT[10*1*1*1*3*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9821 X0.000000 Y-1.000000 \n"
+    "DPRNT[10*1*1*1*4*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9810\n"
+    "DPRNT[4*1*1*1]\n"
+    "DPRNT[3*1]\n"
+    "DPRNT[9*1]\n"
+    "G4P1000\n"
+    "PCLOS\n"
+    "G65P9833\n"
+    "\n";
+
+const char kPlaneProgram[] =
+    "O7002 (PLANE OF THE TOP FACE)\n"
+    "POPEN\n"
+    "DPRNT[1*1*I*0054004f0050002d0046004100430045]\n"
+    "M06T1\n"
+    "G65P9832\n"
+    "#500 =   1.0000\n"
+    "DPRNT[20*1*2*0*CLEAN*THE*TOP*FACE]\n"
+    "N1\n"
+    "G4P100\n"
+    "IF[#500 GT 0] GOTO 1\n"
+    "G65P9810\n"
+    "G65P9821 X0.500000 Y0.500000 Z0.000000 \n"
+    "DPRNT[10*1*2*1*1*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9810\n"
+    "G65P9821 X3.500000 Y0.500000 Z0.000000 \n"
+    "DPRNT[10*1*2*1*2*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9810\n"
+    "G65P9821 X2.000000 Y2.500000 Z0.000000 \n"
+    "DPRNT[10*1*2*1*3*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "DPRNT[4*1*2*1]\n"
+    "DPRNT[3*1]\n"
+    "DPRNT[9*1]\n"
+    "G4P1000\n"
+    "PCLOS\n"
+    "G65P9833\n"
+    "\n";
+
+// Table 1 is A (TableAxis 0) without limits, so -90 degrees becomes 270; the X
+// measurement prints x in place of %z.
+const char kRotaryProgram[] =
+    "O7003 (HUB FACES ON THE ROTARY TABLE)\n"
+    "POPEN\n"
+    "DPRNT[1*1*I*004800550042002d004f004e002d0041]\n"
+    "M06T1\n"
+    "G65P9832\n"
+    "DPRNT[11*1*PROBE1*TIP1*#501[54]]\n"
+    "G01A0.0000F20.0000\n"
+    "G65P9810\n"
+    "G65P9810\n"
+    "G65P9811 Z2.000000 \n"
+    "DPRNT[10*1*3*1*1*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9810\n"
+    "G01A90.0000F20.0000\n"
+    "G65P9810\n"
+    "G65P9811 Z2.000000 \n"
+    "DPRNT[10*1*3*1*2*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9810\n"
+    "G01A270.0000F20.0000\n"
+    "G65P9810\n"
+    "G65P9811 Z2.000000 \n"
+    "DPRNT[10*1*3*1*3*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+    "G65P9810\n"
+    "G17G03X0.00000Y3.00000I-3.00000J0.00000F50.0\n"
+    "DPRNT[13*1*3*1]\n"
+    "G01A0.0000F20.0000\n"
+    "DPRNT[3*1]\n"
+    "DPRNT[9*1]\n"
+    "G4P1000\n"
+    "PCLOS\n"
+    "G65P9833\n"
+    "\n";
+
+TEST(KolvaneProgram, BundledPlansOnTheTestMachineOfANewSettingsFile) {
+  const struct {
+    const char* plan;
+    const char* program;
+  } cases[] = {{"bore.json", kBoreProgram}, {"plane.json", kPlaneProgram}, {"rotary.json", kRotaryProgram}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    TempDir home;
+    RunResult r = RunKolvane({"program", ExamplePlan(c.plan), "--home", home.path()}, home.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.program);
+    EXPECT_EQ(r.err, "kolvane: created " + home.path() + "/CncMachineData/CncSettings.dat with the test machine (id 1)\n");
+    EXPECT_TRUE(std::filesystem::exists(home / "CncMachineData/CncSettings.dat"));
+  }
+}
+
+TEST(KolvaneProgram, FollowsTheMachineDefinitionChangedWithMachinesCommands) {
+  TempDir home;
+  RunResult add = RunKolvane({"machines", "add", "2", "--name", "Mill2", "--from", "1", "--set",
+                              "MoveString=G65P9810X%xY%yZ%zF%vC1.", "--set", "Units=1", "--set", "InterfaceType=16",
+                              "--set", "LineTerminater=1", "--set", "ProgramStartString=G90G17", "--home", home.path()},
+                             home.path());
+  ASSERT_EQ(add.status, 0) << add.err;
+  ASSERT_EQ(RunKolvane({"machines", "set", "2", "ReqMeasStringXY", "G65P9821X%xY%y\\r\\n", "--home", home.path()},
+                       home.path())
+                .status,
+            0);
+
+  // Millimetre formats, CR LF line ends, machine id 2 in every record, the start
+  // text (given without a line end) on a line of its own.
+  RunResult r = RunKolvane({"program", ExamplePlan("bore.json"), "--machine", "2", "--home", home.path()}, home.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "O7001 (BORE D2.0 AT X0 Y0)\r\n"
+            "POPEN\r\n"
+            "DPRNT[1*2*M*0042004f00520045002d00320049004e]\r\n"
+            "G90G17\r\n"
+            "M06T1\r\n"
+            "G65P9832\r\n"
+            "(MEASURE THE BORE AT FOUR POINTS)\r\n"
+            "G65P9810X0.000Y0.000Z1.000F100.0C1.\r\n"
+            "G65P9810X0.000Y0.000Z-0.500F50.0C1.\r\n"
+            "G65P9821X1.000Y0.000\r\n"
+            "DPRNT[10*2*1*1*1*#124[54]*#125[54]*#126[54]*0.0*0.0]\r\n"
+            "G65P9821X0.000Y1.000\r\n"
+            "DPRNT[10*2*1*1*2*#124[54]*#125[54]*#126[54]*0.0*0.0]\r\n"
+            "G65P9821X-1.000Y0.000\r\n"
+            "DPRNT[10*2*1*1*3*#124[54]*#125[54]*#126[54]*0.0*0.0]\r\n"
+            "G65P9821X0.000Y-1.000\r\n"
+            "DPRNT[10*2*1*1*4*#124[54]*#125[54]*#126[54]*0.0*0.0]\r\n"
+            "G65P9810X0.000Y0.000Z1.000F100.0C1.\r\n"
+            "DPRNT[4*2*1*1]\r\n"
+            "DPRNT[3*2]\r\n"
+            "DPRNT[9*2]\r\n"
+            "G4P1000\r\n"
+            "PCLOS\r\n"
+            "G65P9833\r\n"
+            "\r\n");
+}
+
+TEST(KolvaneProgram, WritesTheProgramAndThePreviewToFiles) {
+  TempDir home;
+  RunResult r = RunKolvane({"program", ExamplePlan("bore.json"), "--home", home.path(), "--out", home / "out/bore.nc",
+                            "--preview", home / "out/bore.svg"},
+                           home.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(home / "out/bore.nc"), kBoreProgram);
+  std::string svg = ReadFile(home / "out/bore.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << svg.substr(0, 80);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  size_t points = 0;
+  for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++points;
+  EXPECT_EQ(points, 2u * 4u + 1u);  // four points in each view, one in the legend
+}
+
+TEST(KolvaneProgram, ReportsBadInputWithItsPlaceAndTheDocumentedStatus) {
+  const struct {
+    const char* name;
+    const char* plan;  // nullptr: the bundled bore plan
+    std::vector<std::string> extra;
+    int status;
+    std::string err;  // "PLAN" stands for the plan's path, "HOME" for the home
+  } cases[] = {
+      {"unknown machine", nullptr, {"--machine", "7"}, 4,
+       "kolvane: GetControllerById(7) failed with E_FAIL (0x80004005)\n"
+       "  hint: no machine with id 7 in HOME/CncMachineData/CncSettings.dat (ids there: 1); "
+       "'kolvane machines list' shows them\n"},
+      {"not JSON", "{\"program\": ", {}, 3,
+       "kolvane: PLAN: not valid JSON: parse error at line 1, column 13: syntax error while parsing value - "
+       "unexpected end of input; expected '[', '{', or a literal\n"},
+      {"no steps", R"({"program": {"number": "O1", "name": "A"}})", {}, 3,
+       "kolvane: PLAN, field \"steps\": is missing\n"},
+      {"short point",
+       R"({"program": {"number": "O1", "name": "A"}, "steps": [{"op": "comment", "text": "A"},
+          {"op": "measure", "at": [1, 2], "direction": [1, 0, 0], "feed": 5}]})",
+       {}, 3, "kolvane: PLAN: step 2 (\"measure\"), field \"at\": expected an array of three numbers\n"},
+      {"misspelt field", R"({"program": {"number": "O1", "name": "A"}, "steps": [{"op": "move", "to": [0, 0, 0], "feeed": 5}]})",
+       {}, 3,
+       "kolvane: PLAN: step 1 (\"move\"), field \"feeed\": is not a field of a \"move\" step; its fields are op, "
+       "to, feed, protected\n"},
+      {"unknown op", R"({"program": {"number": "O1", "name": "A"}, "steps": [{"op": "drill"}]})", {}, 3,
+       "kolvane: PLAN: step 1, field \"op\": \"drill\" is not a step; the steps are move, measure, arc, table, "
+       "wrist, store-point, evaluate, align, prompt, set-variable, increment-variable, wait-variable-zero, "
+       "comment, probe-radius\n"},
+      {"missing plan file", "", {}, 5, "kolvane: cannot read the plan PLAN\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    std::string plan = c.plan == nullptr ? ExamplePlan("bore.json") : home / "plan.json";
+    if (c.plan != nullptr && *c.plan != '\0') WriteFile(plan, c.plan);
+    std::vector<std::string> args = {"program", plan, "--home", home.path(), "--out", home / "program.nc"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    RunResult r = RunKolvane(args, home.path());
+    std::string expected = c.err;
+    for (auto [token, value] : {std::pair<std::string, std::string>{"PLAN", plan}, {"HOME", home.path()}})
+      for (size_t at = expected.find(token); at != std::string::npos; at = expected.find(token, at + value.size()))
+        expected.replace(at, token.size(), value);
+    EXPECT_EQ(r.status, c.status);
+    std::string err = r.err;
+    if (err.starts_with("kolvane: created ")) err = err.substr(err.find('\n') + 1);
+    EXPECT_EQ(err, expected);
+    EXPECT_FALSE(std::filesystem::exists(home / "program.nc")) << "no program is written when the run fails";
+  }
+}
+
+TEST(KolvaneProgram, AFailingGenerationNamesTheStepTheOperationAndTheLimits) {
+  TempDir home;
+  for (std::vector<std::string> set : {std::vector<std::string>{"MinWLimit", "-10"}, {"MaxWLimit", "10"}}) {
+    RunResult r = RunKolvane({"machines", "set", "1", set[0], set[1], "--home", home.path()}, home.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  WriteFile(home / "plan.json", R"({"program": {"number": "O1", "name": "A"},
+      "steps": [{"op": "table", "angle": 5, "feed": 5}, {"op": "table", "angle": 20, "feed": 5}]})");
+  RunResult r = RunKolvane({"program", home / "plan.json", "--home", home.path()}, home.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kolvane: step 2 (\"table\"): MoveTable(20, 5) failed with E_FAIL (0x80004005)\n"
+            "  hint: the angle cannot be brought within the rotary table's limits (MinWLimit/MaxWLimit for table 1, "
+            "MinVLimit/MaxVLimit for table 2); check the plan's angle and the machine's limits\n");
+}
+
+TEST(KolvaneProgram, ACommandLineWithoutAPlanIsAUsageError) {
+  TempDir home;
+  RunResult r = RunKolvane({"program", "--home", home.path()}, home.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("plan is required"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace kolvane::tools::testing

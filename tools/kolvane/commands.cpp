@@ -1,0 +1,51 @@
+#include "tools/kolvane/commands.h"
+
+#include <cstdio>
+
+#include "platform/file_util.h"
+#include "platform/text.h"
+#include "tools/kolvane/defaults_report.h"
+#include "tools/kolvane/path_preview.h"
+#include "tools/kolvane/plan.h"
+#include "tools/kolvane/program_writer.h"
+#include "tools/kolvane/report.h"
+#include "tools/kolvane/session.h"
+
+namespace kolvane::tools {
+
+namespace {
+
+void WriteOutput(const std::string& path, std::string_view contents, const char* what) {
+  if (path.empty() || path == "-") {
+    std::fwrite(contents.data(), 1, contents.size(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  if (!platform::WriteFileAtomically(path, contents))
+    throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path);
+}
+
+}  // namespace
+
+int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
+  Plan plan = ReadPlanFile(options.plan);
+  Session session(common);
+  int id = options.machine ? *options.machine : plan.machine.value_or(kDefaultMachine);
+  platform::ComPtr<IDefaults> controller = session.Controller(id);
+  ProgramWriter writer(controller.get());
+  std::string program = platform::ToUtf8(writer.Write(plan));
+  if (!options.preview.empty()) WriteOutput(options.preview, RenderPathPreview(plan), "preview");
+  WriteOutput(options.out, program, "program");
+  return kExitOk;
+}
+
+int RunDefaults(const CommonOptions& common, const DefaultsOptions& options) {
+  Session session(common);
+  platform::ComPtr<IDefaults> controller = session.Controller(options.machine.value_or(kDefaultMachine));
+  std::vector<DefaultsRow> rows = CollectDefaults(controller.get());
+  std::string text = options.json ? FormatDefaultsJson(rows) : FormatDefaultsTable(rows);
+  WriteOutput("", text, "defaults");
+  return kExitOk;
+}
+
+}  // namespace kolvane::tools

@@ -1,0 +1,53 @@
+// The commands of `kolvane`, one function each, called by main after the command
+// line is parsed. Each returns the exit status or throws Failure (report.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kolvane::tools {
+
+struct CommonOptions {
+  std::string home;  // --home; empty when not given
+};
+
+struct ProgramOptions {
+  std::string plan;
+  std::optional<int> machine;
+  std::string out;      // empty: standard output
+  std::string preview;  // empty: no picture
+};
+int RunProgram(const CommonOptions& common, const ProgramOptions& options);
+
+struct DefaultsOptions {
+  std::optional<int> machine;
+  bool json = false;
+};
+int RunDefaults(const CommonOptions& common, const DefaultsOptions& options);
+
+struct MacrosOptions {
+  int machine = 1;
+  std::string scripts;
+  std::string out;  // empty: the files stay where the scripts wrote them
+};
+int RunMacros(const CommonOptions& common, const MacrosOptions& options);
+
+// `kolvane machines ...`
+int RunMachinesList(const CommonOptions& common);
+int RunMachinesShow(const CommonOptions& common, int id, bool json);
+struct MachineAddOptions {
+  int id = 0;
+  std::string name;
+  std::optional<int> from;  // copy the settings of this machine
+  std::vector<std::string> settings;  // FIELD=VALUE
+};
+int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options);
+int RunMachinesSet(const CommonOptions& common, int id, const std::string& field, const std::string& value);
+int RunMachinesRemove(const CommonOptions& common, int id);
+
+// The machine a command works on when none is named: the plan's, else 1 (the test
+// machine of a new settings file).
+constexpr int kDefaultMachine = 1;
+
+}  // namespace kolvane::tools

@@ -1,0 +1,196 @@
+// `kolvane machines list | show | add | set | remove`: the machine definitions of
+// the settings file, changed through the library's machine store and saved once, at
+// the end, only when every value was accepted.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "machines/machine_setting_keys.h"
+#include "platform/text.h"
+#include "tools/kolvane/commands.h"
+#include "tools/kolvane/defaults_report.h"
+#include "tools/kolvane/machine_fields.h"
+#include "tools/kolvane/machine_list.h"
+#include "tools/kolvane/report.h"
+#include "tools/kolvane/session.h"
+
+namespace kolvane::tools {
+
+namespace {
+
+using machines::MachineDefinition;
+
+// A text value from the command line: \r, \n, \t, \\ and \" stand for CR, LF, tab,
+// backslash and double quote, as `machines show` prints them; any other backslash
+// is kept as it is (so "C:\CNC\Journal" needs no doubling).
+std::u16string DecodeEscapes(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      char n = text[i + 1];
+      const char* replacement = n == 'r' ? "\r" : n == 'n' ? "\n" : n == 't' ? "\t" : n == '\\' ? "\\" : n == '"' ? "\"" : nullptr;
+      if (replacement != nullptr) {
+        out += replacement;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return platform::FromUtf8(out);
+}
+
+const MachineField& RequireField(const std::string& name) {
+  const MachineField* field = FindMachineField(name);
+  if (field == nullptr) {
+    std::string near;
+    for (const MachineField& f : MachineFields()) {
+      std::string a = f.name, b = name;
+      std::transform(a.begin(), a.end(), a.begin(), ::tolower);
+      std::transform(b.begin(), b.end(), b.begin(), ::tolower);
+      if (a == b) near = f.name;
+    }
+    throw Failure(kExitBadValue, "\"" + name + "\" is not a machine field" +
+                                     (near.empty() ? "" : "; did you mean " + near + "?") +
+                                     " 'kolvane machines show ID' lists the fields");
+  }
+  return *field;
+}
+
+// Applies FIELD=VALUE to record; throws Failure(kExitBadValue) naming the problem.
+void Apply(MachineDefinition& record, const std::string& fieldName, const std::string& value) {
+  const MachineField& field = RequireField(fieldName);
+  std::u16string text =
+      field.key->kind == machines::SettingKind::kText ? DecodeEscapes(value) : platform::FromUtf8(value);
+  std::string problem;
+  if (!SetFieldFromText(record, field, text, problem)) throw Failure(kExitBadValue, problem + " (nothing was changed)");
+}
+
+int32_t RequireSlot(MachineList& list, int id) {
+  std::optional<int32_t> slot = list.SlotOf(id);
+  if (!slot)
+    throw Failure(kExitUnknownMachine, "no machine with id " + std::to_string(id) + " in " + list.settingsFile() +
+                                           " (ids there: " + list.IdsText() + ")");
+  return *slot;
+}
+
+std::string Pad(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string Display(const MachineDefinition& record, const MachineField& field) {
+  std::u16string value = FieldValueText(record, field);
+  return field.key->kind == machines::SettingKind::kText ? "\"" + CLiteral(value) + "\"" : platform::ToUtf8(value);
+}
+
+}  // namespace
+
+int RunMachinesList(const CommonOptions& common) {
+  Session session(common);
+  MachineList list(session.home().directory);
+  const int32_t n = list.count();
+  std::vector<std::vector<std::string>> rows = {{"ID", "NAME", "CONTROLLER", "INTERFACE", "UNITS", "COMPLETE"}};
+  for (int32_t slot = 0; slot < n; ++slot) {
+    MachineList::Loaded m = list.Load(slot);
+    rows.push_back({std::to_string(m.record.MachineID), platform::ToUtf8(m.record.MachineName),
+                    std::to_string(m.record.ControllerType), std::to_string(m.record.InterfaceType),
+                    m.record.Units == 0 ? "inch" : "mm", m.complete ? "yes" : "no (settings missing)"});
+  }
+  list.Commit();
+  std::vector<size_t> widths(rows[0].size(), 0);
+  for (const auto& row : rows)
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) line += c + 1 < row.size() ? Pad(row[c], widths[c] + 2) : row[c];
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("(%s)\n", list.settingsFile().c_str());
+  return kExitOk;
+}
+
+int RunMachinesShow(const CommonOptions& common, int id, bool json) {
+  Session session(common);
+  MachineList list(session.home().directory);
+  MachineList::Loaded m = list.Load(RequireSlot(list, id));
+  list.Commit();
+  if (json) {
+    nlohmann::ordered_json object;
+    for (const MachineField& f : MachineFields()) {
+      switch (f.key->kind) {
+        case machines::SettingKind::kText: object[f.name] = platform::ToUtf8(m.record.*(f.key->text)); break;
+        case machines::SettingKind::kInteger: object[f.name] = m.record.*(f.key->integer); break;
+        case machines::SettingKind::kReal: object[f.name] = m.record.*(f.key->real); break;
+      }
+    }
+    std::printf("%s\n", object.dump(2).c_str());
+    return kExitOk;
+  }
+  size_t width = 0;
+  for (const MachineField& f : MachineFields()) width = std::max(width, f.name.size());
+  for (const MachineField& f : MachineFields())
+    std::printf("%s%s\n", Pad(f.name, width + 2).c_str(), Display(m.record, f).c_str());
+  if (!m.complete) std::fprintf(stderr, "kolvane: some settings of machine %d are missing; defaults shown\n", id);
+  return kExitOk;
+}
+
+int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options) {
+  Session session(common);
+  MachineList list(session.home().directory);
+  if (list.Contains(options.id))
+    throw Failure(kExitBadValue, "a machine with id " + std::to_string(options.id) + " is already in " +
+                                     list.settingsFile());
+  MachineDefinition record;
+  if (options.from) record = list.Load(RequireSlot(list, *options.from)).record;
+  record.MachineID = options.id;
+  record.MachineName = platform::FromUtf8(options.name.empty() ? "Machine " + std::to_string(options.id) : options.name);
+  for (const std::string& setting : options.settings) {
+    size_t eq = setting.find('=');
+    if (eq == std::string::npos || eq == 0)
+      throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no field");
+    if (setting.substr(0, eq) == "MachineID")
+      throw Failure(kExitBadValue, "the id of a new machine is its first argument, not --set MachineID");
+    Apply(record, setting.substr(0, eq), setting.substr(eq + 1));
+  }
+  const int32_t n = list.count();
+  list.Save(n, record);
+  list.SetCount(n + 1);
+  list.Commit();
+  std::printf("added machine %d (%s) to %s\n", options.id, platform::ToUtf8(record.MachineName).c_str(),
+              list.settingsFile().c_str());
+  return kExitOk;
+}
+
+int RunMachinesSet(const CommonOptions& common, int id, const std::string& field, const std::string& value) {
+  Session session(common);
+  MachineList list(session.home().directory);
+  const int32_t slot = RequireSlot(list, id);
+  MachineList::Loaded m = list.Load(slot);
+  Apply(m.record, field, value);
+  if (field == "MachineID" && m.record.MachineID != id && list.Contains(m.record.MachineID))
+    throw Failure(kExitBadValue, "a machine with id " + std::to_string(m.record.MachineID) + " is already in " +
+                                     list.settingsFile());
+  list.Save(slot, m.record);
+  list.Commit();
+  std::printf("machine %d: %s = %s\n", id, field.c_str(), Display(m.record, *FindMachineField(field)).c_str());
+  return kExitOk;
+}
+
+int RunMachinesRemove(const CommonOptions& common, int id) {
+  Session session(common);
+  MachineList list(session.home().directory);
+  const int32_t slot = RequireSlot(list, id);
+  const int32_t n = list.count();
+  // The machines after the removed one move down a slot, so the slots stay dense.
+  for (int32_t s = slot; s + 1 < n; ++s) list.Save(s, list.Load(s + 1).record);
+  list.SetCount(n - 1);
+  list.Commit();
+  std::printf("removed machine %d from %s\n", id, list.settingsFile().c_str());
+  return kExitOk;
+}
+
+}  // namespace kolvane::tools

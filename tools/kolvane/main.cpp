@@ -1,0 +1,89 @@
+// kolvane: generates measurement programs for a machine, shows its controller's
+// defaults, manages the machine settings and writes the probing macros. This file
+// only parses the command line; the commands live in commands.h.
+#include <clocale>
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/kolvane/commands.h"
+#include "tools/kolvane/report.h"
+
+using namespace kolvane::tools;
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");  // narrow text for scripts follows the user's locale
+
+  CLI::App app{"kolvane: measurement programs, controller defaults, machine settings and probing macros"};
+  app.require_subcommand(1);
+  app.fallthrough();
+  CommonOptions common;
+  app.add_option("--home", common.home,
+                 "Host installation directory that holds CncMachineData/ (else $KOLVANE_HOME, else the "
+                 "host's directory, else the per-user data directory)");
+
+  ProgramOptions program;
+  auto* programCmd = app.add_subcommand("program", "Write the part program of a measurement plan");
+  programCmd->add_option("plan", program.plan, "Measurement plan (JSON, see examples/README.md)")->required();
+  programCmd->add_option("--machine", program.machine, "Machine id (default: the plan's, else 1)");
+  programCmd->add_option("--out", program.out, "Write the program to this file instead of standard output");
+  programCmd->add_option("--preview", program.preview, "Also write an SVG picture of the probe path");
+
+  DefaultsOptions defaults;
+  auto* defaultsCmd = app.add_subcommand("defaults", "Show every default answer of the machine's controller");
+  defaultsCmd->add_option("--machine", defaults.machine, "Machine id (default 1)");
+  defaultsCmd->add_flag("--json", defaults.json, "Print JSON instead of a table");
+
+  auto* machinesCmd = app.add_subcommand("machines", "List, show, add, change or remove machine definitions");
+  machinesCmd->require_subcommand(1);
+  auto* listCmd = machinesCmd->add_subcommand("list", "List the machines of the settings file");
+  int showId = 0;
+  bool showJson = false;
+  auto* showCmd = machinesCmd->add_subcommand("show", "Show every field of one machine");
+  showCmd->add_option("id", showId, "Machine id")->required();
+  showCmd->add_flag("--json", showJson, "Print JSON instead of a table");
+  MachineAddOptions add;
+  auto* addCmd = machinesCmd->add_subcommand("add", "Add a machine");
+  addCmd->add_option("id", add.id, "Id of the new machine")->required();
+  addCmd->add_option("--name", add.name, "Machine name");
+  addCmd->add_option("--from", add.from, "Copy every other field from this machine");
+  addCmd->add_option("--set", add.settings, "FIELD=VALUE, may be repeated");
+  int setId = 0;
+  std::string setField, setValue;
+  auto* setCmd = machinesCmd->add_subcommand("set", "Change one field of a machine");
+  setCmd->add_option("id", setId, "Machine id")->required();
+  setCmd->add_option("field", setField, "Field name, as in the settings keys (Units, MoveString, ...)")->required();
+  setCmd->add_option("value", setValue, "New value; texts take \\r \\n \\t \\\\ escapes")->required();
+  int removeId = 0;
+  auto* removeCmd = machinesCmd->add_subcommand("remove", "Remove a machine");
+  removeCmd->add_option("id", removeId, "Machine id")->required();
+
+  MacrosOptions macros;
+  auto* macrosCmd = app.add_subcommand("macros", "Write the probing macros with the machine's strings");
+  macrosCmd->add_option("--machine", macros.machine, "Machine id (default 1)");
+  macrosCmd->add_option("--scripts", macros.scripts, "Directory that holds the family script directories")
+      ->required();
+  macrosCmd->add_option("--out", macros.out, "Copy the files the scripts wrote into this directory");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = app.exit(e);
+    return status == 0 ? kExitOk : kExitUsage;
+  }
+
+  try {
+    if (*programCmd) return RunProgram(common, program);
+    if (*defaultsCmd) return RunDefaults(common, defaults);
+    if (*macrosCmd) return RunMacros(common, macros);
+    if (*listCmd) return RunMachinesList(common);
+    if (*showCmd) return RunMachinesShow(common, showId, showJson);
+    if (*addCmd) return RunMachinesAdd(common, add);
+    if (*setCmd) return RunMachinesSet(common, setId, setField, setValue);
+    if (*removeCmd) return RunMachinesRemove(common, removeId);
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "kolvane: %s\n", f.what());
+    return f.status();
+  }
+  return kExitUsage;
+}

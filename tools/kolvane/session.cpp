@@ -1,0 +1,86 @@
+#include "tools/kolvane/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "machines/host_directory.h"
+#include "machines/settings_database.h"
+#include "module/class_ids.h"
+#include "module/module.h"
+#include "platform/file_util.h"
+#include "tools/kolvane/machine_list.h"
+#include "tools/kolvane/report.h"
+
+namespace kolvane::tools {
+
+SettingsHome ResolveSettingsHome(const std::string& cliHome, const std::function<const char*(const char*)>& getenv,
+                                 const std::function<std::string()>& hostSearch) {
+  if (!cliHome.empty()) return {cliHome, "--home"};
+  if (const char* env = getenv("KOLVANE_HOME"); env != nullptr && *env != '\0') return {env, "KOLVANE_HOME"};
+  if (std::string host = hostSearch(); !host.empty()) return {host, "host installation"};
+  if (const char* xdg = getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
+    return {platform::JoinPath(xdg, "kolvane"), "per-user data directory"};
+  const char* home = getenv("HOME");
+  if (home == nullptr || *home == '\0')
+    throw Failure(kExitFile, "cannot tell where the settings live: no --home, KOLVANE_HOME or HOME");
+  return {platform::JoinPath(platform::JoinPath(platform::JoinPath(home, ".local"), "share"), "kolvane"),
+          "per-user data directory"};
+}
+
+std::string SettingsFilePath(const std::string& home) {
+  return platform::JoinPath(platform::JoinPath(home, "CncMachineData"), "CncSettings.dat");
+}
+
+Session::Session(const CommonOptions& common) {
+  home_ = ResolveSettingsHome(
+      common.home, [](const char* name) { return std::getenv(name); },
+      [] { return machines::HostDirectory::Search().Find(); });
+  std::error_code error;
+  std::filesystem::create_directories(home_.directory, error);
+  if (error)
+    throw Failure(kExitFile, "cannot create the settings directory " + home_.directory + " (" + home_.source +
+                                 "): " + error.message());
+  hadSettingsFile_ = std::filesystem::exists(settingsFile(), error);
+  machines::SettingsDatabase::SetHostDirectoryOverride(home_.directory);
+}
+
+Session::~Session() {
+  NoteNewSettingsFile();
+  machines::SettingsDatabase::SetHostDirectoryOverride(std::nullopt);
+}
+
+void Session::NoteNewSettingsFile() {
+  std::error_code error;
+  if (hadSettingsFile_ || !std::filesystem::exists(settingsFile(), error)) return;
+  hadSettingsFile_ = true;
+  std::fprintf(stderr, "kolvane: created %s with the test machine (id 1)\n", settingsFile().c_str());
+}
+
+platform::ComPtr<IDefaults> Session::Controller(int id) {
+  platform::ComPtr<IMakeCtrlr> factory;
+  Check(module::CreateInstance(CLSID_MakeCtrlr, nullptr, IID_IMakeCtrlr, factory.out_void()),
+        "CreateInstance(MakeCtrlr)");
+  platform::ComPtr<IDefaults> controller;
+  HRESULT hr = factory->GetControllerById(id, controller.out());
+  NoteNewSettingsFile();
+  if (SUCCEEDED(hr) && controller) return controller;
+
+  std::string operation = "GetControllerById(" + std::to_string(id) + ")";
+  MachineList list(home_.directory);
+  if (!list.Contains(id)) {
+    throw Failure(kExitUnknownMachine,
+                  CallFailureMessage(operation, hr,
+                                     "no machine with id " + std::to_string(id) + " in " + settingsFile() +
+                                         " (ids there: " + list.IdsText() + "); 'kolvane machines list' shows them"));
+  }
+  throw Failure(kExitOperationFailed,
+                CallFailureMessage(operation, FAILED(hr) ? hr : E_FAIL,
+                                   "machine " + std::to_string(id) + " is in " + settingsFile() +
+                                       " but its controller could not be built: a setting may be missing or the "
+                                       "controller's scripts may fail; 'kolvane machines show " +
+                                       std::to_string(id) + "' shows its fields"));
+}
+
+}  // namespace kolvane::tools

@@ -1,0 +1,56 @@
+// What every command of the tool does first: decide where the settings live, tell
+// the library, and get a controller for a machine through the class table.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "module/interfaces.h"
+#include "platform/com_object.h"
+#include "tools/kolvane/commands.h"
+
+namespace kolvane::tools {
+
+struct SettingsHome {
+  std::string directory;  // the host installation directory; CncMachineData/ lies below it
+  std::string source;     // "--home", "KOLVANE_HOME", "host installation" or "per-user data directory"
+};
+
+// The settings home by the tool's rule: --home, else $KOLVANE_HOME, else the
+// library's own search for the host installation (CNC_REMOTE.TXT in the current
+// directory, else the running host), else $XDG_DATA_HOME/kolvane, else
+// ~/.local/share/kolvane. getenv is a parameter so that the rule can be tested.
+SettingsHome ResolveSettingsHome(const std::string& cliHome,
+                                 const std::function<const char*(const char*)>& getenv,
+                                 const std::function<std::string()>& hostSearch);
+
+// The settings file below a home.
+std::string SettingsFilePath(const std::string& home);
+
+class Session {
+ public:
+  // Resolves the home, creates the directory when it is missing (a new settings
+  // file with the test machine is then created by the library on first use), and
+  // makes the library's settings database use it. The destructor reports a
+  // settings file that the library created meanwhile.
+  explicit Session(const CommonOptions& common);
+  ~Session();
+
+  const SettingsHome& home() const { return home_; }
+  std::string settingsFile() const { return SettingsFilePath(home_.directory); }
+
+  // The controller of machine id, from MakeCtrlr::GetControllerById. An unknown id
+  // throws Failure(kExitUnknownMachine) naming the ids there are; any other failure
+  // throws Failure(kExitOperationFailed).
+  platform::ComPtr<IDefaults> Controller(int id);
+
+ private:
+  // Tells the user once, on standard error, when the library created the settings
+  // file during this session.
+  void NoteNewSettingsFile();
+
+  SettingsHome home_;
+  bool hadSettingsFile_ = false;
+};
+
+}  // namespace kolvane::tools

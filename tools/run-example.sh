@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The main job on a fresh machine: installs the missing Debian packages (as root;
+# otherwise names them and stops), configures and builds the kolvane tool in build/,
+# and writes the part program of the bundled bore plan for the test machine, with a
+# picture of its probe path in build/examples/bore.svg.
+#
+# The settings live in a temporary directory that is removed afterwards, so the run
+# changes nothing of yours; set KOLVANE_HOME to keep them somewhere instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+build=${KOLVANE_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target kolvane_cli --parallel >/dev/null
+
+if [ -n "${KOLVANE_HOME:-}" ]; then
+  home=$KOLVANE_HOME
+else
+  home=$(mktemp -d "${TMPDIR:-/tmp}/kolvane-home.XXXXXX")
+  trap 'rm -rf "$home"' EXIT
+fi
+mkdir -p "$build/examples"
+"$build/bin/kolvane" program examples/bore.json --home "$home" --preview "$build/examples/bore.svg"
+echo "(probe path: $build/examples/bore.svg)" >&2
