@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "generation/template_expansion.h"
 #include "machines/machine_definition.h"
@@ -192,7 +193,8 @@ class CController {
   void SetLiveUpdateDefault(int32_t value) { liveUpdate_ = value; }
 
   // Replaces the channel (the old one is deleted). Dialect attaches install their
-  // own channel before calling the base SetMachineDef, which then keeps it.
+  // own channel before calling the base SetMachineDef, which then keeps it (a
+  // "#f:" connection still replaces it by the file channel).
   void InstallChannel(std::unique_ptr<interactive::CInteractive> channel);
 
   // Rebuilds the axes map from the record (an empty AxesMapString becomes "XYZABC"

@@ -97,7 +97,9 @@ bool MachineStore::WriteText(std::u16string_view name, std::u16string_view value
   return ok;
 }
 
-bool MachineStore::WriteReal(std::u16string_view name, double value) { return WriteText(name, FormatStoredReal(value)); }
+bool MachineStore::WriteReal(std::u16string_view name, double value) {
+  return WriteText(name, FormatStoredReal(value));
+}
 
 bool MachineStore::LoadMachine(int32_t slot) {
   // The position addresses' missing value counts from TableAxis as the record held

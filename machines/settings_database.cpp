@@ -273,7 +273,11 @@ int SettingsDatabase::Save() {
   if (saveHook_ && !saveHook_(SaveStep::kNewFileWritten)) return -1;
 
   std::error_code ec;
-  if (fs::exists(filePath_, ec)) MakeBackup();
+  if (fs::exists(filePath_, ec)) {
+    // The new file gets the old one's permissions (the host may rely on them).
+    fs::permissions(temporary, fs::status(filePath_, ec).permissions(), ec);
+    MakeBackup();
+  }
   if (saveHook_ && !saveHook_(SaveStep::kBackupMade)) return -1;
 
   fs::rename(temporary, filePath_, ec);
@@ -337,8 +341,7 @@ int SettingsDatabase::CreateDatabase(std::u16string_view machineName) {
 int SettingsDatabase::CreateMachineDataDirectory(const std::string& dataDirectory, std::u16string_view machineName) {
   if (machineName.size() <= 2) return 0;
   // The name becomes one directory below the data directory, never a path.
-  if (machineName.find_first_of(u"/\\:") != std::u16string_view::npos || machineName.find(u'\0') != std::u16string_view::npos)
-    return 0;
+  if (machineName.find_first_of(std::u16string_view(u"/\\\0", 3)) != std::u16string_view::npos) return 0;
   const std::string directory = platform::JoinPath(dataDirectory, platform::ToNarrow(machineName));
   std::error_code ec;
   if (!fs::create_directory(directory, ec) || ec) return 0;

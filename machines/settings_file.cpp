@@ -75,11 +75,13 @@ SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>&
   const size_t first = settings.size();
   try {
     const size_t expected = in.SizeHint() / sizeof(tag_Setting);
-    settings.reserve(first + std::min(expected, kMaxReservedRecords) + kChunkRecords);
+    // A small file is read in one chunk of its own size (one more record shows the end).
+    const size_t chunk = in.SizeHint() != 0 ? std::min(kChunkRecords, expected + 1) : kChunkRecords;
+    settings.reserve(first + std::min(expected, kMaxReservedRecords) + chunk);
     for (;;) {
       const size_t start = settings.size();
-      settings.resize(start + kChunkRecords);
-      const size_t bytes = in.Read(settings.data() + start, kChunkRecords * sizeof(tag_Setting));
+      settings.resize(start + chunk);
+      const size_t bytes = in.Read(settings.data() + start, chunk * sizeof(tag_Setting));
       const size_t complete = bytes / sizeof(tag_Setting);
       size_t kept = start;
       for (size_t i = start; i < start + complete; ++i) {
@@ -88,10 +90,10 @@ SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>&
         ++kept;
       }
       settings.resize(kept);
-      if (bytes < kChunkRecords * sizeof(tag_Setting)) break;
+      if (bytes < chunk * sizeof(tag_Setting)) break;
     }
     // A file of mostly skipped records leaves no large reserve behind.
-    if (settings.capacity() > 2 * settings.size() + 2 * kChunkRecords) settings.shrink_to_fit();
+    if (settings.capacity() > 2 * settings.size() + 2 * chunk) settings.shrink_to_fit();
   } catch (const std::bad_alloc&) {
     settings.resize(first);
     settings.shrink_to_fit();

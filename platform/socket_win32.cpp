@@ -1,6 +1,11 @@
 // TCP/IPv4 sockets over Winsock 2. The wake-up handle is a pair of UDP sockets on
 // the loopback interface (Winsock waits on sockets only): Signal sends one datagram
 // from the writing socket to the reading one, which WaitReadable watches.
+//
+// Every function that makes a socket or resolves a name first makes sure that
+// Winsock is started, once per process and never ended before the process ends,
+// so that callers written for POSIX (where nothing needs starting) work unchanged;
+// StartNetwork and StopNetwork add and end users of their own on top.
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -20,7 +25,36 @@ SocketHandle Handle(SOCKET socket) {
   return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(socket);
 }
 
-std::string ErrorText(int code) { return ToUtf8(SystemErrorText(static_cast<DWORD>(code))); }
+// The standard error text of a Winsock error: the wording of the C library's
+// strerror (and of the resolver) for the errors that have one, so that a link's
+// error text reads the same on every platform; the system's own text otherwise.
+std::string ErrorText(int code) {
+  static const struct {
+    int code;
+    const char* text;
+  } kStandard[] = {
+      {WSAECONNREFUSED, "Connection refused"},
+      {WSAETIMEDOUT, "Connection timed out"},
+      {WSAECONNRESET, "Connection reset by peer"},
+      {WSAECONNABORTED, "Software caused connection abort"},
+      {WSAEHOSTUNREACH, "No route to host"},
+      {WSAENETUNREACH, "Network is unreachable"},
+      {WSAENETDOWN, "Network is down"},
+      {WSAEADDRINUSE, "Address already in use"},
+      {WSAEADDRNOTAVAIL, "Cannot assign requested address"},
+      {WSAEINVAL, "Invalid argument"},
+      {WSAENOTSOCK, "Socket operation on non-socket"},
+      {WSAEISCONN, "Transport endpoint is already connected"},
+      {WSAHOST_NOT_FOUND, "Name or service not known"},
+      {WSATRY_AGAIN, "Temporary failure in name resolution"},
+      {WSANO_DATA, "No address associated with hostname"},
+  };
+  for (const auto& entry : kStandard)
+    if (entry.code == code) return entry.text;
+  std::string text = ToUtf8(SystemErrorText(static_cast<DWORD>(code)));
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
 
 bool SetNonBlocking(SOCKET socket, bool on) {
   u_long mode = on ? 1 : 0;
@@ -61,6 +95,15 @@ SOCKET LoopbackUdp(sockaddr_in* bound) {
   return s;
 }
 
+// Starts Winsock for the process once; false when it cannot be started.
+bool EnsureWinsock() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+
 }  // namespace
 
 bool StartNetwork() {
@@ -71,6 +114,7 @@ bool StartNetwork() {
 void StopNetwork() { WSACleanup(); }
 
 SocketHandle OpenTcpSocket() {
+  if (!EnsureWinsock()) return kInvalidSocket;
   return Handle(WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
 }
 
@@ -79,6 +123,10 @@ void CloseSocket(SocketHandle socket) {
 }
 
 bool ResolveHostIPv4(const std::string& host, std::uint32_t* address, std::string* error) {
+  if (!EnsureWinsock()) {
+    if (error) *error = ErrorText(WSANOTINITIALISED);
+    return false;
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -176,6 +224,7 @@ long Send(SocketHandle socket, const char* data, std::size_t size) {
 void ShutdownSend(SocketHandle socket) { shutdown(Sock(socket), SD_SEND); }
 
 Waker::Waker() {
+  if (!EnsureWinsock()) return;
   sockaddr_in readAddress{}, writeAddress{};
   SOCKET reader = LoopbackUdp(&readAddress);
   if (reader == INVALID_SOCKET) return;
@@ -232,6 +281,7 @@ int WaitReadable(SocketHandle socket, const Waker* waker, std::chrono::milliseco
 }
 
 SocketHandle OpenLoopbackListener(std::uint16_t port, std::uint16_t* bound_port, bool listen) {
+  if (!EnsureWinsock()) return kInvalidSocket;
   SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return kInvalidSocket;
   // No other socket may take over the port while this one holds it.

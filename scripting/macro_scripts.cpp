@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "platform/user_message.h"
 #include "scripting/host_strings.h"
+#include "scripting/script_session.h"
 
 namespace kolvane::scripting {
 
@@ -11,7 +12,7 @@ namespace {
 void ShowScriptFailure(const TclInterpreter& tcl) {
   // The message would start with the module's string resource 167, which the
   // module does not define: the interpreter's result stands alone.
-  platform::ShowUserMessage(platform::FromNarrow(tcl.Result()), u"Kolvane");
+  platform::ShowUserMessage(platform::FromNarrow(tcl.Result()), kScriptMessageCaption);
 }
 
 }  // namespace

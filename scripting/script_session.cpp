@@ -72,7 +72,7 @@ HRESULT ScriptSession::CallScriptProc(std::string_view procName, std::string_vie
   message += " Error: ";
   message += tcl_.Result();
   CutTo(message, kMaxText);
-  platform::ShowUserMessage(platform::FromNarrow(message), u"Kolvane");
+  platform::ShowUserMessage(platform::FromNarrow(message), kScriptMessageCaption);
   platform::ReturnBstr(out, u"Tcl Script Error");
   return E_FAIL;
 }

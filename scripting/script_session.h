@@ -15,6 +15,9 @@
 
 namespace kolvane::scripting {
 
+// Caption of the messages that report Tcl failures to the user.
+inline constexpr std::u16string_view kScriptMessageCaption = u"Kolvane";
+
 class ScriptSession {
  public:
   // Longest command text, message text and answer; longer ones are cut.

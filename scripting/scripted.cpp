@@ -223,12 +223,12 @@ HRESULT CScripted::SetMachineDef(LONG* newVal) {
     if (c == u'\\') c = u'/';
   const std::u16string libraryDir = programDir + u"/NcControllers/";
   const std::u16string scriptDir = libraryDir + u"Scripted/";
-  if (session_.Open(libraryDir, scriptDir + u"ScriptedHeader.tcl", scriptDir + u"Scripted_" + r.MachineName + u".tcl") ==
-      S_OK)
-    return S_OK;
+  const std::u16string controllerScript = scriptDir + u"Scripted_" + r.MachineName + u".tcl";
+  if (session_.Open(libraryDir, scriptDir + u"ScriptedHeader.tcl", controllerScript) == S_OK) return S_OK;
   // The message would start with the module's string resource 218, which the
   // module does not define.
-  platform::ShowUserMessage(r.MachineName + u" " + platform::FromNarrow(session_.ResultText()), u"Kolvane");
+  platform::ShowUserMessage(r.MachineName + u" " + platform::FromNarrow(session_.ResultText()),
+                            kScriptMessageCaption);
   return E_FAIL;
 }
 

@@ -43,7 +43,9 @@ TclLoad TclInterpreter::Load(std::string_view libraryDir) {
   return Tcl_Init(interp_) == TCL_OK ? TclLoad::kReady : TclLoad::kInitFailed;
 }
 
-TclLoad TclInterpreter::Load(std::u16string_view libraryDir) { return Load(std::string_view(platform::ToNarrow(libraryDir))); }
+TclLoad TclInterpreter::Load(std::u16string_view libraryDir) {
+  return Load(std::string_view(platform::ToNarrow(libraryDir)));
+}
 
 void TclInterpreter::SetVar(const char* name, std::string_view value) {
   if (interp_ == nullptr) return;

@@ -7,6 +7,10 @@
 // stubs are bound goes through the stubs table (one process-wide pointer that each
 // Tcl_InitStubs stores again; all interpreters come from the same library).
 //
+// Once "tcl_library" is set, Tcl_Init looks for Tcl's library scripts (init.tcl)
+// in that directory only, so the installation places them there (next to the
+// scripts of the scripted controller and of each macro family).
+//
 // Text crosses as narrow text of the process locale (the ANSI code page on
 // Windows); the u16 overloads convert. An interpreter is used only by the thread
 // that created it.

@@ -10,8 +10,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 build=${KOLVANE_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target kolvane_cli --parallel >/dev/null
+log=$(mktemp "${TMPDIR:-/tmp}/kolvane-build.XXXXXX")
+# The build's own output is shown only when it fails.
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" --target kolvane_cli --parallel; } >"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  echo "run-example: the build failed (output above)" >&2
+  exit 1
+fi
+rm -f "$log"
 
 if [ -n "${KOLVANE_HOME:-}" ]; then
   home=$KOLVANE_HOME

@@ -87,6 +87,8 @@ cmake --build "$build" --parallel --target "${targets[@]}"
 # ctest waits for it forever.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# A server left by an interrupted run is found through its prefix: stop it first.
+[ -d "$WINEPREFIX" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 cleanup() {
   wineserver -k </dev/null >/dev/null 2>&1 || true

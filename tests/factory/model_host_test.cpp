@@ -62,19 +62,22 @@ class ModelHost : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Appends one block as the host does: through UpdateLineTerminator.
-  void Add(HRESULT hr, BSTR text) {
+  // Appends the block that the call just returned in t_, as the host does: through
+  // UpdateLineTerminator.
+  void Add(HRESULT hr) {
     ASSERT_EQ(hr, S_OK);
     BSTR line = nullptr;
-    ASSERT_EQ(generate_->UpdateLineTerminator(text, &line), S_OK);
+    ASSERT_EQ(generate_->UpdateLineTerminator(t_, &line), S_OK);
     program_ += lib_.Text(line);
-    lib_.SysFreeString(text);
+    lib_.SysFreeString(t_);
+    t_ = nullptr;
   }
 
   fs::path dir_, previous_;
   Library lib_;
   IGenerate* generate_ = nullptr;
   std::u16string program_;
+  BSTR t_ = nullptr;
 };
 
 TEST_F(ModelHost, GeneratesAProgramForAStoredMachine) {
@@ -88,23 +91,22 @@ TEST_F(ModelHost, GeneratesAProgramForAStoredMachine) {
   ASSERT_EQ(defaults->QueryInterface(&IID_IGenerate2, reinterpret_cast<void**>(&generate2)), S_OK);
   ASSERT_EQ(generate_->IncludeUtilMacros(0), S_OK);
 
-  BSTR t = nullptr;
   char16_t* name = lib_.SysAllocString(u"O1234");
   char16_t* comment = lib_.SysAllocString(u"BORE CHECK");
   char16_t* progname = lib_.SysAllocString(u"BORE");
-  Add(generate_->ProgramHeader(name, comment, &t), t);
-  Add(generate_->ProgramName(progname, &t), t);
-  Add(generate2->get_LoadProbeString(&t), t);
-  Add(generate2->get_EnableProbeString(&t), t);
-  Add(generate_->MoveTo(10, 20, 5, 500, 1, &t), t);
-  Add(generate_->Measure(10, 20, -5, 0, 0, -1, 100, 2, 2, 1 + 4 * 2, &t), t);
-  Add(generate_->MoveTo(10, 20, -10, 500, 1, &t), t);
-  Add(generate_->Measure(10, 20, -10, 0, 12.5, 0, 100, 2, 2, 2, &t), t);
-  Add(generate_->OutputStoredPointBC(3, 1, 0, &t), t);
-  Add(generate_->Evaluate(3, 1, &t), t);
-  Add(defaults->DefaultExecuteEnd(&t), t);
-  Add(defaults->DefaultEndProgram(&t), t);
-  Add(defaults->DefaultProgramFinish(&t), t);
+  Add(generate_->ProgramHeader(name, comment, &t_));
+  Add(generate_->ProgramName(progname, &t_));
+  Add(generate2->get_LoadProbeString(&t_));
+  Add(generate2->get_EnableProbeString(&t_));
+  Add(generate_->MoveTo(10, 20, 5, 500, 1, &t_));
+  Add(generate_->Measure(10, 20, -5, 0, 0, -1, 100, 2, 2, 1 + 4 * 2, &t_));
+  Add(generate_->MoveTo(10, 20, -10, 500, 1, &t_));
+  Add(generate_->Measure(10, 20, -10, 0, 12.5, 0, 100, 2, 2, 2, &t_));
+  Add(generate_->OutputStoredPointBC(3, 1, 0, &t_));
+  Add(generate_->Evaluate(3, 1, &t_));
+  Add(defaults->DefaultExecuteEnd(&t_));
+  Add(defaults->DefaultEndProgram(&t_));
+  Add(defaults->DefaultProgramFinish(&t_));
   lib_.SysFreeString(name);
   lib_.SysFreeString(comment);
   lib_.SysFreeString(progname);

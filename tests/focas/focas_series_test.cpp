@@ -149,6 +149,14 @@ TEST_F(FocasSeries, MachinePositionKeepsWithinTheRecord) {
   EXPECT_EQ(probing->GetPosition(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), S_OK);
   EXPECT_EQ(std::vector<double>(v, v + 9), (std::vector<double>{200, 0, 0, 4000, 0, 7.5, 7.5, 7.5, 7.5}));
 
+  // A system of more axes than the record holds: entries past ten read 0.0.
+  sim().SetAxes(12);
+  ASSERT_EQ(focas->Connect(nullptr), S_OK);
+  SHORT wide[9] = {10, 11, 12, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(probing->SetAxesMap(9, wide), S_OK);
+  EXPECT_EQ(probing->GetPosition(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), S_OK);
+  EXPECT_EQ(std::vector<double>(v, v + 3), (std::vector<double>{10000, 0, 0}));
+
   std::fill(std::begin(v), std::end(v), 7.5);
   sim().Inject("cnc_machine", kFocasSocketError);
   EXPECT_EQ(probing->GetPosition(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), E_FAIL);

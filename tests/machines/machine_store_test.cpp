@@ -69,7 +69,9 @@ TEST(MachineStoreTest, EveryFieldSurvivesASaveAndALoad) {
   for (size_t i = 0; i < keys.size(); ++i) {
     const MachineSettingKey& k = keys[i];
     if (k.kind == SettingKind::kText) writer.record().*k.text = platform::Widen(k.key);
-    if (k.kind == SettingKind::kInteger) writer.record().*k.integer = (k.rule == MissingRule::kFlag) ? 1 : int32_t(i) + 10;
+    if (k.kind == SettingKind::kInteger) {
+      writer.record().*k.integer = (k.rule == MissingRule::kFlag) ? 1 : int32_t(i) + 10;
+    }
     if (k.kind == SettingKind::kReal) writer.record().*k.real = double(i) + 0.25;
   }
   ASSERT_TRUE(writer.SaveMachine(3));
@@ -144,10 +146,11 @@ TEST(MachineStoreTest, EnableInterfaceIsStoredAndReadAsAFlag) {
 
 TEST(MachineStoreTest, WithoutADatabaseTheTestMachineIsCreatedAndLoaded) {
   HostFixture host;
-  SettingsDatabase::SetHostDirectoryOverride(host.dir.path());
   MachineDefinition record;
-  EXPECT_TRUE(LoadMachineDefinitionById(1, record));
-  SettingsDatabase::SetHostDirectoryOverride(std::nullopt);
+  {
+    testing::ScopedHostDirectory scoped(host.dir.path());
+    EXPECT_TRUE(LoadMachineDefinitionById(1, record));
+  }
   EXPECT_EQ(record.MachineID, 1);
   EXPECT_EQ(record.MachineName, u"Test");
   EXPECT_EQ(record.InterfaceType, 8);
@@ -172,11 +175,10 @@ TEST(MachineStoreTest, WithoutADatabaseTheTestMachineIsCreatedAndLoaded) {
 TEST(MachineStoreTest, UnreadableDatabaseIsKeptAndTheTestMachineTakesItsPlace) {
   HostFixture host;
   WriteFile(host.databasePath(), NumberFile(5));
-  SettingsDatabase::SetHostDirectoryOverride(host.dir.path());
+  testing::ScopedHostDirectory scoped(host.dir.path());
   platform::UserMessageCapture capture;
   MachineDefinition record;
   EXPECT_TRUE(LoadMachineDefinitionById(1, record));
-  SettingsDatabase::SetHostDirectoryOverride(std::nullopt);
   EXPECT_EQ(record.MachineName, u"Test");
   ASSERT_EQ(capture.messages().size(), 1u);
   size_t kept = 0;

@@ -140,6 +140,8 @@ TEST(SettingsDatabaseTest, SaveWritesTheListAndKeepsTheOldFileAsBackup) {
   const std::string old = NumberFile(6);
   WriteFile(host.databasePath(), old);
   WriteFile(host.databasePath() + "o", "an older backup");
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
+  fs::permissions(host.databasePath(), mode);
   SettingsDatabase db = host.NewDatabase();
   ASSERT_EQ(db.OpenKey(kSettingsKey), 0);
   EXPECT_EQ(db.Save(), 0);  // not dirty: nothing happens
@@ -149,6 +151,7 @@ TEST(SettingsDatabaseTest, SaveWritesTheListAndKeepsTheOldFileAsBackup) {
   EXPECT_FALSE(db.dirty());
   EXPECT_EQ(ReadFile(host.databasePath()), old + Record(4, u"RIRAvazud.T", 0, 0, u"abc"));
   EXPECT_EQ(ReadFile(host.databasePath() + "o"), old);
+  EXPECT_EQ(fs::status(host.databasePath()).permissions(), mode);
   EXPECT_EQ(FilesIn(host.dataDirectory()), (std::vector<std::string>{"CncSettings.dat", "CncSettings.dato"}));
 }
 
@@ -223,11 +226,13 @@ TEST(SettingsDatabaseTest, UnreadableFileIsKeptBeforeANewDatabaseReplacesIt) {
   const std::string prefix = "CncSettings.dat.unreadable-";
   ASSERT_EQ(files[1].size(), prefix.size() + 14) << files[1];  // YYYYMMDDHHMMSS
   EXPECT_EQ(files[1].substr(0, prefix.size()), prefix);
-  EXPECT_TRUE(std::all_of(files[1].begin() + prefix.size(), files[1].end(), [](char c) { return c >= '0' && c <= '9'; })) << files[1];
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  EXPECT_TRUE(std::all_of(files[1].begin() + prefix.size(), files[1].end(), isDigit)) << files[1];
   const std::string kept = host.dataDirectory() + "/" + files[1];
   EXPECT_EQ(ReadFile(kept), unreadable);
-  EXPECT_EQ(Texts(capture), std::vector<std::u16string>{platform::FromNarrow(
-                                "The settings file " + host.databasePath() + " could not be read; it was kept as " + kept)});
+  const std::string message =
+      "The settings file " + host.databasePath() + " could not be read; it was kept as " + kept;
+  EXPECT_EQ(Texts(capture), std::vector<std::u16string>{platform::FromNarrow(message)});
 }
 
 TEST(SettingsDatabaseTest, CreateKeyReadsAnExistingDatabaseInsteadOfReplacingIt) {
@@ -242,7 +247,7 @@ TEST(SettingsDatabaseTest, CreateKeyReadsAnExistingDatabaseInsteadOfReplacingIt)
 TEST(SettingsDatabaseTest, ProcessWideInstanceIsSharedAndSavedByTheLastRelease) {
   HostFixture host;
   WriteFile(host.databasePath(), NumberFile(6));
-  SettingsDatabase::SetHostDirectoryOverride(host.dir.path());
+  testing::ScopedHostDirectory scoped(host.dir.path());
   SettingsDatabase* first = SettingsDatabase::Acquire();
   SettingsDatabase* second = SettingsDatabase::Acquire();
   EXPECT_EQ(first, second);
@@ -252,7 +257,6 @@ TEST(SettingsDatabaseTest, ProcessWideInstanceIsSharedAndSavedByTheLastRelease) 
   EXPECT_EQ(ReadFile(host.databasePath()), NumberFile(6));  // still referenced
   second->Release();
   EXPECT_EQ(ReadFile(host.databasePath()), NumberFile(6) + Record(2, u"RIRAvazud.Shared", 3));
-  SettingsDatabase::SetHostDirectoryOverride(std::nullopt);
 }
 
 }  // namespace

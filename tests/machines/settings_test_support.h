@@ -85,6 +85,15 @@ inline void WriteFile(const std::string& path, std::string_view contents) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+// Points the process-wide database at directory for the life of a scope.
+class ScopedHostDirectory {
+ public:
+  explicit ScopedHostDirectory(const std::string& directory) { SettingsDatabase::SetHostDirectoryOverride(directory); }
+  ~ScopedHostDirectory() { SettingsDatabase::SetHostDirectoryOverride(std::nullopt); }
+  ScopedHostDirectory(const ScopedHostDirectory&) = delete;
+  ScopedHostDirectory& operator=(const ScopedHostDirectory&) = delete;
+};
+
 // A host directory with its database path.
 struct HostFixture {
   TempDirectory dir;

@@ -161,6 +161,47 @@ TEST(KolvaneProgram, FollowsTheMachineDefinitionChangedWithMachinesCommands) {
             "\r\n");
 }
 
+TEST(KolvaneProgram, WristAndEdgeStepsReachTheirOperations) {
+  TempDir home;
+  for (std::vector<std::string> set : {std::vector<std::string>{"NumberJoints", "2"}, {"WristUnlock1", "M10"},
+                                       {"WristLock1", "M11"}, {"ProgramEndString", "M30"}}) {
+    RunResult r = RunKolvane({"machines", "set", "1", set[0], set[1], "--home", home.path()}, home.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  WriteFile(home / "plan.json", R"({"program": {"number": "O9", "name": "E"}, "steps": [
+      {"op": "wrist", "a": 45, "b": -30},
+      {"op": "measure", "kind": "edge-surface", "at": [1, 2, 3], "direction": [0, 0, -2], "feed": 5},
+      {"op": "measure", "kind": "edge", "at": [1, 2, 3], "direction": [0, 3, 0], "feed": 5},
+      {"op": "store-point", "high": 1, "low": 2, "index": 3}]})");
+  RunResult r = RunKolvane({"program", home / "plan.json", "--home", home.path()}, home.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Joint 1 (A) moves to b, joint 2 (B) to a, at the rotary feed; empty unlock and
+  // lock texts of joint 2 stay as empty lines. The edge templates count from
+  // MacroBase 7000 and take the direction as it is given.
+  EXPECT_EQ(r.out,
+            "O9 (E)\n"
+            "POPEN\n"
+            "DPRNT[1*1*I*0045]\n"
+            "M06T1\n"
+            "G65P9832\n"
+            "M10\n"
+            "G01A-30.0000F100\n"
+            "M11\n"
+            "\n"
+            "G01B45.0000F100\n"
+            "\n"
+            "G65P7040X1.000000Y2.000000Z3.000000I0.00000J0.00000K-2.00000\n"
+            "G65P7041X1.000000Y2.000000Z3.000000I0.00000J3.00000K0.00000\n"
+            "DPRNT[10*1*1*2*3*#124[54]*#125[54]*#126[54]*0.0*0.0]\n"
+            "DPRNT[3*1]\n"
+            "DPRNT[9*1]\n"
+            "G4P1000\n"
+            "PCLOS\n"
+            "G65P9833\n"
+            "\n"
+            "M30\n");
+}
+
 TEST(KolvaneProgram, WritesTheProgramAndThePreviewToFiles) {
   TempDir home;
   RunResult r = RunKolvane({"program", ExamplePlan("bore.json"), "--home", home.path(), "--out", home / "out/bore.nc",

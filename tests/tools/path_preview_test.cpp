@@ -1,7 +1,6 @@
 // The probe-path picture: where moves, probing moves and points land in the views.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "tools/kolvane/path_preview.h"
 #include "tools/kolvane/plan.h"
@@ -9,12 +8,20 @@
 namespace kolvane::tools {
 namespace {
 
+// Every element <tag .../> of the document, in document order.
 std::vector<std::string> Elements(const std::string& svg, const std::string& tag) {
   std::vector<std::string> found;
-  std::regex element("<" + tag + " [^>]*>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it)
-    found.push_back(it->str());
+  for (size_t at = svg.find("<" + tag + " "); at != std::string::npos; at = svg.find("<" + tag + " ", at + 1))
+    found.push_back(svg.substr(at, svg.find('>', at) - at + 1));
   return found;
+}
+
+// The value of attribute name in element.
+std::string Attribute(const std::string& element, const std::string& name) {
+  size_t at = element.find(" " + name + "=\"");
+  if (at == std::string::npos) return {};
+  at += name.size() + 3;
+  return element.substr(at, element.find('"', at) - at);
 }
 
 TEST(PathPreview, DrawsMovesProbingMovesAndPointsInBothViews) {
@@ -60,9 +67,7 @@ TEST(PathPreview, ArcsTurnTheWayTheyAreProgrammed) {
     std::vector<std::string> lines = Elements(svg, "line");
     ASSERT_GT(lines.size(), 48u);
     // The middle segment of the 48 ends at the top (y 90) or the bottom (y 270).
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(lines[23], m, std::regex("y2=\"([0-9.]+)\"")));
-    EXPECT_EQ(m[1].str(), std::string(direction) == "ccw" ? "90.00" : "270.00");
+    EXPECT_EQ(Attribute(lines[23], "y2"), std::string(direction) == "ccw" ? "90.00" : "270.00");
   }
 }
 

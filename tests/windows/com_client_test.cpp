@@ -558,14 +558,17 @@ TEST_F(RegisteredTypeLibrary, EveryInterfaceHasItsMembersInOrder) {
     EXPECT_EQ(f->oVft / static_cast<SHORT>(sizeof(void*)), FirstSlot(m.iface) + static_cast<int>(index));
     BSTR names[16] = {};
     UINT count = 0;
-    EXPECT_EQ(info->GetNames(f->memid == m.id ? f->memid : m.id, names, 16, &count), S_OK);
-    // A property's getter and setter share the member id; GetNames answers for the first.
+    EXPECT_EQ(info->GetNames(f->memid, names, 16, &count), S_OK);
+    // A property's getter and setter share the member id; GetNames answers for the
+    // getter, so a setter's own parameter name is not compared.
     if (m.kind != INVOKE_PROPERTYPUT) {
-      ASSERT_EQ(count, m.names.size());
-      for (UINT i = 0; i < count; ++i) EXPECT_STREQ(names[i], m.names[i]) << "name " << i;
+      EXPECT_EQ(count, m.names.size());
+      for (UINT i = 0; i < count && i < m.names.size(); ++i) EXPECT_STREQ(names[i], m.names[i]) << "name " << i;
     } else {
-      ASSERT_GE(count, 1u);
-      EXPECT_STREQ(names[0], m.names[0]);
+      EXPECT_GE(count, 1u);
+      if (count >= 1) {
+        EXPECT_STREQ(names[0], m.names[0]);
+      }
     }
     for (UINT i = 0; i < count; ++i) SysFreeString(names[i]);
     info->ReleaseFuncDesc(f);

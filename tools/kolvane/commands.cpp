@@ -17,8 +17,8 @@ namespace {
 
 void WriteOutput(const std::string& path, std::string_view contents, const char* what) {
   if (path.empty() || path == "-") {
-    std::fwrite(contents.data(), 1, contents.size(), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(contents.data(), 1, contents.size(), stdout) != contents.size() || std::fflush(stdout) != 0)
+      throw Failure(kExitFile, std::string("cannot write the ") + what + " to standard output");
     return;
   }
   if (!platform::WriteFileAtomically(path, contents))

@@ -176,7 +176,10 @@ int RunMachinesSet(const CommonOptions& common, int id, const std::string& field
                                      list.settingsFile());
   list.Save(slot, m.record);
   list.Commit();
-  std::printf("machine %d: %s = %s\n", id, field.c_str(), Display(m.record, *FindMachineField(field)).c_str());
+  // Shown as stored, which is not always as given (EnableInterface 5 is stored as 0).
+  MachineList::Loaded stored = list.Load(slot);
+  std::printf("machine %d: %s = %s\n", m.record.MachineID, field.c_str(),
+              Display(stored.record, *FindMachineField(field)).c_str());
   return kExitOk;
 }
 
