@@ -10,6 +10,7 @@
 // unregisters it at the end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -204,29 +205,114 @@ TEST_F(ComClient, DeclaredOnlyClassIsNotCreatable) {
   EXPECT_EQ(CLSIDFromProgID(L"Kolvane.AppSink", &clsid), CO_E_CLASSSTRING);
 }
 
-// Creates a class by ProgID; skips the test while the class is not part of the DLL.
-#define CREATE_OR_SKIP(progId, Iface, out)                                                              \
-  do {                                                                                                   \
-    CLSID clsid_;                                                                                        \
-    ASSERT_EQ(CLSIDFromProgID(progId, &clsid_), S_OK);                                                   \
-    HRESULT hr_ = CoCreateInstance(clsid_, nullptr, CLSCTX_INPROC_SERVER, IID_##Iface,                   \
-                                   reinterpret_cast<void**>(&(out)));                                    \
-    if (hr_ == CLASS_E_CLASSNOTAVAILABLE) GTEST_SKIP() << Narrow(progId) << " is not built into the DLL"; \
-    ASSERT_EQ(hr_, S_OK);                                                                                \
+// Creates a class by ProgID as interface Iface into out.
+#define CREATE(progId, Iface, out)                                                                   \
+  do {                                                                                               \
+    CLSID clsid_;                                                                                    \
+    ASSERT_EQ(CLSIDFromProgID(progId, &clsid_), S_OK);                                               \
+    ASSERT_EQ(CoCreateInstance(clsid_, nullptr, CLSCTX_INPROC_SERVER, IID_##Iface,                   \
+                               reinterpret_cast<void**>(&(out))),                                    \
+              S_OK);                                                                                 \
   } while (0)
 
-TEST_F(ComClient, ClassesRefuseAnOuterObjectUnlessAggregable) {
-  CLSID clsid;
-  ASSERT_EQ(CLSIDFromProgID(L"Kolvane.Generic", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_Generic);
-  IUnknown* object = nullptr;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object));
-  if (hr == CLASS_E_CLASSNOTAVAILABLE) GTEST_SKIP() << "Kolvane.Generic is not built into the DLL";
-  ASSERT_EQ(hr, S_OK);
-  IUnknown* aggregated = nullptr;
-  EXPECT_EQ(CoCreateInstance(clsid, object, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&aggregated)),
-            CLASS_E_NOAGGREGATION);
-  object->Release();
+// An outer object of an aggregate: its own identity, everything else from the inner
+// object it controls.
+class Outer final : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown) {
+      *out = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  IUnknown* inner = nullptr;
+  ULONG refs = 1;
+};
+
+struct CreationCase {
+  const wchar_t* name;
+  std::vector<IID> interfaces;  // default first
+  bool aggregable;
+};
+
+// Every registered class, created by both its ProgIDs with CoCreateInstance: it
+// answers for each interface it lists, and only the aggregable classes accept an
+// outer object. A class whose objects are not part of this DLL yet is refused by
+// the module as not available and is named in the output.
+TEST_F(ComClient, EveryClassIsCreatedByProgIdWithItsInterfaces) {
+  const std::vector<IID> focas = {IID_IFocas, IID_IInterfac};
+  const CreationCase cases[] = {
+      {L"Generic", {IID_IDefaults, IID_IController, IID_IController2, IID_IInteractive, IID_IGenerate, IID_IGenerate2},
+       false},
+      {L"MakeCtrlr", {IID_IMakeCtrlr}, false},
+      {L"ProgSink", {IID_IProgSink}, false},
+      {L"Focas", focas, false},
+      {L"Focas15", focas, true},
+      {L"Focas16", focas, true},
+      {L"Focas15i", focas, false},
+      {L"Focas15ie", focas, false},
+      {L"Focas30ie", focas, false},
+      {L"Focas30i", focas, false},
+      {L"FocasTest", focas, false},
+      {L"SiemensTcpClient", {IID_ITcpClient, IID_IInterfac, IID_IInteractive, IID_ICncAutomation}, true},
+  };
+  std::string notBuilt;
+  for (const CreationCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    const std::wstring progId = std::wstring(L"Kolvane.") + c.name;
+    CLSID clsid, versioned;
+    ASSERT_EQ(CLSIDFromProgID(progId.c_str(), &clsid), S_OK);
+    ASSERT_EQ(CLSIDFromProgID((progId + L".1").c_str(), &versioned), S_OK);
+    EXPECT_EQ(clsid, versioned);
+    IUnknown* object = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, c.interfaces[0], reinterpret_cast<void**>(&object));
+    if (hr == CLASS_E_CLASSNOTAVAILABLE) {
+      notBuilt += " " + Narrow(c.name);
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK);
+    for (const IID& iid : c.interfaces) {
+      IUnknown* other = nullptr;
+      EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(&other)), S_OK) << Narrow(GuidText(iid));
+      if (other) other->Release();
+    }
+    Outer outer;
+    hr = CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&outer.inner));
+    if (c.aggregable) {
+      EXPECT_EQ(hr, S_OK);
+      // Through the aggregate the outer object answers for its identity.
+      IUnknown* listed = nullptr;
+      if (outer.inner && SUCCEEDED(outer.QueryInterface(c.interfaces[0], reinterpret_cast<void**>(&listed)))) {
+        IUnknown* identity = nullptr;
+        EXPECT_EQ(listed->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+        EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+        if (identity) identity->Release();
+        listed->Release();
+      } else {
+        ADD_FAILURE() << "the aggregate does not answer for its default interface";
+      }
+    } else {
+      EXPECT_EQ(hr, CLASS_E_NOAGGREGATION);
+    }
+    if (outer.inner) outer.inner->Release();
+    object->Release();
+  }
+  if (!notBuilt.empty()) std::printf("classes not built into this DLL yet:%s\n", notBuilt.c_str());
+}
+
+TEST_F(ComClient, FocasTestIsOneSharedObject) {
+  IFocas* first = nullptr;
+  IFocas* second = nullptr;
+  CREATE(L"Kolvane.FocasTest", IFocas, first);
+  CREATE(L"Kolvane.FocasTest.1", IFocas, second);
+  EXPECT_EQ(first, second);
+  second->Release();
+  first->Release();
 }
 
 // A machine on the test channel (the record's initial InterfaceType), whose
@@ -242,7 +328,7 @@ kolvane::machines::MachineDefinition TestMachine() {
 
 TEST_F(ComClient, MakeCtrlrBuildsAControllerThatGeneratesText) {
   IMakeCtrlr* factory = nullptr;
-  CREATE_OR_SKIP(L"Kolvane.MakeCtrlr", IMakeCtrlr, factory);
+  CREATE(L"Kolvane.MakeCtrlr", IMakeCtrlr, factory);
   kolvane::machines::MachineDefinition record = TestMachine();
   IDefaults* defaults = nullptr;
   ASSERT_EQ(factory->GetController(kolvane::machines::AddressOf(&record), &defaults), S_OK);
@@ -268,7 +354,7 @@ TEST_F(ComClient, MakeCtrlrBuildsAControllerThatGeneratesText) {
 
 TEST_F(ComClient, GenericByProgIdServesEveryInterface) {
   IDefaults* defaults = nullptr;
-  CREATE_OR_SKIP(L"Kolvane.Generic", IDefaults, defaults);
+  CREATE(L"Kolvane.Generic", IDefaults, defaults);
   for (const IID* iid : {&IID_IController, &IID_IController2, &IID_IInteractive, &IID_IGenerate, &IID_IGenerate2}) {
     IUnknown* other = nullptr;
     EXPECT_EQ(defaults->QueryInterface(*iid, reinterpret_cast<void**>(&other)), S_OK) << Narrow(GuidText(*iid));
