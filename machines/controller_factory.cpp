@@ -3,6 +3,7 @@
 #include <new>
 
 #include "generation/controller.h"
+#include "scripting/scripted.h"
 
 namespace kolvane::machines {
 
@@ -62,6 +63,11 @@ std::unique_ptr<generation::CController> Make(MachineDefinition*) {
   return std::unique_ptr<generation::CController>(new (std::nothrow) T());
 }
 
+// The scripted controller takes the record in its constructor.
+std::unique_ptr<generation::CController> MakeScripted(MachineDefinition* record) {
+  return std::unique_ptr<generation::CController>(new (std::nothrow) scripting::CScripted(record));
+}
+
 struct ClassRow {
   ControllerClass cls;
   std::u16string_view name;
@@ -85,7 +91,7 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
     {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},
     {ControllerClass::kOkuma, u"COkuma", &Make<generation::CController>},
-    {ControllerClass::kScripted, u"CScripted", &Make<generation::CController>},
+    {ControllerClass::kScripted, u"CScripted", &MakeScripted},
 };
 
 const ClassRow* FindRow(ControllerClass cls) {

@@ -4,6 +4,7 @@
 #include <tcl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/text.h"
@@ -40,7 +41,16 @@ TclLoad TclInterpreter::Load(std::string_view libraryDir) {
   // is the one meant here.
   tclStubsPtr->tcl_FindExecutable("RirAvazud");
   SetVar("tcl_library", libraryDir);
-  return Tcl_Init(interp_) == TCL_OK ? TclLoad::kReady : TclLoad::kInitFailed;
+  if (Tcl_Init(interp_) == TCL_OK) return TclLoad::kReady;
+  // A script folder that does not carry Tcl's own library scripts (as on a POSIX
+  // system, where they live with the system's Tcl): use the installation's library
+  // rather than fail every script for want of init.tcl.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::path(std::string(libraryDir)) / "init.tcl", ec)) {
+    Tcl_UnsetVar(interp_, "tcl_library", TCL_GLOBAL_ONLY);
+    if (Tcl_Init(interp_) == TCL_OK) return TclLoad::kReady;
+  }
+  return TclLoad::kInitFailed;
 }
 
 TclLoad TclInterpreter::Load(std::u16string_view libraryDir) {

@@ -104,6 +104,26 @@ TEST(SettingsFileTest, LargeFileOfSkippedRecordsIsReadInBoundedChunks) {
   EXPECT_LT(settings.capacity(), 20000u);
 }
 
+// The size hint (the file's size when it was opened) only sizes the reads: a file
+// that grew or shrank since is read to its real end.
+TEST(SettingsFileTest, SizeHintNeverBoundsTheRead) {
+  class HintedSource : public MemoryByteSource {
+   public:
+    HintedSource(std::span<const uint8_t> data, size_t hint) : MemoryByteSource(data), hint_(hint) {}
+    size_t SizeHint() const override { return hint_; }
+
+   private:
+    size_t hint_;
+  };
+  const std::string file = testing::NumberFile(9);
+  for (size_t hint : {size_t{1}, size_t{700}, file.size(), size_t{100000000}}) {
+    HintedSource source(Bytes(file), hint);
+    std::vector<tag_Setting> settings;
+    ASSERT_EQ(ReadSettingsRecords(source, settings).status, SettingsReadStatus::kOk) << hint;
+    EXPECT_EQ(settings.size(), 9u) << hint;
+  }
+}
+
 // The fuzz target's checks (no read past a buffer, safe kept records, a write that
 // reads back the same) over malformed inputs of every shape and random damage to a
 // valid file.

@@ -244,7 +244,7 @@ TEST_F(ProbingMacrosTest, Failures) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir);
     Family("Fanuc", c.header, c.templ);
-    if (!c.initTcl) std::filesystem::remove(dir / "init.tcl");
+    if (!c.initTcl) WriteText(dir / "init.tcl", "error {init.tcl is broken}\n");  // Tcl_Init fails
     UserMessageCapture messages;
     EXPECT_EQ(MakeProbingMacros(controller, u"7000", u"600", outPath_, {}, {}, {}), c.hr);
     if (!c.initTcl) {

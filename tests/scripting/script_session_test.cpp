@@ -139,12 +139,21 @@ TEST_F(ScriptSessionTest, FailingScriptsAndInit) {
   EXPECT_EQ(Call("Early", "", &answer), S_OK);
   EXPECT_EQ(answer, u"early");
 
-  // A library directory without Tcl's init.tcl: Tcl_Init fails, no script runs.
+  // A library directory whose init.tcl fails: Tcl_Init fails, no script runs.
+  std::filesystem::create_directories(dir_.path() / "broken");
+  WriteText(dir_.path() / "broken" / "init.tcl", "error {init.tcl is broken}\n");
   ScriptSession bare;
-  EXPECT_EQ(bare.Open(dir_.path().u16string() + u"/nowhere/", Header().u16string(), Script().u16string()), E_FAIL);
+  EXPECT_EQ(bare.Open(dir_.path().u16string() + u"/broken/", Header().u16string(), Script().u16string()), E_FAIL);
   EXPECT_TRUE(bare.HasInterpreter());
   EXPECT_EQ(bare.LastReturnCode(), -1);
   EXPECT_NE(std::string(bare.ResultText()).find("init.tcl"), std::string::npos);
+
+  // A library directory without Tcl's own scripts falls back to the system's Tcl
+  // library, and the scripts run.
+  WriteText(Script(), "proc Early {} { return early }\n");
+  ScriptSession fallback;
+  EXPECT_EQ(fallback.Open(dir_.path().u16string() + u"/nowhere/", Header().u16string(), Script().u16string()), S_OK)
+      << fallback.ResultText();
 }
 
 TEST_F(ScriptSessionTest, WithoutTclNothingRuns) {
