@@ -275,7 +275,8 @@ int SettingsDatabase::Save() {
   std::error_code ec;
   if (fs::exists(filePath_, ec)) {
     // The new file gets the old one's permissions (the host may rely on them).
-    fs::permissions(temporary, fs::status(filePath_, ec).permissions(), ec);
+    const fs::file_status old = fs::status(filePath_, ec);
+    if (!ec && old.permissions() != fs::perms::unknown) fs::permissions(temporary, old.permissions(), ec);
     MakeBackup();
   }
   if (saveHook_ && !saveHook_(SaveStep::kBackupMade)) return -1;

@@ -32,6 +32,7 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
+#ifndef _WIN32  // the Windows conversions are in text_win32.cpp
 bool IsAscii(std::u16string_view text) {
   for (char16_t c : text)
     if (c >= 0x80) return false;
@@ -44,8 +45,11 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+#endif
+
 }  // namespace
 
+#ifndef _WIN32
 std::string ToNarrow(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -98,6 +102,7 @@ std::u16string FromNarrow(std::string_view text) {
   }
   return out;
 }
+#endif  // _WIN32
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
