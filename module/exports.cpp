@@ -5,6 +5,7 @@
 #include "platform/export.h"
 #include "platform/text.h"
 #include "platform/user_message.h"
+#include "scripting/host_strings.h"
 
 using namespace kolvane;
 
@@ -30,6 +31,18 @@ KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllUnregisterServer() {
 // writes a line to standard error).
 KOLVANE_EXPORT void KolvaneSetMessageHandler(platform::UserMessageHandler handler, void* context) {
   platform::SetUserMessageHandler(handler, context);
+}
+
+// Registers the text of one of the host's string resources (the texts that the
+// probing-macro scripts receive, by their resource numbers); a null text forgets
+// every registered text. Windows hosts carry them as resources of their module; a
+// host on another system hands them over with this call.
+KOLVANE_EXPORT void KolvaneSetHostString(uint32_t id, const char16_t* text) {
+  if (text == nullptr) {
+    scripting::ClearHostStrings();
+    return;
+  }
+  scripting::SetHostString(id, text);
 }
 
 }  // extern "C"

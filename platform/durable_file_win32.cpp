@@ -1,6 +1,7 @@
 // Crash-safe writes on Windows: the data are flushed with FlushFileBuffers before
 // the handle is closed. Directory entries need no flush of their own (the file
-// system journals them), so SyncDirectory has nothing to do.
+// system journals them), so SyncDirectory has nothing to do. Paths are narrow
+// text (the ANSI code page), as the callers' other file operations take them.
 #ifdef _WIN32
 #include "platform/durable_file.h"
 #include "platform/text.h"
@@ -23,7 +24,7 @@ bool WriteAll(HANDLE file, std::string_view data) {
 }  // namespace
 
 bool WriteNewFileDurably(const std::string& path, std::span<const std::string_view> pieces) {
-  std::wstring name = Wide(FromUtf8(path));
+  std::wstring name = Wide(FromNarrow(path));
   HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
@@ -41,7 +42,7 @@ bool WriteNewFileDurably(const std::string& path, std::span<const std::string_vi
 
 bool SyncFile(const std::string& path) {
   // FlushFileBuffers needs write access; the file is neither changed nor truncated.
-  HANDLE file = CreateFileW(Wide(FromUtf8(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(Wide(FromNarrow(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = FlushFileBuffers(file);

@@ -1,6 +1,8 @@
 // Process enumeration on Windows: the process ids from EnumProcesses, in id order,
 // each asked for the full name of its image, which is then brought to its long
-// form as found on disk (no 8.3 short names).
+// form as found on disk (no 8.3 short names). Names come and go as narrow text
+// (the ANSI code page), the form in which the callers join them with other paths
+// and open files with them.
 #ifdef _WIN32
 #include <algorithm>
 #include <vector>
@@ -59,14 +61,14 @@ std::wstring ImageOf(DWORD pid) {
 }  // namespace
 
 std::string FindRunningExecutable(std::string_view baseName) {
-  const std::u16string wanted = FromUtf8(baseName);
+  const std::u16string wanted = FromNarrow(baseName);
   for (DWORD pid : ProcessIds()) {
     if (pid == 0) continue;  // the idle process has no image
     std::u16string path = FromWide(ImageOf(pid));
     if (path.empty()) continue;
     size_t slash = path.find_last_of(u"\\/");
     std::u16string_view base = std::u16string_view(path).substr(slash == std::u16string::npos ? 0 : slash + 1);
-    if (EqualsIgnoringAsciiCase(base, wanted)) return ToUtf8(path);
+    if (EqualsIgnoringAsciiCase(base, wanted)) return ToNarrow(path);
   }
   return {};
 }

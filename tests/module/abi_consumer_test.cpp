@@ -39,7 +39,10 @@ class Consumer : public ::testing::Test {
 Library Consumer::lib;
 
 TEST_F(Consumer, ExportsOnlyTheBinaryInterface) {
-  EXPECT_EQ(dlsym(lib.handle, "DllGetClassObject") != nullptr, true);
+  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer",
+                           "SysAllocString", "SysAllocStringLen", "SysFreeString", "SysStringLen",
+                           "KolvaneSetMessageHandler", "KolvaneSetHostString"})
+    EXPECT_NE(dlsym(lib.handle, name), nullptr) << name;
   // Internal symbols and the static Tcl stubs stay inside.
   EXPECT_EQ(dlsym(lib.handle, "tclStubsPtr"), nullptr);
   EXPECT_EQ(dlsym(lib.handle, "_ZN7kolvane8platform17FormatGuidNarrowERK4GUID"), nullptr);

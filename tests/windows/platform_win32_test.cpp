@@ -83,8 +83,19 @@ TEST(WindowsProcess, ModulePathAndRunningExecutable) {
   std::string shouted = base;
   for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string found = FindRunningExecutable(shouted);
-  EXPECT_EQ(fs::path(FromUtf8(found)), fs::path(FromUtf8(self)));
+  EXPECT_EQ(fs::path(FromNarrow(found)), fs::path(FromUtf8(self)));
   EXPECT_EQ(FindRunningExecutable("kolvane-no-such-program.exe"), "");
+}
+
+// Narrow text is the ANSI code page: checked where that is Western European (1252),
+// the code page of Wine's and Windows' default English setup.
+TEST(WindowsText, NarrowTextIsTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page " << GetACP();
+  EXPECT_EQ(ToNarrow(u"Ra\u00e9 \u20ac5"), "Ra\xe9 \x80" "5");
+  EXPECT_EQ(FromNarrow("Ra\xe9 \x80" "5"), u"Ra\u00e9 \u20ac5");
+  // Unrepresentable characters become "?", not a look-alike.
+  EXPECT_EQ(ToNarrow(u"\u0101\u4e2d."), "??.");
+  EXPECT_EQ(ToNarrow(u"G01 X1.0"), "G01 X1.0");
 }
 
 class DurableFile : public ::testing::Test {
