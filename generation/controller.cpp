@@ -51,6 +51,7 @@ HRESULT CController::SetMachineDef(LONG* newVal) {
 
   std::u16string_view connection = record->ConnectionText;
   if (connection.starts_with(kFileChannelPrefix)) {
+    channel_.reset();  // the old channel goes before the file channel is made
     channel_ = std::make_unique<interactive::CInteractiveFile>(record, this);
   } else if (channel_ == nullptr) {
     if (record->InterfaceType == kTestChannel) {

@@ -21,8 +21,13 @@ std::string ToChannelText(std::u16string_view text);
 // a new request record wherever it is written, so the channels refuse it.
 bool HasLineBreak(std::u16string_view text);
 
-// A path given by the host (UTF-16) as a file-system path.
+// A path given by the host (UTF-16) as a file-system path. Never throws: a lone
+// surrogate becomes U+FFFD.
 std::filesystem::path ChannelPath(std::u16string_view text);
+
+// A name as the channel files spell it (ToNarrow, the bytes a request record holds)
+// as a file-system path, so that the file is found under the name the record gives.
+std::filesystem::path NarrowChannelPath(std::u16string_view text);
 
 // Creates or replaces the file at path with bytes. Returns false when the file
 // cannot be opened or written; a regular file that failed part-way is removed.

@@ -183,7 +183,10 @@ HRESULT CInteractiveFile::SendReadRequest(int64_t variable, double* value, int p
   HRESULT hr = Publish(name, platform::Format("%d %d %d %d %s\n", kReadVariableRequest, record_->MachineID,
                                               journal, variable, replyName));
   if (hr != S_OK) return hr;
-  const fs::path reply = name.directory / ChannelPath(replyName);
+  // The agent writes the reply under the name the record gives, in the records'
+  // narrow text (which differs from the request's own file name where the machine
+  // name holds characters outside ASCII).
+  const fs::path reply = name.directory / NarrowChannelPath(replyName);
   std::string line;
   for (int poll = 0; poll < polls; ++poll) {
     platform::Sleep(kReplyPollInterval);

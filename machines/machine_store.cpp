@@ -31,14 +31,18 @@ bool ParseStoredReal(std::u16string_view text, double& value) {
     ++begin;
     if (begin != end && (*begin == '+' || *begin == '-')) return false;
   }
+  // "%lf" also reads hexadecimal ("0x1.8p1"); "0x" without digits reads nothing.
+  const bool hex = end - begin >= 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X');
+  if (hex) begin += 2;
   double parsed = 0.0;
-  const auto [ptr, ec] = std::from_chars(begin, end, parsed, std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(begin, end, parsed, hex ? std::chars_format::hex : std::chars_format::general);
   if (ptr == begin) return false;
   if (ec == std::errc::result_out_of_range) {
     // As "%lf" does: an overflow gives infinity; an underflow a value near zero.
     bool huge = true;
     for (const char* p = begin; p != ptr; ++p) {
-      if (*p == 'e' || *p == 'E') {
+      if (hex ? (*p == 'p' || *p == 'P') : (*p == 'e' || *p == 'E')) {
         huge = p + 1 != ptr && p[1] != '-';
         break;
       }

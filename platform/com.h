@@ -14,6 +14,10 @@
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
+// windows.h keeps "near" and "far" as empty macros from 16-bit days; they would
+// swallow any name of the library spelt so. (The system's headers use NEAR/FAR.)
+#undef near
+#undef far
 #else
 #include <cstdint>
 #include <cstring>

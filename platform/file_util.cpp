@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include "platform/durable_file.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -48,17 +50,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents) {
   std::random_device rd;
   std::string temp = path + ".tmp" + std::to_string(rd() & 0xFFFFFF);
 #ifdef _WIN32
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
+  // Written and flushed to the disk before the rename, as on POSIX.
+  const std::string_view pieces[] = {contents};
+  if (!WriteNewFileDurably(temp, pieces)) return false;
 #else
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -58,10 +58,11 @@ HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath
 
 HRESULT UnregisterTypeLibrary(Registry& registry) {
   if (dynamic_cast<SystemRegistry*>(&registry) == nullptr) return registry.DeleteTree(TypeLibKey());
+  // A library that is not registered (any more) is what unregistration wants; the
+  // system would report that as a failure.
+  if (!registry.KeyExists(TypeLibKey() + u"\\1.0")) return S_OK;
   HRESULT hr = UnRegisterTypeLib(LIBID_KOLVANELib, kMajor, kMinor, LOCALE_NEUTRAL, SYS_WIN64);
-  // A library that is not registered (any more) is what unregistration wants.
-  if (hr == TYPE_E_LIBNOTREGISTERED || hr == TYPE_E_REGISTRYACCESS) return S_OK;
-  return hr;
+  return hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
 }
 
 }  // namespace kolvane::platform

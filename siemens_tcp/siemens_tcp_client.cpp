@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 // The rule of the work-offset corrections: a rotation above 9000 carries 10000 as a
 // marker; it is taken off and reported in the marker.
 bool TakeRotationMarker(double* angle) {
-  if (*angle <= 9000.0) return false;
+  if (!(*angle > 9000.0)) return false;  // NaN is no marker either
   *angle -= 10000.0;
   return true;
 }

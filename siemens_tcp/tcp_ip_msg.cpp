@@ -17,7 +17,8 @@ std::string FullRecord(std::int32_t code, std::int32_t sequence, const std::stri
   return record;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Only the space separates the fields; a tab is part of the field it is in.
+bool IsBlank(char c) { return c == ' '; }
 
 std::int32_t LeadingInt(const std::string& field) { return platform::ParseLeadingInt(platform::Widen(field)); }
 

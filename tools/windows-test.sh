@@ -95,6 +95,7 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 echo "== Wine prefix $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
@@ -105,4 +106,10 @@ for d in "${windows_test_dirs[@]}"; do
   echo "== tests/$d under Wine"
   ctest --test-dir "$build/tests/$d" --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null || status=1
 done
+others=()
+for d in tests/*/; do
+  d=${d#tests/}; d=${d%/}
+  [[ " ${windows_test_dirs[*]} " == *" $d "* ]] || others+=("$d")
+done
+[ ${#others[@]} -eq 0 ] || echo "== not part of the Windows run (POSIX-only tests): ${others[*]}"
 exit $status

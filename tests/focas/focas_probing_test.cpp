@@ -178,7 +178,12 @@ TEST_F(FocasProbing, AxesMapSelectsTheMachinePositionVariables) {
   EXPECT_EQ(probing_->SetAxesMap(10, map), S_FALSE);  // the old map stays
   EXPECT_EQ(probing_->SetAxesMap(2, map), S_FALSE);
   EXPECT_EQ(probing_->SetAxesMap(3, nullptr), E_POINTER);
+  std::fill(std::begin(v), std::end(v), -1.0);
+  EXPECT_EQ(probing_->GetPosition(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), S_OK);
+  EXPECT_EQ(std::vector<double>(v, v + 9), (std::vector<double>{10, 20, 30, 40, 0, 50, 0, 0, 0}));
   EXPECT_EQ(probing_->SetAxesMap(3, map), S_OK);  // U to C cleared
+  EXPECT_EQ(probing_->GetPosition(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), S_OK);
+  EXPECT_EQ(std::vector<double>(v, v + 9), (std::vector<double>{10, 20, 30, 0, 0, 0, 0, 0, 0}));
   sim().SetVariableError(5022, kFocasNumberError);
   TakeTrace();
   EXPECT_EQ(probing_->GetPosition(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), E_FAIL);

@@ -96,6 +96,32 @@ TEST_F(FocasTestDouble, AnyOtherCommandCompletesWithoutACountdown) {
   EXPECT_EQ(Var(525), 3.0);
 }
 
+TEST_F(FocasTestDouble, WristMoveAndExitMonitorWriteTheirBlock) {
+  ASSERT_EQ(probing_->put_LastOp(0), S_OK);
+  EXPECT_EQ(probing_->MoveWrist(6, 10.0, 8, 20.0), S_OK);
+  EXPECT_EQ(std::vector<double>({Var(518), Var(519), Var(520), Var(524), Var(526)}),
+            (std::vector<double>{10.0, kNoMove, 20.0, 6, 6}));
+  EXPECT_EQ(Poll(), 129);
+  EXPECT_EQ(Poll(), 128);
+  EXPECT_EQ(Var(525), 6.0);
+
+  // 14 goes out with the command status cleared; the operation's own step takes it.
+  ASSERT_EQ(probing_->put_LastOp(0), S_OK);
+  EXPECT_EQ(probing_->ExitMonitor(), S_OK);
+  EXPECT_EQ(std::vector<double>({Var(524), Var(525), Var(526)}), (std::vector<double>{0, 14, 0}));
+}
+
+TEST_F(FocasTestDouble, ResetClearsTheBusyBitOfAHeldCommand) {
+  ASSERT_EQ(probing_->put_LastOp(0), S_OK);
+  ASSERT_EQ(probing_->Move(1, 2, 3), S_OK);
+  EXPECT_EQ(Poll(), 129);
+  ASSERT_EQ(probing_->put_LastOp(9), S_OK);  // a finished command not yet taken: no step runs
+  EXPECT_EQ(Poll(), 129);
+  EXPECT_EQ(probing_->ResetCnc(), E_FAIL);
+  EXPECT_EQ(Poll(), 128);
+  EXPECT_EQ(Var(524), 2.0);
+}
+
 TEST_F(FocasTestDouble, NotANumberInLastOpHoldsTheCommand) {
   ASSERT_EQ(focas_->WriteMacroVariableDbl(525, NAN), S_OK);
   EXPECT_EQ(probing_->Move(1, 2, 3), S_OK);

@@ -32,6 +32,10 @@ TEST_F(ControllerTest, ProgramNameSplitsLongRecords) {
       {5, 2, u"AB", u"POPEN\r\nDPRNT[1*5*I*00410042]\r\n"},  // "M" only for exactly 1
       {5, 0, u"", u"POPEN\r\nDPRNT[1*5*I*]\r\n"},
       {5, 0, u"ABCDEFGHIJ", u"POPEN\r\nDPRNT[1*5*I*004100420043004400450046004700480049004a]\r\n"},
+      // Payloads of exactly 48 and 49 characters: one line, then a 48 and a 1 piece.
+      {123, 0, u"ABCDEFGHIJ", u"POPEN\r\nDPRNT[1*123*I*004100420043004400450046004700480049004a]\r\n"},
+      {1234, 0, u"ABCDEFGHIJ",
+       u"POPEN\r\nDPRNT[97*1234*1*1234*I*004100420043004400450046004700480049004]\r\nDPRNT[98*1234*a]\r\n"},
       {5, 0, u"ABCDEFGHIJK",
        u"POPEN\r\nDPRNT[97*5*1*5*I*004100420043004400450046004700480049004a00]\r\nDPRNT[98*5*4b]\r\n"},
       {12, 1, std::u16string(30, u'P'),
@@ -258,7 +262,10 @@ TEST_F(ControllerTest, WorkOffsetAddressesAddTheAxisPositions) {
   const Case cases[] = {
       {u"XYZABC", u"G55", {5241, 5242, 5243, 5244, 5245, 5246}},
       {u"XYZABC", u"G54.1 P1", {7001, 7002, 7003, 7004, 7005, 7006}},
+      {u"XYZABC", u"G54.1 P48", {7941, 7942, 7943, 7944, 7945, 7946}},
       {u"XYZABC", u"G54.1 P49", {14961, 14962, 14963, 14964, 14965, 14966}},
+      {u"XYZABC", u"G54.1P300", {19981, 19982, 19983, 19984, 19985, 19986}},
+      {u"XYZABC", u"G54.1 P301", {5221, 5222, 5223, 5224, 5225, 5226}},
       {u"XYZ", u"G54", {5221, 5222, 5223, 0, 0, 0}},
       {u"ZXbC", u"G56", {5262, 0, 5261, 0, 0, 5264}},
   };

@@ -4,6 +4,7 @@
 // polls), so that the 10 s and 30 s bounds run at once.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <map>
 #include <memory>
@@ -297,6 +298,28 @@ TEST(FileChannel, ReadPublishesRequestAndTakesTheReply) {
   const std::string base = request.substr(0, request.size() - 4);
   EXPECT_EQ(files.at(request), "4 7 1 100 " + base + ".res\r\n");
   EXPECT_EQ(files.count(base + ".res"), 1u);
+}
+
+// The record names the reply in the records' narrow text; the poll looks for the
+// reply under that name, also where the machine name holds characters the locale
+// cannot spell (they become "?" in the record) or a lone surrogate (which must not
+// make the call throw).
+TEST(FileChannel, ReplyIsFoundUnderTheNameTheRecordGives) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  std::u16string lone = u"ab";
+  lone.insert(1, 1, char16_t(0xD800));
+  for (const std::u16string& name : {std::u16string(u"Z\u00fcrich"), lone}) {
+    FileChannel f;
+    f.record.MachineName = name;
+    ReplyClock clock(f.req(), {{2, "6.5\r\n"}});
+    platform::ScopedClock scoped(clock);
+    double value = 0;
+    EXPECT_EQ(f.channel->ReadCncVar(3, &value), S_OK);
+    EXPECT_EQ(value, 6.5);
+    EXPECT_EQ(f.channel->WriteCncVar(3, 1.0), S_OK);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(FileChannel, RemovedJournalDeletesTheReply) {

@@ -198,11 +198,11 @@ TEST(MachineStoreTest, HugeMachineCountIsAnsweredWithoutAScanPerSlot) {
   MachineStore store(f.db);
   ASSERT_TRUE(store.WriteNumber(u"MachineID_3", 5));  // a later slot with the same id
   ASSERT_TRUE(store.WriteNumber(u"NumberMachines", 2147483647));
-  const auto start = std::chrono::steady_clock::now();
+  // A lookup per slot would run for billions of slots; the test's time limit in
+  // ctest is what catches that, not a clock here.
   EXPECT_TRUE(store.LoadMachineById(5));
   EXPECT_EQ(store.record().MachineName, u"Five");
   EXPECT_FALSE(store.LoadMachineById(6));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(MachineStoreTest, StoredRealsAreReadAsPercentLfReadsThem) {
@@ -213,7 +213,8 @@ TEST(MachineStoreTest, StoredRealsAreReadAsPercentLfReadsThem) {
   } cases[] = {
       {u"0.039370", true, 0.03937}, {u"  -2.5xyz", true, -2.5}, {u"+1e3", true, 1000.0},
       {u"abc", false, 9.0},         {u"", false, 9.0},          {u"--1", false, 9.0},
-      {u"1e999", true, INFINITY},
+      {u"1e999", true, INFINITY},   {u"0x1.8p1", true, 3.0},    {u" -0X10", true, -16.0},
+      {u"0x", false, 9.0},          {u"0x1p99999", true, INFINITY}, {u"0x1p-99999", true, 0.0},
   };
   for (const Case& c : cases) {
     double value = 9.0;

@@ -157,6 +157,46 @@ TEST_F(ProbingMacrosTest, FanucMachineReceivesTheWholeContract) {
   EXPECT_EQ(ReadText(dir / "received.txt"), text);
 }
 
+// The scripts may rely on the order in which the variables are set (a trace placed
+// by the family's init.tcl sees it): every variable once, in the contract's order.
+TEST_F(ProbingMacrosTest, VariablesAreSetInTheContractOrder) {
+  const char* const order =
+      "FILENAME CONTROLNAME MACHINENAME MACHINEID "
+      "PROBEENABLE PROBEDISABLE MOVE MOVEROT MOVEROT2 UNLOCKROT LOCKROT MOVEWRIST PROBE UNITS SETDEFAULTS "
+      "TOOLUPDATE ERROR GETPOS OPMSG SENDPRBCAL END MONITOR MOVETOABS PROBETOMACH RESULTRECEIVED "
+      "HITX HITY HITZ HITA HITB HITC POSX POSY POSZ POSA POSB POSC MACX MACY MACZ MACA MACB MACC "
+      "WORKX WORKY WORKZ WORKA WORKB WORKC "
+      "HAVEAXIS_X HAVEAXIS_Y HAVEAXIS_Z HAVEAXIS_U HAVEAXIS_V HAVEAXIS_W HAVEAXIS_A HAVEAXIS_B HAVEAXIS_C "
+      "DATAPRESENT POINTNOTFOUND PATHOBSTRUCTED UNDEFERROR ERRSTGPNF ERRSTGPATHOBS ERRSTGUNDEF ERRPRBDISABLED "
+      "INCHCONV MVARSBASE PERSVAR MACROBASE ROTUNLOCKSTRING ROTLOCKSTRING ROTUNLOCKSTRING2 ROTLOCKSTRING2 "
+      "TOOLOFFSETTYPE GEOMLENGTH WEARLENGTH LOADPROBE ENABLEPROBE DISABLEPROBE "
+      "WRIST1UNLOCKSTRING WRIST1LOCKSTRING WRIST2UNLOCKSTRING WRIST2LOCKSTRING WRIST3UNLOCKSTRING WRIST3LOCKSTRING "
+      "SV_NAXIS SV_INPZ SV_INPZA SV_TWOHITS SV_BACKOFFDIST SV_PROBINGSPD SV_ROTARYFDR SV_SLOWPROBINGSPD "
+      "SV_TOOLLENGTH SV_IAMSET SV_2NDPROBEDELAY SV_DIAMETERS SV_PIVOTDISTANCE "
+      "MV_READWRITE MV_OPCODEI MV_SYNCH MV_LASTOP MV_CMDSTATUS MV_UNITS MV_FEEDRATE MV_ROTARYFDR "
+      "MV_XOUT MV_YOUT MV_ZOUT MV_UOUT MV_VOUT MV_WOUT MV_AOUT MV_BOUT MV_COUT MV_IOUT MV_JOUT MV_KOUT "
+      "MV_XTEMP MV_YTEMP MV_ZTEMP MV_UTEMP MV_VTEMP MV_WTEMP MV_ATEMP MV_BTEMP MV_CTEMP MV_ITEMP MV_JTEMP "
+      "MV_KTEMP MV_VARIABLESI CURRENT_UNITS TOOLNUM ROTAXIS ROTINDEX ROTVAR ROTAXIS2 ROTINDEX2 ROTVAR2 "
+      "OKUMA_X OKUMA_Y OKUMA_Z OKUMA_TABLE1 OKUMA_TABLE2 OKUMA_TWOHITS_CHECK OKUMA_PROBING_SPEED "
+      "OKUMA_BACKOFF_DIST OKUMA_SLOW_PROBE_SPEED OKUMA_ROTARY_SPEED OKUMA_PROBE_DELAY OKUMA_SYNCH";
+  const std::filesystem::path dir =
+      Family("Fanuc", "",
+             "set out [open [file join [file dirname [info script]] order.txt] w]\n"
+             "puts -nonewline $out [join $::order]\n"
+             "close $out\n");
+  // Tcl_Init sources init.tcl before any variable is set: a write trace on each
+  // name records the order of the writes.
+  WriteText(dir / "init.tcl", std::string("set ::order {}\n"
+                                          "proc record {name args} { lappend ::order $name }\n"
+                                          "foreach name {") +
+                                  order + "} { trace add variable ::$name write record }\n");
+  MachineDefinition record;
+  CController controller;
+  ASSERT_EQ(controller.SetMachineDef(AddressOf(&record)), S_OK);
+  EXPECT_EQ(MakeProbingMacros(controller, u"7000", u"600", outPath_, {}, {}, {}), S_OK);
+  EXPECT_EQ(ReadText(dir / "order.txt"), order);
+}
+
 TEST_F(ProbingMacrosTest, FileNameFollowsTheFamily) {
   struct Case {
     std::string family;

@@ -130,6 +130,24 @@ TEST_F(ScriptSessionTest, ScriptDebugKeepsCallingWhenTheEditedScriptFails) {
   EXPECT_EQ(session_.LastReturnCode(), 1);
 }
 
+// The header script is sourced again first; when it fails, the controller script is
+// not re-read, and the call still runs.
+TEST_F(ScriptSessionTest, ScriptDebugRereadsTheHeaderFirst) {
+  ASSERT_EQ(Open("set ScriptDebug 1\nproc Version {} { return old }\n"), S_OK);
+  WriteText(Header(), std::string(kTclxHeader) + "error {header broken}\n");
+  WriteText(Script(), "proc Version {} { return new }\n");
+  std::u16string answer;
+  EXPECT_EQ(Call("Version", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"old");
+  EXPECT_EQ(session_.LastReturnCode(), 1);
+  // A header that runs again lets the edited controller script in.
+  WriteText(Header(), std::string(kTclxHeader) + "set ::headerRuns [incr ::headerRuns]\n");
+  EXPECT_EQ(Call("Version", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"new");
+  EXPECT_EQ(session_.LastReturnCode(), 0);
+  EXPECT_STREQ(session_.Interpreter().GetVar("headerRuns"), "1");
+}
+
 TEST_F(ScriptSessionTest, FailingScriptsAndInit) {
   // A failing controller script: E_FAIL, the interpreter stays and says why.
   EXPECT_EQ(Open("proc Early {} { return early }\nerror {script broken}\n"), E_FAIL);

@@ -157,6 +157,45 @@ TEST_F(ScriptedTest, TextOperationsCallTheirProcedures) {
   EXPECT_EQ(out.str(), u"Measure|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|1|0");
 }
 
+// The command text itself, as the failure message shows it: plain text in braces,
+// numbers and letters bare, the argument-less call ending in one space.
+TEST_F(ScriptedTest, CommandTextReadsAsItsFormat) {
+  record_.UnlockTable = u"M11";
+  record_.LockTable = u"M10";
+  record_.TableAxis = 2;
+  Attach();
+  scripted_.Session().Interpreter().SetVar("fail", "1");
+  struct Case {
+    const char* command;
+    std::function<HRESULT(CScripted&, BSTR*)> op;
+  };
+  const Case cases[] = {
+      {"tclx DefaultPlaneXy ", [](CScripted& c, BSTR* o) { return c.DefaultPlaneXY(o); }},
+      {"tclx DefaultEndProgram {M5 (probe off)} {M30}", [](CScripted& c, BSTR* o) { return c.DefaultEndProgram(o); }},
+      {"tclx DefaultInchMmTest 42 9724 129 1 8888 9999\n",
+       [](CScripted& c, BSTR* o) { return c.DefaultInchMMTest(o); }},
+      {"tclx DefaultWorkOffsetName G54.1 P12",
+       [](CScripted& c, BSTR* o) { return c.DefaultWorkOffsetName(u"G54.1 P12", o); }},
+      {"tclx ProgramHeader {O100} {ORVANT NC PROGRAM} 100 {600} {7000}",
+       [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O100", u"", o); }},
+      {"tclx ProgramName 1 42 M {Part 7}", [](CScripted& c, BSTR* o) { return c.ProgramName(u"Part 7", o); }},
+      {"tclx MoveTable 90.000000 {M11} {M10} C 20.000000",
+       [](CScripted& c, BSTR* o) { return c.MoveTable(90, 20, o); }},
+      {"tclx MoveWrist 1.000000 2.000000 {A} {B} 0 {} {} {} {} 100.000000",
+       [](CScripted& c, BSTR* o) { return c.MoveWrist(1, 2, o); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    UserMessageCapture messages;
+    Bstr out;
+    EXPECT_EQ(c.op(scripted_, out.out()), E_FAIL);
+    EXPECT_EQ(out.str(), u"Tcl Script Error");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+              u"TCL Command Failed: " + platform::Widen(c.command) + u" Error: asked to fail");
+  }
+}
+
 TEST_F(ScriptedTest, NumericAnswers) {
   Attach();
   struct Case {

@@ -1,6 +1,7 @@
 // The records that each operation of the client sends, and the calls it refuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ const std::vector<CommandCase>& CommandCases() {
       {"UpdateWorkOffset rz marked",
        [](Link& l) { return l.interactive->UpdateWorkOffset(Bstr(u"G56").get(), nullptr, nullptr, 9000.5, 0, 0, 0, 0, 0); },
        26, "G56 -999.500000 0.000000 0.000000 0.000000 0.000000 0.000000 1"},
+      {"UpdateWorkOffset NaN rotation unmarked",
+       [](Link& l) { return l.interactive->UpdateWorkOffset(Bstr(u"G57").get(), nullptr, nullptr, 0, 0, std::nan(""), 0, 0, 0); },
+       26, "G57 0.000000 0.000000 nan 0.000000 0.000000 0.000000 0"},
       {"UpdateToolOffset", [](Link& l) { return l.interactive->UpdateToolOffset(Bstr(u"T5").get(), nullptr, nullptr, 0.1, -0.2); },
        27, "T5 0.100000 -0.200000"},
       {"WriteCncVar", [](Link& l) { return l.interactive->WriteCncVar(100, 2.5); }, 29, "100 2.500000"},

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text.h"
 #include "tests/siemens_tcp/link_fixture.h"
 
 namespace kolvane::siemens_tcp {
@@ -172,6 +173,43 @@ TEST(SiemensTcpClientLinkTest, ConnectReturnsAsSoonAsALatePartnerComesUp) {
   partner.join();
   EXPECT_EQ(link.object->LastConnectionError(), "Connection refused");
   EXPECT_TRUE(link.partner.Accept());
+}
+
+// The host is the text before the first blank, the rest (blanks trimmed) the port;
+// a failed attempt leaves its text as the last connection error.
+TEST(SiemensTcpClientLinkTest, ConnectionTextGivesHostAndPort) {
+  struct Case {
+    std::u16string before_port, after_port;  // the connection text is before + port + after
+    bool with_port;
+    HRESULT result;
+    std::string error;  // empty: any non-empty text
+  };
+  const Case cases[] = {
+      {u"127.0.0.1   ", u"  ", true, S_OK, ""},
+      {u"localhost ", u"", true, S_OK, ""},
+      {u"127.0.0.1", u"", false, E_FAIL, "Connection refused"},  // no port: port 0
+      {u"127.0.0.1 x", u"", true, E_FAIL, "Connection refused"},  // no leading digits: port 0
+      {u"127.0.0.1 70000", u"", false, E_FAIL, "Invalid port"},
+      {u"127.0.0.1\t", u"", true, E_FAIL, ""},  // a tab is no separator: an unknown host
+      {u"", u"", false, E_FAIL, ""},
+  };
+  for (const Case& c : cases) {
+    auto timing = FastTiming();
+    timing.connect_bound = 100ms;
+    Link link(timing);
+    std::u16string text = c.before_port + (c.with_port ? platform::Widen(std::to_string(link.partner.port())) : u"") +
+                          c.after_port;
+    SCOPED_TRACE(platform::ToUtf8(text));
+    EXPECT_EQ(link.Connect(text), c.result);
+    EXPECT_EQ(link.ConnectStatus(), c.result == S_OK ? 1 : 0);
+    std::string error = link.object->LastConnectionError();
+    if (c.result == S_OK)
+      EXPECT_EQ(error, "");
+    else if (c.error.empty())
+      EXPECT_NE(error, "");
+    else
+      EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST(SiemensTcpClientLinkTest, ConnectWhileConnectedKeepsTheEndpoint) {

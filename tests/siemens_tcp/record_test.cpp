@@ -32,6 +32,8 @@ TEST(TcpIpMsgTest, ParseSplitsCodeSequenceAndText) {
       {"x12 -7z", true, 0, -7, ""},  // fields read as atoi reads them
       {"99999999999 1", true, 2147483647, 1, ""},
       {"5 6 ", true, 5, 6, ""},
+      {"5\t6 7 a\tb", true, 5, 7, "a\tb"},  // only the space separates; a tab stays in its field
+      {"\t8 9 z", true, 8, 9, "z"},          // a leading tab is no leading blank
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE("line: \"" + c.line + "\"");

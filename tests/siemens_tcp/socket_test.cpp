@@ -1,6 +1,7 @@
 // The socket classes against a real loopback partner.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "siemens_tcp/socket.h"
@@ -87,6 +88,17 @@ TEST(SocketTest, CopiesShareOneHandleUntilTheLastGoes) {
   EXPECT_EQ(Socket::LiveCount(), 0);
   std::vector<std::string> lines;
   EXPECT_TRUE(partner.ReadToEnd(&lines));
+}
+
+TEST(SocketTest, TheNetworkStaysStartedUntilTheLastOfTwoSocketsGoes) {
+  LoopbackPartner partner;
+  auto first = std::make_unique<SocketClient>("127.0.0.1", partner.port());
+  auto second = std::make_unique<Socket>();
+  EXPECT_EQ(Socket::LiveCount(), 2);
+  first.reset();
+  EXPECT_EQ(Socket::LiveCount(), 1);
+  second.reset();
+  EXPECT_EQ(Socket::LiveCount(), 0);
 }
 
 }  // namespace

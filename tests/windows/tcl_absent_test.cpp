@@ -9,6 +9,7 @@
 #include "machines/machine_definition.h"
 #include "platform/dynamic_library.h"
 #include "platform/user_message.h"
+#include "scripting/scripted.h"
 #include "scripting/tcl_interpreter.h"
 #include "scripting/tcl_runtime.h"
 
@@ -44,6 +45,17 @@ TEST_F(WithoutTcl, MacroGenerationFailsWithoutAMessage) {
   ASSERT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
   EXPECT_EQ(controller.MakeProbingMacros(u"7000", u"600", u"C:\\Kolvane\\Macros\\", u"T1", u"M19", u"M20"), E_FAIL);
   EXPECT_TRUE(messages_.messages().empty());
+}
+
+TEST_F(WithoutTcl, ScriptedControllerRefusesItsMachineWithOneMessage) {
+  machines::MachineDefinition record;
+  record.MachineName = u"Mill 1";
+  record.ProgramDir = u"C:\\Kolvane";
+  scripting::CScripted controller(&record);
+  EXPECT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), E_FAIL);
+  ASSERT_EQ(messages_.messages().size(), 1u);
+  // The machine name and a blank: there is no interpreter whose result could follow.
+  EXPECT_EQ(messages_.messages()[0].text, u"Mill 1 ");
 }
 
 TEST(WindowsLibraryLoading, MissingLibraryIsAnOrdinaryFailure) {
