@@ -35,12 +35,18 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  contents = std::move(data);
-  return true;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    contents = std::move(data);
+    return true;
+  } catch (const std::exception&) {  // a read error of the stream library, or no memory
+    return false;
+  }
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {

@@ -59,3 +59,10 @@ TEST_F(RegistryFile, MalformedFileIsReported) {
 }
 
 }  // namespace
+
+TEST(FileUtil, ReadWholeFileRefusesADirectoryAndAMissingFile) {
+  std::string contents = "kept";
+  EXPECT_FALSE(ReadWholeFile(fs::temp_directory_path().string(), contents));
+  EXPECT_FALSE(ReadWholeFile("/nonexistent/kolvane/file", contents));
+  EXPECT_EQ(contents, "kept");
+}

@@ -30,7 +30,8 @@ TEST_F(KolvaneMachines, ListsTheTestMachineOfANewSettingsFile) {
 }
 
 TEST_F(KolvaneMachines, AddSetAndRemoveAreSavedAndReadBack) {
-  ASSERT_EQ(Run({"add", "7", "--name", "Mill 7", "--set", "ControllerType=7", "--set", "Units=1"}).status, 0);
+  // The id may follow the settings: each --set takes one value.
+  ASSERT_EQ(Run({"add", "--set", "ControllerType=7", "--set", "Units=1", "7", "--name", "Mill 7"}).status, 0);
   ASSERT_EQ(Run({"add", "9", "--from", "7", "--name", "Copy"}).status, 0);
   RunResult set = Run({"set", "9", "EnableProbeString", "M19\\r\\nG65P9832\\r\\n"});
   EXPECT_EQ(set.status, 0) << set.err;
@@ -85,6 +86,8 @@ TEST_F(KolvaneMachines, RefusedChangesLeaveTheFileAsItWas) {
       {{"set", "4", "Units", "1"}, 4, "kolvane: no machine with id 4 in SETTINGS (ids there: 1)\n"},
       {{"add", "1"}, 6, "kolvane: a machine with id 1 is already in SETTINGS\n"},
       {{"add", "2", "--set", "Units=x"}, 6, "kolvane: Units takes an integer; \"x\" is not one (nothing was changed)\n"},
+      {{"add", "2", "--name", std::string(256, 'x')}, 6,
+       "kolvane: --name: MachineName takes at most 255 characters; the value has 256 (nothing was changed)\n"},
       {{"remove", "3"}, 4, "kolvane: no machine with id 3 in SETTINGS (ids there: 1)\n"},
       {{"set", "abc", "Units", "1"}, 2, ""},
   };

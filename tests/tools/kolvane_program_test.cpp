@@ -161,6 +161,49 @@ TEST(KolvaneProgram, FollowsTheMachineDefinitionChangedWithMachinesCommands) {
             "\r\n");
 }
 
+TEST(KolvaneProgram, TheOtherStepsOnAMillimetreMachine) {
+  TempDir home;
+  RunResult add = RunKolvane({"machines", "add", "2", "--from", "1", "--set", "Units=1", "--set", "InterfaceType=16",
+                              "--set", "Table2Axis=1", "--set", "UnlockTable2=M12", "--set", "LockTable2=M13",
+                              "--set", "MinVLimit=-180", "--set", "MaxVLimit=180", "--set",
+                              "MoveUnprotectedString=G01X%xY%yZ%zF%0f", "--set",
+                              "ReqMeasString=G65P9821X%xY%yZ%zI%iJ%jK%kP%p\\r\\n", "--home", home.path()},
+                             home.path());
+  ASSERT_EQ(add.status, 0) << add.err;
+  WriteFile(home / "plan.json", R"({"machine": 2, "program": {"number": "O7010", "name": "ELEVENCHARS"}, "steps": [
+      {"op": "move", "to": [1, -2.5, 30], "feed": 99.9, "protected": false},
+      {"op": "measure", "kind": "surface", "at": [1, 2, 3], "direction": [0, 3, 4], "feed": 10, "prehit": 0.5},
+      {"op": "increment-variable", "variable": 500},
+      {"op": "table", "table": 2, "angle": 270, "feed": 20},
+      {"op": "arc", "plane": "yz", "direction": "cw", "start": [0, 0, 0], "center": [0, 5, 0], "end": [0, 10, 0], "feed": 200}]})");
+  RunResult r = RunKolvane({"program", home / "plan.json", "--home", home.path()}, home.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  // An 11-character name makes a 50-character record 1, printed in two pieces; the
+  // unprotected move truncates its feed; the direction is normalised; table 2 is
+  // B with its own clamp texts and limits (270 becomes -90); the YZ arc writes Z
+  // before Y.
+  EXPECT_EQ(r.out,
+            "O7010 (ELEVENCHARS)\n"
+            "POPEN\n"
+            "DPRNT[97*2*1*2*M*0045004c004500560045004e004300480041005200]\n"
+            "DPRNT[98*2*53]\n"
+            "M06T1\n"
+            "G65P9832\n"
+            "G01X1.000Y-2.500Z30.000F99\n"
+            "G65P9821X1.000Y2.000Z3.000I0.00000J0.60000K0.80000P0.500\n"
+            "#500 = #500 + 1.0\n"
+            "M12\n"
+            "G01B-90.0000F20.0000\n"
+            "M13\n"
+            "G19G02Z0.00000Y10.00000K0.00000J5.00000F200.0\n"
+            "DPRNT[3*2]\n"
+            "DPRNT[9*2]\n"
+            "G4P1000\n"
+            "PCLOS\n"
+            "G65P9833\n"
+            "\n");
+}
+
 TEST(KolvaneProgram, WristAndEdgeStepsReachTheirOperations) {
   TempDir home;
   for (std::vector<std::string> set : {std::vector<std::string>{"NumberJoints", "2"}, {"WristUnlock1", "M10"},
@@ -219,6 +262,7 @@ TEST(KolvaneProgram, WritesTheProgramAndThePreviewToFiles) {
 }
 
 TEST(KolvaneProgram, ReportsBadInputWithItsPlaceAndTheDocumentedStatus) {
+  static const char kDirectory[] = "(the home directory itself)";
   const struct {
     const char* name;
     const char* plan;  // nullptr: the bundled bore plan
@@ -248,11 +292,14 @@ TEST(KolvaneProgram, ReportsBadInputWithItsPlaceAndTheDocumentedStatus) {
        "wrist, store-point, evaluate, align, prompt, set-variable, increment-variable, wait-variable-zero, "
        "comment, probe-radius\n"},
       {"missing plan file", "", {}, 5, "kolvane: cannot read the plan PLAN\n"},
+      {"plan is a directory", kDirectory, {}, 5, "kolvane: cannot read the plan PLAN: it is a directory\n"},
+      {"number too large", R"({"program": {"number": "O1", "name": "A"}, "steps": [{"op": "move", "to": [0, 0, 1e999], "feed": 5}]})",
+       {}, 3, "kolvane: PLAN: not valid JSON: number overflow parsing '1e999'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir home;
-    std::string plan = c.plan == nullptr ? ExamplePlan("bore.json") : home / "plan.json";
+    std::string plan = c.plan == nullptr ? ExamplePlan("bore.json") : c.plan == kDirectory ? home.path() : home / "plan.json";
     if (c.plan != nullptr && *c.plan != '\0') WriteFile(plan, c.plan);
     std::vector<std::string> args = {"program", plan, "--home", home.path(), "--out", home / "program.nc"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -284,6 +331,16 @@ TEST(KolvaneProgram, AFailingGenerationNamesTheStepTheOperationAndTheLimits) {
             "kolvane: step 2 (\"table\"): MoveTable(20, 5) failed with E_FAIL (0x80004005)\n"
             "  hint: the angle cannot be brought within the rotary table's limits (MinWLimit/MaxWLimit for table 1, "
             "MinVLimit/MaxVLimit for table 2); check the plan's angle and the machine's limits\n");
+}
+
+TEST(KolvaneProgram, TheHelpOfACommandNamesTheToolAndTheHomeOption) {
+  TempDir home;
+  RunResult r = RunKolvane({"program", "--help"}, home.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Write the part program of a measurement plan\nUsage: kolvane program [OPTIONS] plan\n"))
+      << r.out;
+  EXPECT_NE(r.out.find("--preview FILE.svg"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("Every command also takes --home DIR (see kolvane --help).\n")) << r.out;
 }
 
 TEST(KolvaneProgram, ACommandLineWithoutAPlanIsAUsageError) {

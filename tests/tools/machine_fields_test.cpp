@@ -33,6 +33,7 @@ TEST(MachineFields, ValuesAreCheckedByKind) {
       {"MaxXLimit", u"-1e2", true, u"-100.000000"},
       {"MaxXLimit", u"nan", false, u"0.000000"},
       {"MaxXLimit", u"1.5mm", false, u"0.000000"},
+      {"MaxXLimit", u"1e300", false, u"0.000000"},
       {"MoveString", u"G65P9810X%xY%y\r\n", true, u"G65P9810X%xY%y\r\n"},
       {"MoveString", std::u16string(255, u'x'), true, std::u16string(255, u'x')},
       {"MoveString", std::u16string(256, u'x'), false, u""},

@@ -54,6 +54,19 @@ TEST(PathPreview, DrawsMovesProbingMovesAndPointsInBothViews) {
   EXPECT_EQ(circles[1], "<circle cx=\"830.00\" cy=\"270.00\" r=\"3\" fill=\"#d02020\"/>");
 }
 
+TEST(PathPreview, TheMeasuringMacroTravelsFromTheProbeToThePrehitStart) {
+  // The probe is at (0, 0, 5); the point (10, 0, 0) is probed in +X from 2 before
+  // it. The top view spans x 0..10 (scale 36, centred at x 220, y 180).
+  Plan plan = ParsePlan(R"({"program": {"number": "O1", "name": "A"}, "steps": [
+      {"op": "move", "to": [0, 0, 5], "feed": 1},
+      {"op": "measure", "at": [10, 0, 0], "direction": [1, 0, 0], "feed": 1, "prehit": 2}]})",
+                        "p.json");
+  std::vector<std::string> lines = Elements(RenderPathPreview(plan), "line");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "<line x1=\"40.00\" y1=\"180.00\" x2=\"328.00\" y2=\"180.00\" stroke=\"#1f5fbf\" stroke-width=\"1.5\"/>");
+  EXPECT_EQ(lines[1], "<line x1=\"328.00\" y1=\"180.00\" x2=\"400.00\" y2=\"180.00\" stroke=\"#d02020\" stroke-width=\"2\"/>");
+}
+
 TEST(PathPreview, ArcsTurnTheWayTheyAreProgrammed) {
   // A half circle from (1, 0) to (-1, 0) about the origin: counter-clockwise passes
   // through +Y (up in the top view), clockwise through -Y.

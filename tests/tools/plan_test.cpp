@@ -77,6 +77,11 @@ TEST(Plan, MalformedPlansNameTheStepAndTheField) {
        "p.json: step 1 (\"table\"), field \"table\": expected 1 or 2"},
       {withSteps(R"({"op": "arc", "start": [0, 0, 0], "center": [1, 0, 0], "end": [2, 0, 0], "feed": 1})"),
        "p.json: step 1 (\"arc\"), field \"direction\": is missing"},
+      {withSteps(R"({"op": "measure", "kind": "point", "axis": "x", "at": [0, 0, 0], "direction": [1, 0, 0], "feed": 1})"),
+       "p.json: step 1 (\"measure\"), field \"axis\": is only read with the kind \"axis\"; this step measures "
+       "with the kind \"point\""},
+      {withSteps(R"({"op": "move", "to": [0, 0, 1e999], "feed": 1})"),
+       "p.json: not valid JSON: number overflow parsing '1e999'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

@@ -102,6 +102,12 @@ bool SetFieldFromText(MachineDefinition& record, const MachineField& field, std:
     problem = field.name + " takes a number; \"" + text + "\" is not one";
     return false;
   }
+  // The settings file keeps a real as its "%lf" text, which must fit a text value.
+  if (machines::FormatStoredReal(d).size() > kMaxText) {
+    problem = field.name + " takes a number of at most 255 characters as the settings file stores it; " + text +
+              " is too large";
+    return false;
+  }
   record.*(field.key->real) = d;
   return true;
 }

@@ -28,8 +28,8 @@ const MachineField* FindMachineField(std::string_view name);
 std::u16string FieldValueText(const machines::MachineDefinition& record, const MachineField& field);
 
 // Sets the field from text. An integer must be a whole decimal number of 32 bits, a
-// real a finite decimal number, a text at most 255 characters (the settings file's
-// limit). On refusal returns false with the reason in problem, naming the field and
+// real a finite decimal number whose stored "%lf" text fits 255 characters, a text
+// at most 255 characters (the settings file's limit). On refusal returns false with the reason in problem, naming the field and
 // the value; the record is unchanged then.
 bool SetFieldFromText(machines::MachineDefinition& record, const MachineField& field, std::u16string_view value,
                       std::string& problem);

@@ -147,7 +147,11 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
   MachineDefinition record;
   if (options.from) record = list.Load(RequireSlot(list, *options.from)).record;
   record.MachineID = options.id;
-  record.MachineName = platform::FromUtf8(options.name.empty() ? "Machine " + std::to_string(options.id) : options.name);
+  std::string problem;
+  if (!SetFieldFromText(record, *FindMachineField("MachineName"),
+                        platform::FromUtf8(options.name.empty() ? "Machine " + std::to_string(options.id) : options.name),
+                        problem))
+    throw Failure(kExitBadValue, "--name: " + problem + " (nothing was changed)");
   for (const std::string& setting : options.settings) {
     size_t eq = setting.find('=');
     if (eq == std::string::npos || eq == 0)

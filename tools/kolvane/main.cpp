@@ -14,24 +14,29 @@ using namespace kolvane::tools;
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");  // narrow text for scripts follows the user's locale
 
-  CLI::App app{"kolvane: measurement programs, controller defaults, machine settings and probing macros"};
+  CLI::App app{"kolvane: measurement programs, controller defaults, machine settings and probing macros", "kolvane"};
   app.require_subcommand(1);
   app.fallthrough();
   CommonOptions common;
   app.add_option("--home", common.home,
                  "Host installation directory that holds CncMachineData/ (else $KOLVANE_HOME, else the "
-                 "host's directory, else the per-user data directory)");
+                 "host's directory, else the per-user data directory)")
+      ->type_name("DIR");
 
   ProgramOptions program;
   auto* programCmd = app.add_subcommand("program", "Write the part program of a measurement plan");
-  programCmd->add_option("plan", program.plan, "Measurement plan (JSON, see examples/README.md)")->required();
-  programCmd->add_option("--machine", program.machine, "Machine id (default: the plan's, else 1)");
-  programCmd->add_option("--out", program.out, "Write the program to this file instead of standard output");
-  programCmd->add_option("--preview", program.preview, "Also write an SVG picture of the probe path");
+  programCmd->add_option("plan", program.plan, "Measurement plan (JSON, see examples/README.md)")
+      ->required()
+      ->type_name("PLAN.json");
+  programCmd->add_option("--machine", program.machine, "Machine id (default: the plan's, else 1)")->type_name("ID");
+  programCmd->add_option("--out", program.out, "Write the program to this file instead of standard output")
+      ->type_name("FILE");
+  programCmd->add_option("--preview", program.preview, "Also write an SVG picture of the probe path")
+      ->type_name("FILE.svg");
 
   DefaultsOptions defaults;
   auto* defaultsCmd = app.add_subcommand("defaults", "Show every default answer of the machine's controller");
-  defaultsCmd->add_option("--machine", defaults.machine, "Machine id (default 1)");
+  defaultsCmd->add_option("--machine", defaults.machine, "Machine id (default 1)")->type_name("ID");
   defaultsCmd->add_flag("--json", defaults.json, "Print JSON instead of a table");
 
   auto* machinesCmd = app.add_subcommand("machines", "List, show, add, change or remove machine definitions");
@@ -46,8 +51,11 @@ int main(int argc, char** argv) {
   auto* addCmd = machinesCmd->add_subcommand("add", "Add a machine");
   addCmd->add_option("id", add.id, "Id of the new machine")->required();
   addCmd->add_option("--name", add.name, "Machine name");
-  addCmd->add_option("--from", add.from, "Copy every other field from this machine");
-  addCmd->add_option("--set", add.settings, "FIELD=VALUE, may be repeated");
+  addCmd->add_option("--from", add.from, "Copy every other field from this machine")->type_name("ID");
+  // One value per --set, so that the id may also follow the settings.
+  addCmd->add_option("--set", add.settings, "FIELD=VALUE, may be repeated")
+      ->allow_extra_args(false)
+      ->type_name("FIELD=VALUE");
   int setId = 0;
   std::string setField, setValue;
   auto* setCmd = machinesCmd->add_subcommand("set", "Change one field of a machine");
@@ -60,10 +68,16 @@ int main(int argc, char** argv) {
 
   MacrosOptions macros;
   auto* macrosCmd = app.add_subcommand("macros", "Write the probing macros with the machine's strings");
-  macrosCmd->add_option("--machine", macros.machine, "Machine id (default 1)");
+  macrosCmd->add_option("--machine", macros.machine, "Machine id (default 1)")->type_name("ID");
   macrosCmd->add_option("--scripts", macros.scripts, "Directory that holds the family script directories")
-      ->required();
-  macrosCmd->add_option("--out", macros.out, "Copy the files the scripts wrote into this directory");
+      ->required()
+      ->type_name("DIR");
+  macrosCmd->add_option("--out", macros.out, "Copy the files the scripts wrote into this directory")
+      ->type_name("DIR");
+
+  // --home belongs to the whole tool, so the help of a command does not list it.
+  for (CLI::App* command : {programCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, setCmd, removeCmd, macrosCmd})
+    command->footer("Every command also takes --home DIR (see kolvane --help).");
 
   try {
     app.parse(argc, argv);
@@ -84,6 +98,10 @@ int main(int argc, char** argv) {
   } catch (const Failure& f) {
     std::fprintf(stderr, "kolvane: %s\n", f.what());
     return f.status();
+  } catch (const std::exception& e) {
+    // Not a failure the tool foresaw; it still ends with a message, not an abort.
+    std::fprintf(stderr, "kolvane: unexpected error: %s\n", e.what());
+    return kExitOperationFailed;
   }
   return kExitUsage;
 }

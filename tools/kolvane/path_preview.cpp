@@ -51,6 +51,10 @@ std::string Escape(std::string_view text) {
 
 Vec3 Along(const Vec3& p, const Vec3& d, double t) { return {p.x + d.x * t, p.y + d.y * t, p.z + d.z * t}; }
 
+double Distance(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
 Vec3 Normalised(const Vec3& d) {
   double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   return n > 1e-9 ? Vec3{d.x / n, d.y / n, d.z / n} : Vec3{};
@@ -106,6 +110,9 @@ Path Trace(const Plan& plan) {
       Vec3 d = Normalised(s->direction);
       double approach = s->prehit > 0 ? s->prehit : 0.0;
       Vec3 from = approach > 0 ? Along(s->at, d, -approach) : position.value_or(s->at);
+      // The measuring macro first travels, protected, from where the probe is to
+      // where it starts looking for contact.
+      if (position && Distance(*position, from) > 1e-9) path.segments.push_back({*position, from, Stroke::kProtected});
       path.segments.push_back({from, s->at, Stroke::kProbe});
       path.markers.push_back({s->at, number, true});
     } else if (const auto* s = std::get_if<ArcStep>(&step)) {

@@ -1,7 +1,8 @@
 // A picture of a plan's probe path, so that a user can look at it before it runs on
 // a machine: a top view (X to the right, Y up) and a side view (X to the right, Z
 // up), each with the positioning moves (protected solid, unprotected dashed), the
-// circular moves, the probing moves (from the prehit distance to the point) and the
+// circular moves, the probing moves (from the prehit distance to the point, after
+// the measuring macro's protected travel there from where the probe is) and the
 // points to be measured, numbered by step. The views are drawn in the coordinates
 // the plan gives the controller; rotary-table and wrist moves, which these views
 // cannot show, are marked where they happen and listed below the views.

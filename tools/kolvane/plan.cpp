@@ -1,6 +1,7 @@
 #include "tools/kolvane/plan.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +121,9 @@ class ObjectReader {
   std::string place_;
 };
 
+// The "kind" names of a measurement, in the order of MeasureKind.
+constexpr std::initializer_list<const char*> kKindNames = {"point", "axis", "xy", "surface", "edge-surface", "edge"};
+
 Step ReadStep(ObjectReader& r, int op) {
   switch (op) {
     case 0: {  // move
@@ -131,8 +135,7 @@ Step ReadStep(ObjectReader& r, int op) {
     }
     case 1: {  // measure
       MeasureStep s;
-      s.kind = static_cast<MeasureKind>(
-          r.Choice("kind", {"point", "axis", "xy", "surface", "edge-surface", "edge"}, 0));
+      s.kind = static_cast<MeasureKind>(r.Choice("kind", kKindNames, 0));
       s.at = r.Point("at");
       s.direction = r.Point("direction");
       s.feed = r.Number("feed");
@@ -140,6 +143,9 @@ Step ReadStep(ObjectReader& r, int op) {
       s.retract = r.Number("retract", 0.0);
       if (s.kind == MeasureKind::kAxis)
         s.axis = r.Choice("axis", {"x", "y", "z"}, std::nullopt);
+      else if (r.Find("axis") != nullptr)
+        r.Fail("axis", "is only read with the kind \"axis\"; this step measures with the kind \"" +
+                           std::string(kKindNames.begin()[static_cast<int>(s.kind)]) + "\"");
       return s;
     }
     case 2: {  // arc
@@ -249,10 +255,11 @@ Plan ParsePlan(std::string_view text, std::string_view source) {
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A syntax error or a number too large for a double. "[json.exception.parse_error.101]
+    // parse error at line 3, column 5: ..." loses its library prefix; the position
+    // and the reason stay.
     std::string what = e.what();
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." loses
-    // its library prefix; the position and the reason stay.
     auto pos = what.find("] ");
     throw Failure(kExitBadPlan, std::string(source) + ": not valid JSON: " +
                                     (pos == std::string::npos ? what : what.substr(pos + 2)));
@@ -301,8 +308,17 @@ Plan ParsePlan(std::string_view text, std::string_view source) {
 }
 
 Plan ReadPlanFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw Failure(kExitFile, "cannot read the plan " + path + ": it is a directory");
   std::string text;
-  if (!platform::ReadWholeFile(path, text)) throw Failure(kExitFile, "cannot read the plan " + path);
+  bool read = false;
+  try {
+    read = platform::ReadWholeFile(path, text);
+  } catch (const std::exception&) {
+    read = false;  // the stream library reports some read errors by throwing
+  }
+  if (!read) throw Failure(kExitFile, "cannot read the plan " + path);
   return ParsePlan(text, path);
 }
 
