@@ -101,15 +101,17 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
-status=0
-for d in "${windows_test_dirs[@]}"; do
-  echo "== tests/$d under Wine"
-  ctest --test-dir "$build/tests/$d" --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null || status=1
-done
 others=()
 for d in tests/*/; do
   d=${d#tests/}; d=${d%/}
   [[ " ${windows_test_dirs[*]} " == *" $d "* ]] || others+=("$d")
 done
 [ ${#others[@]} -eq 0 ] || echo "== not part of the Windows run (POSIX-only tests): ${others[*]}"
+
+# ctest's summary of the last folder closes the output.
+status=0
+for d in "${windows_test_dirs[@]}"; do
+  echo "== tests/$d under Wine"
+  ctest --test-dir "$build/tests/$d" --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null || status=1
+done
 exit $status
