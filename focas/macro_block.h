@@ -11,19 +11,35 @@
 namespace kolvane::focas {
 
 // Command block, relative to the macro base.
-inline constexpr int kMvAxisTemp = 12;  // MV_XTEMP; target angle of axis n at 12 + n
+inline constexpr int kMvReadWrite = 10;  // MV_READWRITE
+inline constexpr int kMvSynch = 11;      // MV_SYNCH
+inline constexpr int kMvAxisTemp = 12;  // MV_XTEMP; target angle of axis n at 12 + n (X ... C)
+inline constexpr int kMvITemp = 21;     // MV_ITEMP, MV_JTEMP, MV_KTEMP follow
 inline constexpr int kMvOpcodei = 24;    // MV_OPCODEI: 0 when the macro program is ready
 inline constexpr int kMvLastOp = 25;     // MV_LASTOP
 inline constexpr int kMvCmdStatus = 26;  // MV_CMDSTATUS
+inline constexpr int kMvUnits = 27;      // MV_UNITS
 inline constexpr int kMvFeedrate = 28;   // MV_FEEDRATE
 inline constexpr int kMvRotaryFdr = 29;  // MV_ROTARYFDR
 inline constexpr int kMvAxisOut = 30;    // MV_XOUT; last position of axis n at 30 + n
 inline constexpr int kMvIOut = 39;       // MV_IOUT, MV_JOUT, MV_KOUT follow
 inline constexpr int kMvVariablesI = 42;  // MV_VARIABLESI: target X, Y, Z at 42, 43, 44
 
-// Settings block, relative to the persisted-macro base.
+// Settings block, relative to the persisted-macro base. Two pairs share a variable:
+// tool length and pivot distance, "I am set" and diameters.
+inline constexpr int kSvNAxis = 0;
+inline constexpr int kSvInpZ = 1;
+inline constexpr int kSvInpZA = 2;
+inline constexpr int kSvTwoHits = 3;
 inline constexpr int kSvProbingSpd = 4;
 inline constexpr int kSvSlowProbingSpd = 5;
+inline constexpr int kSvRotaryFdr = 6;
+inline constexpr int kSvBackoffDist = 7;
+inline constexpr int kSvToolLength = 8;
+inline constexpr int kSvPivotDistance = 8;
+inline constexpr int kSvIAmSet = 9;
+inline constexpr int kSvDiameters = 9;
+inline constexpr int kSv2ndProbeDelay = 10;
 
 // Axis numbers of the command block and indices of the axes map.
 enum Axis : int { kAxisX, kAxisY, kAxisZ, kAxisU, kAxisV, kAxisW, kAxisA, kAxisB, kAxisC, kAxisCount };
@@ -31,19 +47,37 @@ enum Axis : int { kAxisX, kAxisY, kAxisZ, kAxisU, kAxisV, kAxisW, kAxisA, kAxisB
 // "Not to move" for a rotary target.
 inline constexpr double kNoMove = 9999.0;
 
-// Operation codes written into MV_OPCODEI.
+// Operation codes written into MV_OPCODEI. Tool update and position request share 11.
+inline constexpr int kOpProbeEnable = 0;
+inline constexpr int kOpProbeDisable = 1;
 inline constexpr int kOpMove = 2;
 inline constexpr int kOpMoveRotaryTable = 3;
+inline constexpr int kOpUnlockRotary = 4;
+inline constexpr int kOpLockRotary = 5;
 inline constexpr int kOpMoveWrist = 6;
 inline constexpr int kOpMeasure = 7;
+inline constexpr int kOpUnits = 8;
+inline constexpr int kOpSetDefaults = 9;
+inline constexpr int kOpError = 10;
+inline constexpr int kOpToolUpdate = 11;
 inline constexpr int kOpReqPosition = 11;
+inline constexpr int kOpOperatorMessage = 12;
+inline constexpr int kOpSendProbeCalibration = 13;
 inline constexpr int kOpExitMonitor = 14;
+inline constexpr int kOpMonitor = 15;
+inline constexpr int kOpMoveToAbsolute = 16;
+inline constexpr int kOpProbeToMachine = 17;
+inline constexpr int kOpResultReceived = 18;
+inline constexpr int kOpMoveRotaryTable2 = 20;
 
 // The macro program has not finished the previous command.
 inline constexpr HRESULT kMacroBusy = static_cast<HRESULT>(0x80040001u);
 
-// Controller variable of the machine position of axis e: 5020 + e.
-inline constexpr int kMachinePositionVariable = 5020;
+// Controller position variables of axis e: group base + e.
+inline constexpr int kPositionVariable = 5000;         // current position
+inline constexpr int kMachinePositionVariable = 5020;  // machine position
+inline constexpr int kWorkPositionVariable = 5040;     // work position
+inline constexpr int kHitPositionVariable = 5060;      // position of the last probe hit
 
 // Status word of GetStatus, low byte.
 inline constexpr int kStatusMoving = 0x01;

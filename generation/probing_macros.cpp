@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "focas/macro_block.h"
 #include "generation/controller.h"
 #include "scripting/macro_scripts.h"
 
@@ -19,35 +20,83 @@ struct Constant {
 };
 
 // Operation codes that the FOCAS link writes into MV_OPCODEI, in the order the
-// scripts receive them. TOOLUPDATE and GETPOS share 11; MOVEROT2 is 20.
+// scripts receive them.
 constexpr Constant kOperationCodes[] = {
-    {"PROBEENABLE", 0}, {"PROBEDISABLE", 1}, {"MOVE", 2},        {"MOVEROT", 3},         {"MOVEROT2", 20},
-    {"UNLOCKROT", 4},   {"LOCKROT", 5},      {"MOVEWRIST", 6},   {"PROBE", 7},           {"UNITS", 8},
-    {"SETDEFAULTS", 9}, {"TOOLUPDATE", 11},  {"ERROR", 10},      {"GETPOS", 11},         {"OPMSG", 12},
-    {"SENDPRBCAL", 13}, {"END", 14},         {"MONITOR", 15},    {"MOVETOABS", 16},      {"PROBETOMACH", 17},
-    {"RESULTRECEIVED", 18},
+    {"PROBEENABLE", focas::kOpProbeEnable},
+    {"PROBEDISABLE", focas::kOpProbeDisable},
+    {"MOVE", focas::kOpMove},
+    {"MOVEROT", focas::kOpMoveRotaryTable},
+    {"MOVEROT2", focas::kOpMoveRotaryTable2},
+    {"UNLOCKROT", focas::kOpUnlockRotary},
+    {"LOCKROT", focas::kOpLockRotary},
+    {"MOVEWRIST", focas::kOpMoveWrist},
+    {"PROBE", focas::kOpMeasure},
+    {"UNITS", focas::kOpUnits},
+    {"SETDEFAULTS", focas::kOpSetDefaults},
+    {"TOOLUPDATE", focas::kOpToolUpdate},
+    {"ERROR", focas::kOpError},
+    {"GETPOS", focas::kOpReqPosition},
+    {"OPMSG", focas::kOpOperatorMessage},
+    {"SENDPRBCAL", focas::kOpSendProbeCalibration},
+    {"END", focas::kOpExitMonitor},
+    {"MONITOR", focas::kOpMonitor},
+    {"MOVETOABS", focas::kOpMoveToAbsolute},
+    {"PROBETOMACH", focas::kOpProbeToMachine},
+    {"RESULTRECEIVED", focas::kOpResultReceived},
 };
 
-// Offsets from the settings base (PERSVAR). SV_PIVOTDISTANCE shares 8 with
-// SV_TOOLLENGTH, SV_DIAMETERS 9 with SV_IAMSET.
+// Offsets from the settings base (PERSVAR).
 constexpr Constant kSettingOffsets[] = {
-    {"SV_NAXIS", 0},         {"SV_INPZ", 1},          {"SV_INPZA", 2},        {"SV_TWOHITS", 3},
-    {"SV_BACKOFFDIST", 7},   {"SV_PROBINGSPD", 4},    {"SV_ROTARYFDR", 6},    {"SV_SLOWPROBINGSPD", 5},
-    {"SV_TOOLLENGTH", 8},    {"SV_IAMSET", 9},        {"SV_2NDPROBEDELAY", 10}, {"SV_DIAMETERS", 9},
-    {"SV_PIVOTDISTANCE", 8},
+    {"SV_NAXIS", focas::kSvNAxis},
+    {"SV_INPZ", focas::kSvInpZ},
+    {"SV_INPZA", focas::kSvInpZA},
+    {"SV_TWOHITS", focas::kSvTwoHits},
+    {"SV_BACKOFFDIST", focas::kSvBackoffDist},
+    {"SV_PROBINGSPD", focas::kSvProbingSpd},
+    {"SV_ROTARYFDR", focas::kSvRotaryFdr},
+    {"SV_SLOWPROBINGSPD", focas::kSvSlowProbingSpd},
+    {"SV_TOOLLENGTH", focas::kSvToolLength},
+    {"SV_IAMSET", focas::kSvIAmSet},
+    {"SV_2NDPROBEDELAY", focas::kSv2ndProbeDelay},
+    {"SV_DIAMETERS", focas::kSvDiameters},
+    {"SV_PIVOTDISTANCE", focas::kSvPivotDistance},
 };
 
 // Offsets from the macro-variable base (MVARSBASE).
 constexpr Constant kMacroOffsets[] = {
-    {"MV_READWRITE", 10}, {"MV_OPCODEI", 24}, {"MV_SYNCH", 11},    {"MV_LASTOP", 25},
-    {"MV_CMDSTATUS", 26}, {"MV_UNITS", 27},   {"MV_FEEDRATE", 28}, {"MV_ROTARYFDR", 29},
-    {"MV_XOUT", 30},      {"MV_YOUT", 31},    {"MV_ZOUT", 32},     {"MV_UOUT", 33},
-    {"MV_VOUT", 34},      {"MV_WOUT", 35},    {"MV_AOUT", 36},     {"MV_BOUT", 37},
-    {"MV_COUT", 38},      {"MV_IOUT", 39},    {"MV_JOUT", 40},     {"MV_KOUT", 41},
-    {"MV_XTEMP", 12},     {"MV_YTEMP", 13},   {"MV_ZTEMP", 14},    {"MV_UTEMP", 15},
-    {"MV_VTEMP", 16},     {"MV_WTEMP", 17},   {"MV_ATEMP", 18},    {"MV_BTEMP", 19},
-    {"MV_CTEMP", 20},     {"MV_ITEMP", 21},   {"MV_JTEMP", 22},    {"MV_KTEMP", 23},
-    {"MV_VARIABLESI", 42},
+    {"MV_READWRITE", focas::kMvReadWrite},
+    {"MV_OPCODEI", focas::kMvOpcodei},
+    {"MV_SYNCH", focas::kMvSynch},
+    {"MV_LASTOP", focas::kMvLastOp},
+    {"MV_CMDSTATUS", focas::kMvCmdStatus},
+    {"MV_UNITS", focas::kMvUnits},
+    {"MV_FEEDRATE", focas::kMvFeedrate},
+    {"MV_ROTARYFDR", focas::kMvRotaryFdr},
+    {"MV_XOUT", focas::kMvAxisOut + focas::kAxisX},
+    {"MV_YOUT", focas::kMvAxisOut + focas::kAxisY},
+    {"MV_ZOUT", focas::kMvAxisOut + focas::kAxisZ},
+    {"MV_UOUT", focas::kMvAxisOut + focas::kAxisU},
+    {"MV_VOUT", focas::kMvAxisOut + focas::kAxisV},
+    {"MV_WOUT", focas::kMvAxisOut + focas::kAxisW},
+    {"MV_AOUT", focas::kMvAxisOut + focas::kAxisA},
+    {"MV_BOUT", focas::kMvAxisOut + focas::kAxisB},
+    {"MV_COUT", focas::kMvAxisOut + focas::kAxisC},
+    {"MV_IOUT", focas::kMvIOut},
+    {"MV_JOUT", focas::kMvIOut + 1},
+    {"MV_KOUT", focas::kMvIOut + 2},
+    {"MV_XTEMP", focas::kMvAxisTemp + focas::kAxisX},
+    {"MV_YTEMP", focas::kMvAxisTemp + focas::kAxisY},
+    {"MV_ZTEMP", focas::kMvAxisTemp + focas::kAxisZ},
+    {"MV_UTEMP", focas::kMvAxisTemp + focas::kAxisU},
+    {"MV_VTEMP", focas::kMvAxisTemp + focas::kAxisV},
+    {"MV_WTEMP", focas::kMvAxisTemp + focas::kAxisW},
+    {"MV_ATEMP", focas::kMvAxisTemp + focas::kAxisA},
+    {"MV_BTEMP", focas::kMvAxisTemp + focas::kAxisB},
+    {"MV_CTEMP", focas::kMvAxisTemp + focas::kAxisC},
+    {"MV_ITEMP", focas::kMvITemp},
+    {"MV_JTEMP", focas::kMvITemp + 1},
+    {"MV_KTEMP", focas::kMvITemp + 2},
+    {"MV_VARIABLESI", focas::kMvVariablesI},
 };
 
 // Offsets of the Okuma macros.
@@ -63,7 +112,10 @@ struct PositionGroup {
   const char* prefix;
   int32_t base;
 };
-constexpr PositionGroup kPositionGroups[] = {{"HIT", 5060}, {"POS", 5000}, {"MAC", 5020}, {"WORK", 5040}};
+constexpr PositionGroup kPositionGroups[] = {{"HIT", focas::kHitPositionVariable},
+                                            {"POS", focas::kPositionVariable},
+                                            {"MAC", focas::kMachinePositionVariable},
+                                            {"WORK", focas::kWorkPositionVariable}};
 // The axes of those groups: X Y Z A B C (axis numbers of the axes map).
 constexpr struct {
   char letter;
