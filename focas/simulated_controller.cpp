@@ -1,5 +1,7 @@
 #include "focas/simulated_controller.h"
 
+#include "focas/macro_block.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -97,22 +99,21 @@ void SimulatedController::RunCommand(int opcode) {
     return it != variables_.end() ? Decode(it->second) : 0.0;
   };
   auto set = [&](int number, double v) { variables_[static_cast<int16_t>(number)] = Encode(v); };
-  constexpr int kMove = 2, kMeasure = 7, kExitMonitor = 14;
-  if (opcode == kMove || opcode == kMeasure) {
+  if (opcode == kOpMove || opcode == kOpMeasure) {
     for (int axis = 0; axis < 3; ++axis) {
-      const double target = value(42 + axis);
-      set(5021 + axis, target);
-      set(base + 30 + axis, target);
+      const double target = value(kMvVariablesI + axis);
+      set(kMachinePositionVariable + 1 + axis, target);  // the axes map's X, Y, Z
+      set(base + kMvAxisOut + axis, target);
     }
   }
-  if (opcode == kMeasure) {
-    set(base + 39, 0.0);
-    set(base + 40, 0.0);
-    set(base + 41, 1.0);
+  if (opcode == kOpMeasure) {  // the probing direction: straight down
+    set(base + kMvIOut, 0.0);
+    set(base + kMvIOut + 1, 0.0);
+    set(base + kMvIOut + 2, 1.0);
   }
-  set(base + 26, opcode == kExitMonitor ? 0 : opcode);
-  set(base + 25, opcode);
-  set(base + 24, 0);
+  set(base + kMvCmdStatus, opcode == kOpExitMonitor ? 0 : opcode);
+  set(base + kMvLastOp, opcode);
+  set(base + kMvOpcodei, 0);
   trace_.push_back("macro program: command " + N(opcode) + " done");
 }
 
@@ -388,7 +389,7 @@ int16_t SimulatedController::cnc_wrmacro(FocasHandle handle, int16_t number, int
   if (auto error = variable_errors_.find(number); error != variable_errors_.end()) return Log(line, error->second);
   variables_[number] = {mcr_val, dec_val};
   Log(line, kFocasOk);
-  if (macro_program_ && number == static_cast<int16_t>(*macro_program_ + 24) && mcr_val != 0)
+  if (macro_program_ && number == static_cast<int16_t>(*macro_program_ + kMvOpcodei) && mcr_val != 0)
     RunCommand(static_cast<int>(std::lround(Decode({mcr_val, dec_val}))));
   return kFocasOk;
 }

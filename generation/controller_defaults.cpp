@@ -8,6 +8,7 @@
 // VariablesBase.
 #include <string>
 
+#include "focas/macro_block.h"
 #include "generation/controller.h"
 #include "generation/result_records.h"
 #include "generation/support_macros.h"
@@ -194,7 +195,7 @@ HRESULT CController::DefaultWorkOffset(BSTR* pResult) {
   static constexpr const char* kLines[] = {"#31 = #%d - #%d\r\n", "#32 = #%d - #%d\r\n", "#33 = #%d - #%d\r\n"};
   for (size_t axis = 0; axis < 3; ++axis) {
     const int32_t position = axesMap_[axis];
-    AppendFormat(out, kLines[axis], position + 5020, position + 5040);
+    AppendFormat(out, kLines[axis], position + focas::kMachinePositionVariable, position + focas::kWorkPositionVariable);
   }
   AppendFormat(out, "DPRNT[%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]]\r\n", kRecordWorkOffset, record_->MachineID, left,
                right, left, right, left, right);
