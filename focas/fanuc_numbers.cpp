@@ -74,7 +74,9 @@ std::optional<FanucNumber> EncodeFanuc(double val, int16_t mactype, Mantissa man
 }
 
 double DecodeFanuc(int32_t mcr_val, int16_t dec_val, int16_t mactype) {
-  return mcr_val * std::pow(mactype == 0 ? 10.0 : 2.0, -static_cast<double>(dec_val));
+  // The scale is the correctly rounded power, whatever the C runtime's pow makes of it
+  // (some are several units in the last place off for powers of ten).
+  return mcr_val * (mactype == 0 ? PowerOfTen(-dec_val) : std::ldexp(1.0, -dec_val));
 }
 
 std::optional<int32_t> RoundToInt(double val) {

@@ -84,8 +84,12 @@ bool ReadReplyLine(const fs::path& path, std::string& line) {
 std::u16string CInteractiveFile::FileNamePart(std::u16string_view machineName) {
   std::u16string part(machineName);
   if (part == u"." || part == u"..") return std::u16string(part.size(), u'_');
+  // Separators and control characters would move or break the name; the characters
+  // that Windows file names cannot hold (":" would even name an NTFS stream) would
+  // make the request fail there.
+  constexpr std::u16string_view kUnsafe = u"/\\<>:\"|?*";
   for (char16_t& c : part)
-    if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F) c = u'_';
+    if (c < 0x20 || c == 0x7F || kUnsafe.find(c) != std::u16string_view::npos) c = u'_';
   return part;
 }
 

@@ -7,11 +7,13 @@
 # As root it first installs what it needs from Debian's packages (otherwise it names
 # them). It then cross-builds GoogleTest from the sources of Debian's googletest
 # package, configures the Windows build in build-windows/ (KOLVANE_WINDOWS_BUILD_DIR
-# overrides), builds kolvane.dll and the test programs of the folders that run on
-# Windows, makes a fresh Wine prefix in the build tree, runs those tests with ctest
-# through Wine (the COM client among them registers kolvane.dll with regsvr32 and
-# creates its objects by ProgID), and at the end stops the Wine server and removes
-# the prefix (about 700 MB). The exit status is non-zero when anything fails.
+# overrides), builds kolvane.dll, the kolvane command and the test programs of the
+# folders that run on Windows, makes a fresh Wine prefix in the build tree, runs
+# those tests with ctest through Wine (the COM client among them registers
+# kolvane.dll with regsvr32 and creates its objects by ProgID; tests that need a Tcl
+# interpreter are skipped, as no tcl84.dll comes with the system's packages), and at
+# the end stops the Wine server and removes the prefix (about 700 MB). The exit
+# status is non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +21,7 @@ build=${KOLVANE_WINDOWS_BUILD_DIR:-build-windows}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
 # The test folders whose programs are part of the Windows run.
-windows_test_dirs=(platform module generation siemens_tcp windows)
+windows_test_dirs=(platform module machines generation dialects scripting interactive focas factory siemens_tcp sinks tools windows)
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools wine libwine-dev googletest tcl8.6-dev
           nlohmann-json3-dev libcli11-dev)
@@ -77,7 +79,7 @@ echo "== Windows build in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$deps" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON -DKOLVANE_TESTS=ON -DKOLVANE_BENCH=OFF \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-targets=(kolvane)
+targets=(kolvane kolvane_cli)
 for d in "${windows_test_dirs[@]}"; do targets+=("tests/$d/all"); done
 cmake --build "$build" --parallel --target "${targets[@]}"
 
@@ -104,6 +106,7 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 others=()
 for d in tests/*/; do
   d=${d#tests/}; d=${d%/}
+  grep -q "^add_subdirectory($d)" tests/CMakeLists.txt || continue  # shared test code or special builds (fuzz)
   [[ " ${windows_test_dirs[*]} " == *" $d "* ]] || others+=("$d")
 done
 [ ${#others[@]} -eq 0 ] || echo "== not part of the Windows run (POSIX-only tests): ${others[*]}"

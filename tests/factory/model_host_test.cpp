@@ -2,7 +2,6 @@
 // naming the installation directory, MakeCtrlr::GetControllerById, and a small but
 // complete FANUC-style program generated through the interfaces.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "host_interfaces.h"
 #include "machines/machine_store.h"
 #include "machines/settings_database.h"
+#include "tests/support/portable.h"
 
 namespace fs = std::filesystem;
 // Inside namespace host, the host's own declarations win over the library's.
@@ -48,14 +48,13 @@ void WriteSettings(const std::string& home) {
 class ModelHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kolvane-model-host-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
+    dir_ = kolvane::test_support::MakeTempDirectory("kolvane-model-host-");
     fs::create_directories(dir_ / "merlox");
     WriteSettings((dir_ / "merlox").string());
     std::ofstream(dir_ / "CNC_REMOTE.TXT") << (dir_ / "merlox").string() << "\n";
     previous_ = fs::current_path();
     fs::current_path(dir_);
-    ASSERT_TRUE(lib_.Load(KOLVANE_LIBRARY_PATH)) << dlerror();
+    ASSERT_TRUE(lib_.Load(KOLVANE_LIBRARY_PATH)) << host_loader::LastError();
   }
   void TearDown() override {
     fs::current_path(previous_);

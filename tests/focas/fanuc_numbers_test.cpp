@@ -15,6 +15,20 @@ TEST(FanucNumbers, PowerOfTenBySquaring) {
   EXPECT_EQ(PowerOfTen(-3), 1.0 / 1000.0);
 }
 
+// The scale of a pair is the correctly rounded power, so that the values written as
+// such pairs read back exactly (a C runtime's pow may be off in the last places).
+TEST(FanucNumbers, PairsDecodeWithTheExactScale) {
+  const struct {
+    int32_t mcr;
+    int16_t dec, mactype;
+    double value;
+  } cases[] = {
+      {12500000, 6, 0, 12.5}, {-375, 2, 0, -3.75}, {1, 7, 0, 1e-7}, {10000000, -1, 0, 100000000.0},
+      {3200, 8, 1, 12.5},     {-3, 2, 1, -0.75},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeFanuc(c.mcr, c.dec, c.mactype), c.value) << c.mcr << " " << c.dec;
+}
+
 TEST(FanucNumbers, PackedChunk) {
   EXPECT_EQ(DecodePackedChunk('a' + 256 * 'b' + 65536 * 'c', 0), "abc");
   EXPECT_EQ(DecodePackedChunk(('a' + 256 * 'b') * 1000, 3), "ab");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "focas_abi_host.h"
+#include "tests/support/portable.h"
 
 using namespace host;
 
@@ -15,7 +16,7 @@ constexpr HRESULT kMacroBusy = static_cast<HRESULT>(0x80040001u);
 
 class FocasHost : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(lib.handle || lib.Load(KOLVANE_LIBRARY_PATH)) << dlerror(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(lib.handle || lib.Load(KOLVANE_LIBRARY_PATH)) << host_loader::LastError(); }
 
   // A BSTR made by the library's allocator; freed by the guard.
   struct Text {
@@ -105,7 +106,7 @@ TEST_F(FocasHost, FocasTestPlaysTheProbingProtocol) {
 }
 
 TEST_F(FocasHost, FocasReachesTheSimulatedControllerThroughTheEnvironment) {
-  setenv("KOLVANE_FOCAS_LIBRARY", KOLVANE_FOCAS_SIM_PATH, 1);
+  kolvane::test_support::SetEnv("KOLVANE_FOCAS_LIBRARY", KOLVANE_FOCAS_SIM_PATH);
   IFocas* focas = Create<IFocas>(CLSID_Focas, IID_IFocas);
   ASSERT_NE(focas, nullptr);
   Text address(u"127.0.0.1 8193");
@@ -121,12 +122,12 @@ TEST_F(FocasHost, FocasReachesTheSimulatedControllerThroughTheEnvironment) {
   focas->Release();
 
   // Without the library the connection fails cleanly (the direct link does not wait).
-  setenv("KOLVANE_FOCAS_LIBRARY", "/nonexistent/libfwlib32.so", 1);
+  kolvane::test_support::SetEnv("KOLVANE_FOCAS_LIBRARY", "/nonexistent/libfwlib32.so");
   focas = Create<IFocas>(CLSID_Focas16, IID_IFocas);
   ASSERT_NE(focas, nullptr);
   EXPECT_EQ(focas->Connect(address.value), E_FAIL);
   focas->Release();
-  unsetenv("KOLVANE_FOCAS_LIBRARY");
+  kolvane::test_support::UnsetEnv("KOLVANE_FOCAS_LIBRARY");
 }
 
 }  // namespace

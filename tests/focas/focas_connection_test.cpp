@@ -119,7 +119,7 @@ TEST_F(FocasConnection, CallsWithoutAConnectionReachTheLibraryWithHandleZero) {
 }
 
 TEST_F(FocasConnection, WithoutTheLibraryEveryConnectionFails) {
-  setenv("KOLVANE_FOCAS_LIBRARY", "/nonexistent/libfwlib32.so", 1);
+  test_support::SetEnv("KOLVANE_FOCAS_LIBRARY", "/nonexistent/libfwlib32.so");
   for (CreateFn create : {&CreateFocas, &CreateFocas16}) {
     auto focas = Create(create);
     Bstr text(u"10.0.0.5 8193");
@@ -133,13 +133,14 @@ TEST_F(FocasConnection, WithoutTheLibraryEveryConnectionFails) {
 
 TEST_F(FocasConnection, LibraryIsChosenByTheEnvironmentWhenConnecting) {
   EXPECT_EQ(RuntimeFocasLibrary::ConfiguredName(), KOLVANE_FOCAS_SIM_PATH);
-  unsetenv("KOLVANE_FOCAS_LIBRARY");
-  EXPECT_EQ(RuntimeFocasLibrary::ConfiguredName(), "libfwlib32.so");
-  setenv("KOLVANE_FOCAS_LIBRARY", "", 1);
-  EXPECT_EQ(RuntimeFocasLibrary::ConfiguredName(), "libfwlib32.so");
+  const std::string makers = test_support::kWindows ? "Fwlib32.dll" : "libfwlib32.so";
+  test_support::UnsetEnv("KOLVANE_FOCAS_LIBRARY");
+  EXPECT_EQ(RuntimeFocasLibrary::ConfiguredName(), makers);
+  test_support::SetEnv("KOLVANE_FOCAS_LIBRARY", "");
+  EXPECT_EQ(RuntimeFocasLibrary::ConfiguredName(), makers);
 
   // A library that loads but lacks the calls fails each call cleanly.
-  RuntimeFocasLibrary other("libm.so.6");
+  RuntimeFocasLibrary other(test_support::kWindows ? "kernel32.dll" : "libm.so.6");
   EXPECT_TRUE(other.loaded()) << other.error();
   FocasHandle handle = 0;
   EXPECT_EQ(other.cnc_allclibhndl3("10.0.0.5", 8193, 3, &handle), kFocasNoLibrary);
@@ -150,7 +151,7 @@ TEST_F(FocasConnection, LibraryIsChosenByTheEnvironmentWhenConnecting) {
 }
 
 TEST_F(FocasConnection, AnInjectedLibraryIsUsedWhateverTheEnvironment) {
-  setenv("KOLVANE_FOCAS_LIBRARY", "/nonexistent/libfwlib32.so", 1);
+  test_support::SetEnv("KOLVANE_FOCAS_LIBRARY", "/nonexistent/libfwlib32.so");
   auto own = std::make_shared<SimulatedController>();
   platform::ComPtr<IFocas> focas;
   ASSERT_EQ(platform::CreateNonAggregable<CFocas>(nullptr, IID_IFocas, focas.out_void(),

@@ -17,6 +17,7 @@
 #include "platform/bstr.h"
 #include "platform/clock.h"
 #include "platform/com_object.h"
+#include "tests/support/portable.h"
 
 namespace kolvane::focas::testing {
 
@@ -38,10 +39,10 @@ class TraceClock final : public platform::Clock {
 class FocasFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KOLVANE_FOCAS_LIBRARY", KOLVANE_FOCAS_SIM_PATH, 1);
+    test_support::SetEnv("KOLVANE_FOCAS_LIBRARY", KOLVANE_FOCAS_SIM_PATH);
     sim().Reset();
   }
-  void TearDown() override { unsetenv("KOLVANE_FOCAS_LIBRARY"); }
+  void TearDown() override { test_support::UnsetEnv("KOLVANE_FOCAS_LIBRARY"); }
 
   static SimulatedController& sim() { return SimulatedController::Shared(); }
 

@@ -159,7 +159,7 @@ TEST(ProgramChannel, PathWithLoneSurrogateDoesNotThrow) {
   std::u16string file = (dir.path() / "P.NC").u16string();
   file.insert(file.size() - 3, 1, char16_t(0xDC00));
   EXPECT_EQ(p.channel.UpdateWorkOffset(u"G54", u"1", file, 0, 0, 0, 0, 0, 1), S_OK);
-  EXPECT_EQ(ReadFile(dir.path() / "P\xEF\xBF\xBD.NC"), "O1\r\n#5221 = #5221 +   1.0000\r\nM30\r\n");
+  EXPECT_EQ(ReadFile(dir.path() / u"P\uFFFD.NC"), "O1\r\n#5221 = #5221 +   1.0000\r\nM30\r\n");
 }
 
 TEST(ProgramChannel, CannotReadOrWriteVariables) {

@@ -2,17 +2,13 @@
 #include "machines/host_directory.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
 
 #include "platform/host_process.h"
 #include "settings_test_support.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace kolvane::machines {
 namespace {
@@ -60,27 +56,24 @@ TEST(HostDirectoryTest, DirectoryIsCutFromTheExecutablesNameKeepingItsCase) {
   for (const Case& c : cases) EXPECT_EQ(DirectoryOfExecutable(c.path, kHostExecutableName), c.directory) << c.path;
 }
 
-// A real process whose executable is called "merlox.exe" is found in /proc.
+// A real process whose executable is called "merlox.exe" is found among the running
+// processes.
 TEST(HostDirectoryTest, RunningHostProcessIsFound) {
   TempDirectory dir;
   const std::string hostDirectory = dir / "Host Install";
   fs::create_directories(hostDirectory);
-  const std::string executable = hostDirectory + "/merlox.exe";
-  fs::copy_file("/bin/sleep", executable);
-  char arg0[] = "merlox.exe";
-  char arg1[] = "30";
-  char* argv[] = {arg0, arg1, nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv, environ), 0);
-  std::string found;
-  for (int i = 0; i < 200 && found.empty(); ++i) {  // until the exec has happened
-    found = platform::FindRunningExecutable("MERLOX.EXE");
-    if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  HostDirectory host = HostDirectory::Search(dir.path());
-  const std::string directory = host.Find();
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  const std::string executable = (fs::path(hostDirectory) / "merlox.exe").string();
+  fs::copy_file(KOLVANE_TEST_SLEEPER, executable);
+  std::string found, directory;
+  {
+    test_support::ChildProcess host(executable, {"30"});
+    ASSERT_TRUE(host.started());
+    for (int i = 0; i < 200 && found.empty(); ++i) {  // until the program has started
+      found = platform::FindRunningExecutable("MERLOX.EXE");
+      if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    directory = HostDirectory::Search(dir.path()).Find();
+  }  // the program is ended here
   EXPECT_EQ(fs::path(found), fs::canonical(executable));
   EXPECT_EQ(fs::path(directory), fs::canonical(hostDirectory));
   EXPECT_EQ(platform::FindRunningExecutable("NO-SUCH-HOST.EXE"), "");

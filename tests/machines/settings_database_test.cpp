@@ -142,6 +142,7 @@ TEST(SettingsDatabaseTest, SaveWritesTheListAndKeepsTheOldFileAsBackup) {
   WriteFile(host.databasePath() + "o", "an older backup");
   const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
   fs::permissions(host.databasePath(), mode);
+  const fs::perms kept = fs::status(host.databasePath()).permissions();  // Windows knows no group bits
   SettingsDatabase db = host.NewDatabase();
   ASSERT_EQ(db.OpenKey(kSettingsKey), 0);
   EXPECT_EQ(db.Save(), 0);  // not dirty: nothing happens
@@ -151,7 +152,7 @@ TEST(SettingsDatabaseTest, SaveWritesTheListAndKeepsTheOldFileAsBackup) {
   EXPECT_FALSE(db.dirty());
   EXPECT_EQ(ReadFile(host.databasePath()), old + Record(4, u"RIRAvazud.T", 0, 0, u"abc"));
   EXPECT_EQ(ReadFile(host.databasePath() + "o"), old);
-  EXPECT_EQ(fs::status(host.databasePath()).permissions(), mode);
+  EXPECT_EQ(fs::status(host.databasePath()).permissions(), kept);
   EXPECT_EQ(FilesIn(host.dataDirectory()), (std::vector<std::string>{"CncSettings.dat", "CncSettings.dato"}));
 }
 
@@ -228,7 +229,7 @@ TEST(SettingsDatabaseTest, UnreadableFileIsKeptBeforeANewDatabaseReplacesIt) {
   EXPECT_EQ(files[1].substr(0, prefix.size()), prefix);
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   EXPECT_TRUE(std::all_of(files[1].begin() + prefix.size(), files[1].end(), isDigit)) << files[1];
-  const std::string kept = host.dataDirectory() + "/" + files[1];
+  const std::string kept = platform::JoinPath(host.dataDirectory(), files[1]);
   EXPECT_EQ(ReadFile(kept), unreadable);
   const std::string message =
       "The settings file " + host.databasePath() + " could not be read; it was kept as " + kept;

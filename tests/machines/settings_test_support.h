@@ -98,7 +98,7 @@ class ScopedHostDirectory {
 struct HostFixture {
   TempDirectory dir;
   std::string dataDirectory() const { return dir / "CncMachineData"; }
-  std::string databasePath() const { return dataDirectory() + "/CncSettings.dat"; }
+  std::string databasePath() const { return platform::JoinPath(dataDirectory(), "CncSettings.dat"); }
   SettingsDatabase NewDatabase() const { return SettingsDatabase(HostDirectory::Fixed(dir.path())); }
 };
 

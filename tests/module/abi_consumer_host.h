@@ -1,13 +1,15 @@
-// What a host on POSIX writes from the binary interface alone: the COM types, the
-// interfaces it calls, and a loader for libkolvane.so. Nothing here comes from the
-// library's own headers.
+// What a host writes from the binary interface alone: the COM types, the
+// interfaces it calls, and a loader for the library (libkolvane.so with dlopen on
+// POSIX, kolvane.dll with LoadLibraryW on Windows, where the BSTR functions come
+// from the system's OLE automation library). Nothing here comes from the library's
+// own headers.
 #pragma once
-
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "tests/support/host_loader.h"
 
 namespace host {
 
@@ -60,22 +62,23 @@ struct Library {
   uint32_t (*SysStringLen)(const char16_t*) = nullptr;
 
   bool Load(const char* path) {
-    handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
-    Bind(DllGetClassObject, "DllGetClassObject");
-    Bind(DllCanUnloadNow, "DllCanUnloadNow");
-    Bind(DllRegisterServer, "DllRegisterServer");
-    Bind(DllUnregisterServer, "DllUnregisterServer");
-    Bind(SysAllocString, "SysAllocString");
-    Bind(SysAllocStringLen, "SysAllocStringLen");
-    Bind(SysFreeString, "SysFreeString");
-    Bind(SysStringLen, "SysStringLen");
+    handle = host_loader::Load(path);
+    void* strings = handle ? host_loader::StringLibrary(handle) : nullptr;
+    if (!handle || !strings) return false;
+    Bind(DllGetClassObject, handle, "DllGetClassObject");
+    Bind(DllCanUnloadNow, handle, "DllCanUnloadNow");
+    Bind(DllRegisterServer, handle, "DllRegisterServer");
+    Bind(DllUnregisterServer, handle, "DllUnregisterServer");
+    Bind(SysAllocString, strings, "SysAllocString");
+    Bind(SysAllocStringLen, strings, "SysAllocStringLen");
+    Bind(SysFreeString, strings, "SysFreeString");
+    Bind(SysStringLen, strings, "SysStringLen");
     return DllGetClassObject && DllCanUnloadNow && DllRegisterServer && DllUnregisterServer && SysAllocString &&
            SysAllocStringLen && SysFreeString && SysStringLen;
   }
   template <class F>
-  void Bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(dlsym(handle, name));
+  static void Bind(F& f, void* library, const char* name) {
+    f = reinterpret_cast<F>(host_loader::Symbol(library, name));
   }
 
   // Creates an object by class id, as CoCreateInstance would.

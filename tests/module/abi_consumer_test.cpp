@@ -33,7 +33,7 @@ namespace {
 
 class Consumer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(lib.handle || lib.Load(KOLVANE_LIBRARY_PATH)) << dlerror(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(lib.handle || lib.Load(KOLVANE_LIBRARY_PATH)) << host_loader::LastError(); }
   static Library lib;
 };
 Library Consumer::lib;
@@ -42,10 +42,10 @@ TEST_F(Consumer, ExportsOnlyTheBinaryInterface) {
   for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer",
                            "SysAllocString", "SysAllocStringLen", "SysFreeString", "SysStringLen",
                            "KolvaneSetMessageHandler", "KolvaneSetHostString"})
-    EXPECT_NE(dlsym(lib.handle, name), nullptr) << name;
+    EXPECT_NE(host_loader::Symbol(lib.handle, name), nullptr) << name;
   // Internal symbols and the static Tcl stubs stay inside.
-  EXPECT_EQ(dlsym(lib.handle, "tclStubsPtr"), nullptr);
-  EXPECT_EQ(dlsym(lib.handle, "_ZN7kolvane8platform17FormatGuidNarrowERK4GUID"), nullptr);
+  EXPECT_EQ(host_loader::Symbol(lib.handle, "tclStubsPtr"), nullptr);
+  EXPECT_EQ(host_loader::Symbol(lib.handle, "_ZN7kolvane8platform17FormatGuidNarrowERK4GUID"), nullptr);
 }
 
 TEST_F(Consumer, StringsHaveTheWindowsLayout) {

@@ -1,12 +1,12 @@
 // Tcl loaded at run time from inside libkolvane.so: the library carries the stub
 // library hidden, binds the stubs table itself and runs the probing-macro scripts
 // for a host that knows only the binary interface.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "machines/machine_definition.h"
 #include "module/class_ids.h"
 #include "module/interfaces.h"
+#include "platform/dynamic_library.h"
 #include "tcl_test_support.h"
 
 namespace kolvane::scripting {
@@ -15,14 +15,16 @@ namespace {
 using namespace testing;
 
 TEST(LibraryTest, RunsTheMacroScriptsThroughTheBinaryInterface) {
-  void* library = dlopen(KOLVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << dlerror();
-  EXPECT_EQ(dlsym(library, "tclStubsPtr"), nullptr);
-  EXPECT_EQ(dlsym(library, "Tcl_InitStubs"), nullptr);
-  auto getClassObject = reinterpret_cast<HRESULT (*)(const GUID*, const GUID*, void**)>(
-      dlsym(library, "DllGetClassObject"));
-  auto allocString = reinterpret_cast<BSTR (*)(const char16_t*)>(dlsym(library, "SysAllocString"));
-  auto freeString = reinterpret_cast<void (*)(BSTR)>(dlsym(library, "SysFreeString"));
+  KOLVANE_SKIP_WITHOUT_TCL();
+  // The library stays loaded for the rest of the process, as a host keeps it (the
+  // sanitizers' bookkeeping of its types would be left pointing nowhere).
+  static platform::DynamicLibrary* const library = new platform::DynamicLibrary;
+  ASSERT_TRUE(library->Open(KOLVANE_LIBRARY_PATH)) << library->error();
+  EXPECT_EQ(library->Symbol("tclStubsPtr"), nullptr);
+  EXPECT_EQ(library->Symbol("Tcl_InitStubs"), nullptr);
+  auto getClassObject = library->Function<HRESULT (*)(const GUID*, const GUID*, void**)>("DllGetClassObject");
+  auto allocString = library->Function<BSTR (*)(const char16_t*)>("SysAllocString");
+  auto freeString = library->Function<void (*)(BSTR)>("SysFreeString");
   ASSERT_TRUE(getClassObject && allocString && freeString);
 
   TempDir dir;
@@ -51,8 +53,6 @@ TEST(LibraryTest, RunsTheMacroScriptsThroughTheBinaryInterface) {
   freeString(macroBase), freeString(settingsBase), freeString(outPath);
   generate->Release();
   controller->Release();
-  // The library stays loaded for the rest of the process, as a host keeps it
-  // (the sanitizers' bookkeeping of its types would be left pointing nowhere).
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ class ProbingMacrosTest : public ::testing::Test {
 };
 
 TEST_F(ProbingMacrosTest, FanucMachineReceivesTheWholeContract) {
+  KOLVANE_SKIP_WITHOUT_TCL();
   const std::filesystem::path dir = Family("Fanuc");
   MachineDefinition record;
   record.MachineName = u"VF2 Mill";
@@ -160,6 +161,7 @@ TEST_F(ProbingMacrosTest, FanucMachineReceivesTheWholeContract) {
 // The scripts may rely on the order in which the variables are set (a trace placed
 // by the family's init.tcl sees it): every variable once, in the contract's order.
 TEST_F(ProbingMacrosTest, VariablesAreSetInTheContractOrder) {
+  KOLVANE_SKIP_WITHOUT_TCL();
   const char* const order =
       "FILENAME CONTROLNAME MACHINENAME MACHINEID "
       "PROBEENABLE PROBEDISABLE MOVE MOVEROT MOVEROT2 UNLOCKROT LOCKROT MOVEWRIST PROBE UNITS SETDEFAULTS "
@@ -198,6 +200,7 @@ TEST_F(ProbingMacrosTest, VariablesAreSetInTheContractOrder) {
 }
 
 TEST_F(ProbingMacrosTest, FileNameFollowsTheFamily) {
+  KOLVANE_SKIP_WITHOUT_TCL();
   struct Case {
     std::string family;
     int32_t controllerType;
@@ -230,6 +233,7 @@ TEST_F(ProbingMacrosTest, FileNameFollowsTheFamily) {
 }
 
 TEST_F(ProbingMacrosTest, ValuesThatDependOnTheRecord) {
+  KOLVANE_SKIP_WITHOUT_TCL();
   const std::filesystem::path dir = Family("Fanuc");
   MachineDefinition record;
   record.UnitsExpected = 0.9999;
@@ -264,7 +268,20 @@ TEST_F(ProbingMacrosTest, Failures) {
   EXPECT_EQ(MakeProbingMacros(controller, {}, {}, outPath_, {}, {}, {}), E_POINTER);  // no record
   ASSERT_EQ(controller.SetMachineDef(AddressOf(&record)), S_OK);
   const std::filesystem::path dir = dir_.path() / "Fanuc";
+  const std::string touch = "set f [open [file join [file dirname [info script]] ran.txt] w]; close $f\n";
 
+  // Without Tcl: E_FAIL, no message, no script runs.
+  {
+    std::filesystem::remove_all(dir);
+    Family("Fanuc", "", touch);
+    ScopedEnv env("KOLVANE_TCL_LIBRARY", "/nonexistent/libtcl8.6.so");
+    UserMessageCapture messages;
+    EXPECT_EQ(MakeProbingMacros(controller, u"7000", u"600", outPath_, {}, {}, {}), E_FAIL);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "ran.txt"));
+  }
+
+  KOLVANE_SKIP_WITHOUT_TCL();
   struct Case {
     const char* name;
     std::string header, templ;
@@ -273,7 +290,6 @@ TEST_F(ProbingMacrosTest, Failures) {
     const char16_t* message;  // nullptr: none
     bool templateRan;
   };
-  const std::string touch = "set f [open [file join [file dirname [info script]] ran.txt] w]; close $f\n";
   const Case cases[] = {
       {"header fails", "error {header broken}\n", touch, true, E_FAIL, u"header broken", false},
       {"template fails", "", touch + "error {template broken}\n", true, S_OK, u"template broken", true},
@@ -297,17 +313,6 @@ TEST_F(ProbingMacrosTest, Failures) {
       EXPECT_TRUE(messages.messages().empty());
     }
     EXPECT_EQ(std::filesystem::exists(dir / "ran.txt"), c.templateRan);
-  }
-
-  // Without Tcl: E_FAIL, no message, no script runs.
-  {
-    std::filesystem::remove_all(dir);
-    Family("Fanuc", "", touch);
-    ScopedEnv env("KOLVANE_TCL_LIBRARY", "/nonexistent/libtcl8.6.so");
-    UserMessageCapture messages;
-    EXPECT_EQ(MakeProbingMacros(controller, u"7000", u"600", outPath_, {}, {}, {}), E_FAIL);
-    EXPECT_TRUE(messages.messages().empty());
-    EXPECT_FALSE(std::filesystem::exists(dir / "ran.txt"));
   }
 }
 

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include "scripting/tcl_runtime.h"
+#include "tests/support/portable.h"
 
 namespace kolvane::scripting::testing {
 
@@ -28,10 +30,7 @@ inline std::string ReadText(const std::filesystem::path& path) {
 // A fresh directory under the system's temporary directory.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-tcl-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  TempDir() : path_(test_support::MakeTempDirectory("kolvane-tcl-")) {}
   ~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
@@ -57,28 +56,22 @@ inline const char* kTclxHeader =
     "  return\n"
     "}\n";
 
-// Sets an environment variable for the scope and restores the previous value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+using test_support::ScopedEnv;
 
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+// Whether the Tcl library can be loaded. On POSIX it is part of the build's
+// dependencies and always there; a Windows machine may have no "tcl84.dll", and the
+// tests that need a real interpreter are skipped there (KOLVANE_SKIP_WITHOUT_TCL).
+inline bool TclLoadable() {
+  platform::DynamicLibrary library;
+  return OpenTclLibrary(library);
+}
 
 }  // namespace kolvane::scripting::testing
+
+#define KOLVANE_SKIP_WITHOUT_TCL()                                                                            \
+  do {                                                                                                        \
+    if (::kolvane::test_support::kWindows && !::kolvane::scripting::testing::TclLoadable())                   \
+      GTEST_SKIP() << "needs a Tcl interpreter, and " << ::kolvane::scripting::TclLibraryName()               \
+                   << " cannot be loaded here (the failure paths without Tcl are tested in tests/windows)"; \
+  } while (false)
+

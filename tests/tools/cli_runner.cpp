@@ -1,6 +1,10 @@
 #include "cli_runner.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,9 +12,68 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/portable.h"
+
 namespace kolvane::tools::testing {
 
 namespace {
+
+#ifdef _WIN32
+
+std::wstring Wide(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring out(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
+  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
+  out.pop_back();
+  return out;
+}
+
+// One argument of a command line, quoted so that the C runtime reads it back whole.
+std::wstring QuoteArgument(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+bool SameName(const std::wstring& entry, const wchar_t* name) {
+  const size_t length = std::wcslen(name);
+  return entry.size() > length && entry[length] == L'=' && _wcsnicmp(entry.c_str(), name, length) == 0;
+}
+
+// The environment block of the child: the test's own less KOLVANE_HOME and
+// XDG_DATA_HOME, plus env.
+std::wstring Environment(const std::vector<std::string>& env) {
+  std::vector<std::wstring> entries;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = block; *p != L'\0'; p += std::wcslen(p) + 1) {
+      std::wstring entry = p;
+      if (!SameName(entry, L"KOLVANE_HOME") && !SameName(entry, L"XDG_DATA_HOME")) entries.push_back(entry);
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  for (const std::string& e : env) entries.push_back(Wide(e));
+  std::wstring out;
+  for (const std::wstring& entry : entries) out += entry + L'\0';
+  return out + L'\0';
+}
+
+HANDLE InheritableFile(const std::wstring& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+#else
 
 // text in single quotes for the shell, with every quote of its own escaped.
 std::string Quote(const std::string& text) {
@@ -19,18 +82,61 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
+#endif
+
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-cli-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+TempDir::TempDir() : path_(test_support::MakeTempDirectory("kolvane-cli-").string()) {}
 
 TempDir::~TempDir() {
   std::error_code error;
   std::filesystem::remove_all(path_, error);
 }
+
+#ifdef _WIN32
+
+RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env) {
+  TempDir capture;
+  RunResult result;
+  std::wstring commandLine = QuoteArgument(Wide(KOLVANE_CLI));
+  for (const std::string& a : args) commandLine += L" " + QuoteArgument(Wide(a));
+  std::wstring environment = Environment(env);
+  HANDLE in = InheritableFile(L"NUL", false);
+  HANDLE out = InheritableFile(Wide(capture / "out"), true);
+  HANDLE err = InheritableFile(Wide(capture / "err"), true);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const std::wstring program = Wide(KOLVANE_CLI), directory = Wide(cwd);
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                     environment.data(), directory.c_str(), &startup, &process)) {
+    CloseHandle(process.hThread);
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      if (GetExitCodeProcess(process.hProcess, &code)) result.status = static_cast<int>(code);
+    } else {
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : {in, out, err})
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  // The tool writes its standard streams as text, which Windows ends with CR LF.
+  auto lines = [](std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    return text;
+  };
+  result.out = lines(ReadFile(capture / "out"));
+  result.err = lines(ReadFile(capture / "err"));
+  return result;
+}
+
+#else
 
 RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env) {
   TempDir capture;
@@ -47,6 +153,8 @@ RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cw
   return result;
 }
 
+#endif
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -59,6 +167,10 @@ void WriteFile(const std::string& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
 }
 
-std::string ExamplePlan(const std::string& name) { return std::string(KOLVANE_SOURCE_DIR) + "/examples/" + name; }
+std::string ExamplePlan(const std::string& name) {
+  return Native(std::filesystem::absolute(std::string(KOLVANE_SOURCE_DIR) + "/examples/" + name).string());
+}
+
+std::string Native(const std::string& path) { return std::filesystem::path(path).make_preferred().string(); }
 
 }  // namespace kolvane::tools::testing

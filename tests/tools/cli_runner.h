@@ -35,7 +35,10 @@ RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cw
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 
-// The bundled example plan examples/<name>.
+// The bundled example plan examples/<name>, as an absolute path in the system's form.
 std::string ExamplePlan(const std::string& name);
+
+// A path as the tool prints the paths it makes itself: with the system's separator.
+std::string Native(const std::string& path);
 
 }  // namespace kolvane::tools::testing

@@ -15,7 +15,7 @@ class KolvaneMachines : public ::testing::Test {
     args.push_back(home_.path());
     return RunKolvane(args, home_.path());
   }
-  std::string SettingsFile() { return home_ / "CncMachineData/CncSettings.dat"; }
+  std::string SettingsFile() { return Native(home_ / "CncMachineData/CncSettings.dat"); }
 
   TempDir home_;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cli_runner.h"
+#include "tests/scripting/tcl_test_support.h"
 
 namespace kolvane::tools::testing {
 namespace {
@@ -27,6 +28,7 @@ class KolvaneMacros : public ::testing::Test {
 };
 
 TEST_F(KolvaneMacros, TheScriptsGetTheMachinesStringsAndTheToolReportsTheirFile) {
+  KOLVANE_SKIP_WITHOUT_TCL();
   WriteFile(scripts_ / "Fanuc/KestrowFanuc.tcl",
             "set f [open $FILENAME w]\n"
             "fconfigure $f -translation binary\n"
@@ -44,6 +46,7 @@ TEST_F(KolvaneMacros, TheScriptsGetTheMachinesStringsAndTheToolReportsTheirFile)
 }
 
 TEST_F(KolvaneMacros, ScriptFailuresAreReportedAsFailures) {
+  KOLVANE_SKIP_WITHOUT_TCL();
   // A failing header script: the library answers E_FAIL.
   WriteFile(scripts_ / "Fanuc/KestrowFanuc.tcl", "error {not reached}\n");
   WriteFile(scripts_ / "Fanuc/KestrowFanucHeader.tcl", "error {header broke}\n");

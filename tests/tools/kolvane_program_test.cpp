@@ -112,7 +112,7 @@ TEST(KolvaneProgram, BundledPlansOnTheTestMachineOfANewSettingsFile) {
     RunResult r = RunKolvane({"program", ExamplePlan(c.plan), "--home", home.path()}, home.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.program);
-    EXPECT_EQ(r.err, "kolvane: created " + home.path() + "/CncMachineData/CncSettings.dat with the test machine (id 1)\n");
+    EXPECT_EQ(r.err, "kolvane: created " + Native(home / "CncMachineData/CncSettings.dat") + " with the test machine (id 1)\n");
     EXPECT_TRUE(std::filesystem::exists(home / "CncMachineData/CncSettings.dat"));
   }
 }
@@ -268,11 +268,11 @@ TEST(KolvaneProgram, ReportsBadInputWithItsPlaceAndTheDocumentedStatus) {
     const char* plan;  // nullptr: the bundled bore plan
     std::vector<std::string> extra;
     int status;
-    std::string err;  // "PLAN" stands for the plan's path, "HOME" for the home
+    std::string err;  // "PLAN" stands for the plan's path, "SETTINGS" for the settings file
   } cases[] = {
       {"unknown machine", nullptr, {"--machine", "7"}, 4,
        "kolvane: GetControllerById(7) failed with E_FAIL (0x80004005)\n"
-       "  hint: no machine with id 7 in HOME/CncMachineData/CncSettings.dat (ids there: 1); "
+       "  hint: no machine with id 7 in SETTINGS (ids there: 1); "
        "'kolvane machines list' shows them\n"},
       {"not JSON", "{\"program\": ", {}, 3,
        "kolvane: PLAN: not valid JSON: parse error at line 1, column 13: syntax error while parsing value - "
@@ -305,7 +305,7 @@ TEST(KolvaneProgram, ReportsBadInputWithItsPlaceAndTheDocumentedStatus) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     RunResult r = RunKolvane(args, home.path());
     std::string expected = c.err;
-    for (auto [token, value] : {std::pair<std::string, std::string>{"PLAN", plan}, {"HOME", home.path()}})
+    for (auto [token, value] : {std::pair<std::string, std::string>{"PLAN", plan}, {"SETTINGS", Native(home / "CncMachineData/CncSettings.dat")}})
       for (size_t at = expected.find(token); at != std::string::npos; at = expected.find(token, at + value.size()))
         expected.replace(at, token.size(), value);
     EXPECT_EQ(r.status, c.status);

@@ -36,7 +36,8 @@ TEST(SettingsHome, TheFirstPlaceGivenWins) {
           return it == c.env.end() ? nullptr : it->second.c_str();
         },
         [&] { return c.host; });
-    EXPECT_EQ(home.directory, c.directory);
+    // Windows joins with its own separator.
+    EXPECT_EQ(std::filesystem::path(home.directory).make_preferred(), std::filesystem::path(c.directory).make_preferred());
     EXPECT_EQ(home.source, c.source);
   }
   EXPECT_THROW(ResolveSettingsHome("", [](const char*) -> const char* { return nullptr; }, [] { return ""; }), Failure);

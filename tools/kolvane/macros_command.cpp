@@ -90,14 +90,14 @@ int RunMacros(const CommonOptions& common, const MacrosOptions& options) {
 
   for (const fs::path& path : written) {
     if (options.out.empty()) {
-      std::printf("wrote %s\n", path.c_str());
+      std::printf("wrote %s\n", path.string().c_str());
       continue;
     }
     fs::path target = fs::path(options.out) / fs::relative(path, root, error);
     std::string contents;
     if (!platform::ReadWholeFile(path.string(), contents) || !platform::WriteFileAtomically(target.string(), contents))
       throw Failure(kExitFile, "cannot copy " + path.string() + " to " + target.string());
-    std::printf("wrote %s\n", target.c_str());
+    std::printf("wrote %s\n", target.string().c_str());
   }
   if (written.empty()) std::fprintf(stderr, "kolvane: the scripts wrote no file below %s\n", root.c_str());
   return kExitOk;

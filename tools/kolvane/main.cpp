@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   CLI::App app{"kolvane: measurement programs, controller defaults, machine settings and probing macros", "kolvane"};
   app.require_subcommand(1);
   app.fallthrough();
+  app.allow_windows_style_options(false);  // "/path" is a path on every system
   CommonOptions common;
   app.add_option("--home", common.home,
                  "Host installation directory that holds CncMachineData/ (else $KOLVANE_HOME, else the "

@@ -1,0 +1,66 @@
+// What the tests need of the system beyond standard C++, the same on POSIX and on
+// Windows: environment variables and fresh temporary directories. Test code only;
+// the library keeps its own system calls in platform/.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace kolvane::test_support {
+
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
+// Sets (value not null) or removes (value null) an environment variable of the
+// process; the library reads it through the C runtime like the test does.
+inline void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value != nullptr ? value : "");  // an empty value removes it
+#else
+  if (value != nullptr)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
+inline void UnsetEnv(const char* name) { SetEnv(name, nullptr); }
+
+// Sets an environment variable for the scope and restores the previous value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    SetEnv(name, value);
+  }
+  ~ScopedEnv() { SetEnv(name_.c_str(), old_ ? old_->c_str() : nullptr); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Makes a new, empty directory "<prefix><random>" below the system's temporary
+// directory; throws when none can be made.
+inline std::filesystem::path MakeTempDirectory(const std::string& prefix) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 (prefix + std::to_string(random()) + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) return path;
+    if (error) throw std::filesystem::filesystem_error("cannot make a temporary directory", path, error);
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+}
+
+}  // namespace kolvane::test_support
