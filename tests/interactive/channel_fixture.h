@@ -13,29 +13,16 @@
 #include <string>
 
 #include "generation/controller.h"
+#include "tests/support/portable.h"
 #include "machines/machine_definition.h"
 
 namespace kolvane::interactive::testing {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public test_support::TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("kolvane-interactive-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : test_support::TempDir("kolvane-interactive-") {}
 };
 
 // A controller whose work offsets are known to the test; it remembers the last

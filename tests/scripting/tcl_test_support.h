@@ -28,19 +28,9 @@ inline std::string ReadText(const std::filesystem::path& path) {
 }
 
 // A fresh directory under the system's temporary directory.
-class TempDir {
+class TempDir : public test_support::TempDir {
  public:
-  TempDir() : path_(test_support::MakeTempDirectory("kolvane-tcl-")) {}
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : test_support::TempDir("kolvane-tcl-") {}
 };
 
 // Tcl_Init sources init.tcl from "tcl_library", which the installation provides

@@ -63,4 +63,21 @@ inline std::filesystem::path MakeTempDirectory(const std::string& prefix) {
   throw std::runtime_error("cannot make a temporary directory");
 }
 
+// A fresh directory below the system's temporary directory, removed with everything
+// in it at the end of its scope.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "kolvane-test-") : path_(MakeTempDirectory(prefix)) {}
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace kolvane::test_support
