@@ -16,16 +16,14 @@ namespace kolvane::test_support {
 
 #ifdef _WIN32
 
-namespace {
-std::wstring Wide(const std::string& text) {
+std::wstring WideFromUtf8(const std::string& text) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
   std::wstring out(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
   if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
   out.pop_back();
   return out;
 }
-// One argument of a command line, quoted so that the C runtime reads it back whole.
-std::wstring Quoted(const std::wstring& arg) {
+std::wstring QuoteCommandLineArgument(const std::wstring& arg) {
   std::wstring out = L"\"";
   size_t backslashes = 0;
   for (wchar_t c : arg) {
@@ -40,12 +38,11 @@ std::wstring Quoted(const std::wstring& arg) {
   out.append(2 * backslashes, L'\\');
   return out + L"\"";
 }
-}  // namespace
 
 ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& args) {
-  const std::wstring program = Wide(executable);
-  std::wstring commandLine = Quoted(std::filesystem::path(program).filename().wstring());
-  for (const std::string& arg : args) commandLine += L" " + Quoted(Wide(arg));
+  const std::wstring program = WideFromUtf8(executable);
+  std::wstring commandLine = QuoteCommandLineArgument(std::filesystem::path(program).filename().wstring());
+  for (const std::string& arg : args) commandLine += L" " + QuoteCommandLineArgument(WideFromUtf8(arg));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

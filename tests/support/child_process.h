@@ -7,6 +7,13 @@
 
 namespace kolvane::test_support {
 
+#ifdef _WIN32
+// UTF-8 text as the wide text of the Windows API.
+std::wstring WideFromUtf8(const std::string& text);
+// One argument of a command line, quoted so that the C runtime reads it back whole.
+std::wstring QuoteCommandLineArgument(const std::wstring& arg);
+#endif
+
 class ChildProcess {
  public:
   // Starts executable (UTF-8 path) with the arguments; argv[0] is the executable's

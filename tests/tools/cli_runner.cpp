@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/child_process.h"
 #include "tests/support/portable.h"
 
 namespace kolvane::tools::testing {
@@ -20,30 +21,9 @@ namespace {
 
 #ifdef _WIN32
 
-std::wstring Wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring out(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
-  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
-  out.pop_back();
-  return out;
-}
+using test_support::QuoteCommandLineArgument;
 
-// One argument of a command line, quoted so that the C runtime reads it back whole.
-std::wstring QuoteArgument(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(2 * backslashes, L'\\');
-  return out + L"\"";
-}
+std::wstring Wide(const std::string& text) { return test_support::WideFromUtf8(text); }
 
 bool SameName(const std::wstring& entry, const wchar_t* name) {
   const size_t length = std::wcslen(name);
@@ -98,8 +78,8 @@ TempDir::~TempDir() {
 RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env) {
   TempDir capture;
   RunResult result;
-  std::wstring commandLine = QuoteArgument(Wide(KOLVANE_CLI));
-  for (const std::string& a : args) commandLine += L" " + QuoteArgument(Wide(a));
+  std::wstring commandLine = QuoteCommandLineArgument(Wide(KOLVANE_CLI));
+  for (const std::string& a : args) commandLine += L" " + QuoteCommandLineArgument(Wide(a));
   std::wstring environment = Environment(env);
   HANDLE in = InheritableFile(L"NUL", false);
   HANDLE out = InheritableFile(Wide(capture / "out"), true);
