@@ -12,13 +12,13 @@
 
 #include "machines/machine_definition.h"
 #include "platform/bstr.h"
-#include "scripting/scripted.h"
+#include "dialects/scripted.h"
 
 namespace {
 
 using kolvane::machines::AddressOf;
 using kolvane::machines::MachineDefinition;
-using kolvane::scripting::CScripted;
+using kolvane::dialects::CScripted;
 
 void Write(const std::filesystem::path& path, const char* text) {
   std::filesystem::create_directories(path.parent_path());

@@ -18,7 +18,7 @@
 
 #include "focas/fanuc_numbers.h"
 #include "focas/focas_library.h"
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/com_object.h"
 
 namespace kolvane::focas {

@@ -7,7 +7,7 @@
 #include "focas/focas16.h"
 #include "focas/focas30i.h"
 #include "focas/focas30ie.h"
-#include "focas/focas_test.h"
+#include "focas/focas_double.h"
 
 namespace kolvane::focas {
 

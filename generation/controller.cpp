@@ -6,7 +6,7 @@
 #include "interactive/interactive.h"
 #include "interactive/interactive_file.h"
 #include "interactive/interactive_serial.h"
-#include "interactive/interactive_test.h"
+#include "interactive/interactive_memory.h"
 
 namespace kolvane::generation {
 

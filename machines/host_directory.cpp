@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/host_process.h"
 
 namespace kolvane::machines {

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "platform/durable_file.h"
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platform/user_message.h"

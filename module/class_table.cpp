@@ -1,9 +1,9 @@
 #include "module/class_table.h"
 
 #include "focas/focas_classes.h"
-#include "generation/generic.h"
-#include "machines/make_ctrlr.h"
-#include "module/class_ids.h"
+#include "factory/generic.h"
+#include "factory/make_ctrlr.h"
+#include "contract/class_ids.h"
 #include "siemens_tcp/siemens_tcp_client.h"
 
 namespace kolvane::module {
@@ -13,8 +13,8 @@ namespace {
 // Classes whose objects are not part of this build carry a null create function;
 // asking for their class object fails as for an unregistered class.
 const ClassEntry kClasses[] = {
-    {u"Generic", &CLSID_Generic, 103, u"Generic Class", false, false, false, &generation::CreateGeneric},
-    {u"MakeCtrlr", &CLSID_MakeCtrlr, 104, u"MakeCtrlr Class", false, false, false, &machines::CreateMakeCtrlr},
+    {u"Generic", &CLSID_Generic, 103, u"Generic Class", false, false, false, &factory::CreateGeneric},
+    {u"MakeCtrlr", &CLSID_MakeCtrlr, 104, u"MakeCtrlr Class", false, false, false, &factory::CreateMakeCtrlr},
     {u"ProgSink", &CLSID_ProgSink, 106, u"ProgSink Class", false, false, false, nullptr},
     {u"Focas", &CLSID_Focas, 108, u"Focas Class", false, false, false, &focas::CreateFocas},
     {u"Focas15", &CLSID_Focas15, 109, u"Focas15 Class", true, true, false, &focas::CreateFocas15},

@@ -11,7 +11,7 @@
 // The CLSID\C key is removed and written anew on every registration, so that
 // registering twice leaves one set of keys; the CLSID key itself is never removed.
 #include "module/class_table.h"
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "module/module.h"
 #include "platform/guid.h"
 #include "platform/type_library.h"
@@ -76,7 +76,7 @@ HRESULT RegisterServer(Registry& registry, const std::u16string& modulePath) {
     if (FAILED(hr)) return hr;
   }
   // The component categories of every class are empty: nothing to register.
-  HRESULT hr = platform::RegisterTypeLibrary(registry, modulePath);
+  HRESULT hr = platform::RegisterTypeLibrary(registry, LIBID_KOLVANELib, modulePath);
   if (FAILED(hr)) return hr;
   return registry.Commit();
 }
@@ -86,7 +86,7 @@ HRESULT UnregisterServer(Registry& registry) {
     HRESULT hr = RemoveScript(registry, entry);
     if (FAILED(hr)) return hr;
   }
-  HRESULT hr = platform::UnregisterTypeLibrary(registry);
+  HRESULT hr = platform::UnregisterTypeLibrary(registry, LIBID_KOLVANELib);
   if (FAILED(hr)) return hr;
   return registry.Commit();
 }

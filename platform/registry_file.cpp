@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 

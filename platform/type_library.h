@@ -10,7 +10,9 @@
 
 namespace kolvane::platform {
 
-HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath);
-HRESULT UnregisterTypeLibrary(Registry& registry);
+// libid names the library (the module's LIBID); the module passes it in, so that
+// this layer knows nothing of the interfaces it describes.
+HRESULT RegisterTypeLibrary(Registry& registry, REFGUID libid, const std::u16string& modulePath);
+HRESULT UnregisterTypeLibrary(Registry& registry, REFGUID libid);
 
 }  // namespace kolvane::platform

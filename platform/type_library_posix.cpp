@@ -1,5 +1,4 @@
 #ifndef _WIN32
-#include "module/interfaces.h"
 #include "platform/guid.h"
 #include "platform/type_library.h"
 
@@ -7,12 +6,12 @@ namespace kolvane::platform {
 
 namespace {
 
-std::u16string TypeLibKey() { return u"TypeLib\\" + FormatGuid(LIBID_KOLVANELib); }
+std::u16string TypeLibKey(REFGUID libid) { return u"TypeLib\\" + FormatGuid(libid); }
 
 }  // namespace
 
-HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath) {
-  const std::u16string version = TypeLibKey() + u"\\1.0";
+HRESULT RegisterTypeLibrary(Registry& registry, REFGUID libid, const std::u16string& modulePath) {
+  const std::u16string version = TypeLibKey(libid) + u"\\1.0";
   std::u16string directory = modulePath.substr(0, modulePath.find_last_of(u'/') == std::u16string::npos
                                                         ? 0
                                                         : modulePath.find_last_of(u'/'));
@@ -24,7 +23,7 @@ HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath
       {version + u"\\FLAGS", u"0"},
       {version + u"\\HELPDIR", directory},
   };
-  HRESULT hr = registry.DeleteTree(TypeLibKey());
+  HRESULT hr = registry.DeleteTree(TypeLibKey(libid));
   for (const Write& w : writes) {
     if (FAILED(hr)) return hr;
     hr = registry.SetValue(w.key, u"", w.value);
@@ -32,7 +31,7 @@ HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath
   return hr;
 }
 
-HRESULT UnregisterTypeLibrary(Registry& registry) { return registry.DeleteTree(TypeLibKey()); }
+HRESULT UnregisterTypeLibrary(Registry& registry, REFGUID libid) { return registry.DeleteTree(TypeLibKey(libid)); }
 
 }  // namespace kolvane::platform
 #endif

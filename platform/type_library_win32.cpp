@@ -5,7 +5,6 @@
 // automation marshaller serves). Against any other registry (a registry file of a
 // tool or a test) the library's own keys are written the same way as on POSIX.
 #ifdef _WIN32
-#include "module/interfaces.h"
 #include "platform/guid.h"
 #include "platform/system_registry_win32.h"
 #include "platform/type_library.h"
@@ -17,15 +16,15 @@ namespace {
 
 constexpr WORD kMajor = 1, kMinor = 0;
 
-std::u16string TypeLibKey() { return u"TypeLib\\" + FormatGuid(LIBID_KOLVANELib); }
+std::u16string TypeLibKey(REFGUID libid) { return u"TypeLib\\" + FormatGuid(libid); }
 
 std::u16string DirectoryOf(const std::u16string& path) {
   size_t slash = path.find_last_of(u"\\/");
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
 
-HRESULT WriteKeys(Registry& registry, const std::u16string& modulePath) {
-  const std::u16string version = TypeLibKey() + u"\\1.0";
+HRESULT WriteKeys(Registry& registry, REFGUID libid, const std::u16string& modulePath) {
+  const std::u16string version = TypeLibKey(libid) + u"\\1.0";
   struct Write {
     std::u16string key, value;
   } writes[] = {
@@ -34,7 +33,7 @@ HRESULT WriteKeys(Registry& registry, const std::u16string& modulePath) {
       {version + u"\\FLAGS", u"0"},
       {version + u"\\HELPDIR", DirectoryOf(modulePath)},
   };
-  HRESULT hr = registry.DeleteTree(TypeLibKey());
+  HRESULT hr = registry.DeleteTree(TypeLibKey(libid));
   for (const Write& w : writes) {
     if (FAILED(hr)) return hr;
     hr = registry.SetValue(w.key, u"", w.value);
@@ -44,8 +43,8 @@ HRESULT WriteKeys(Registry& registry, const std::u16string& modulePath) {
 
 }  // namespace
 
-HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath) {
-  if (dynamic_cast<SystemRegistry*>(&registry) == nullptr) return WriteKeys(registry, modulePath);
+HRESULT RegisterTypeLibrary(Registry& registry, REFGUID libid, const std::u16string& modulePath) {
+  if (dynamic_cast<SystemRegistry*>(&registry) == nullptr) return WriteKeys(registry, libid, modulePath);
   std::wstring path = Wide(modulePath);
   std::wstring helpDir = Wide(DirectoryOf(modulePath));
   ITypeLib* library = nullptr;
@@ -56,12 +55,12 @@ HRESULT RegisterTypeLibrary(Registry& registry, const std::u16string& modulePath
   return hr;
 }
 
-HRESULT UnregisterTypeLibrary(Registry& registry) {
-  if (dynamic_cast<SystemRegistry*>(&registry) == nullptr) return registry.DeleteTree(TypeLibKey());
+HRESULT UnregisterTypeLibrary(Registry& registry, REFGUID libid) {
+  if (dynamic_cast<SystemRegistry*>(&registry) == nullptr) return registry.DeleteTree(TypeLibKey(libid));
   // A library that is not registered (any more) is what unregistration wants; the
   // system would report that as a failure.
-  if (!registry.KeyExists(TypeLibKey() + u"\\1.0")) return S_OK;
-  HRESULT hr = UnRegisterTypeLib(LIBID_KOLVANELib, kMajor, kMinor, LOCALE_NEUTRAL, SYS_WIN64);
+  if (!registry.KeyExists(TypeLibKey(libid) + u"\\1.0")) return S_OK;
+  HRESULT hr = UnRegisterTypeLib(libid, kMajor, kMinor, LOCALE_NEUTRAL, SYS_WIN64);
   return hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
 }
 

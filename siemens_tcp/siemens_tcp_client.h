@@ -25,7 +25,7 @@
 #include <string_view>
 #include <thread>
 
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/com_object.h"
 #include "siemens_tcp/line_buffer.h"
 #include "siemens_tcp/message_queue.h"

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "generation/controller.h"
-#include "machines/controller_factory.h"
+#include "factory/controller_factory.h"
 #include "platform/text.h"
 
 using namespace kolvane::machines;
+using namespace kolvane::factory;
 
 namespace {
 

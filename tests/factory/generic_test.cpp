@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "generation/generic.h"
+#include "factory/generic.h"
 #include "platform/bstr.h"
 
 using namespace kolvane;
@@ -17,7 +17,7 @@ namespace {
 
 ComPtr<IDefaults> NewGeneric() {
   ComPtr<IDefaults> generic;
-  EXPECT_EQ(generation::CreateGeneric(nullptr, IID_IDefaults, generic.out_void()), S_OK);
+  EXPECT_EQ(factory::CreateGeneric(nullptr, IID_IDefaults, generic.out_void()), S_OK);
   return generic;
 }
 
@@ -98,7 +98,7 @@ TEST(Generic, SetControllerClassTwiceReplacesTheController) {
   auto ctl = generic.As<IController>();
   ASSERT_EQ(ctl->SetControllerClass(Address(first)), S_OK);
   ASSERT_EQ(ctl->SetControllerClass(Address(second)), S_OK);
-  auto* impl = static_cast<generation::CGeneric*>(generic.get());
+  auto* impl = static_cast<factory::CGeneric*>(generic.get());
   ASSERT_NE(impl->controller(), nullptr);
   EXPECT_EQ(impl->controller()->Record(), &second);
   EXPECT_EQ(impl->controller()->SerialDevice(), u"COM3:");

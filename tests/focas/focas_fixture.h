@@ -13,7 +13,7 @@
 
 #include "focas/focas_classes.h"
 #include "focas/simulated_controller.h"
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/bstr.h"
 #include "platform/clock.h"
 #include "platform/com_object.h"

@@ -7,7 +7,7 @@
 #include "controller_fixture.h"
 #include "interactive/interactive_file.h"
 #include "interactive/interactive_serial.h"
-#include "interactive/interactive_test.h"
+#include "interactive/interactive_memory.h"
 
 namespace kolvane::generation::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "channel_fixture.h"
 #include "interactive/interactive_file.h"
 #include "interactive/interactive_serial.h"
-#include "interactive/interactive_test.h"
+#include "interactive/interactive_memory.h"
 
 namespace kolvane::interactive {
 namespace {

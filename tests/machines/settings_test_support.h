@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "machines/settings_database.h"
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 
 namespace kolvane::machines::testing {
 

@@ -3,9 +3,9 @@
 
 #include "module/class_factory.h"
 #include "module/class_table.h"
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "module/module.h"
-#include "module/class_ids.h"
+#include "contract/class_ids.h"
 #include "platform/com_object.h"
 
 using namespace kolvane;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 
 namespace {
 

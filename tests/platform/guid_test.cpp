@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/guid.h"
 
 using namespace kolvane::platform;

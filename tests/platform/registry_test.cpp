@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/registry.h"
 
 using namespace kolvane::platform;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "machines/machine_definition.h"
-#include "module/class_ids.h"
-#include "module/interfaces.h"
+#include "contract/class_ids.h"
+#include "contract/interfaces.h"
 #include "platform/dynamic_library.h"
 #include "tcl_test_support.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "module/class_ids.h"
-#include "module/interfaces.h"
+#include "contract/class_ids.h"
+#include "contract/interfaces.h"
 
 namespace com_client {
 

@@ -13,7 +13,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/dynamic_library.h"
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/host_process.h"
 #include "platform/registry.h"
 #include "platform/socket.h"

@@ -9,7 +9,7 @@
 #include "machines/machine_definition.h"
 #include "platform/dynamic_library.h"
 #include "platform/user_message.h"
-#include "scripting/scripted.h"
+#include "dialects/scripted.h"
 #include "scripting/tcl_interpreter.h"
 #include "scripting/tcl_runtime.h"
 

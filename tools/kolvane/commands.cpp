@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/text.h"
 #include "tools/kolvane/defaults_report.h"
 #include "tools/kolvane/path_preview.h"

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 
 namespace kolvane::tools {
 

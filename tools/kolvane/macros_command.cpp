@@ -8,7 +8,7 @@
 
 #include "machines/machine_definition.h"
 #include "platform/bstr.h"
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/text.h"
 #include "platform/user_message.h"
 #include "tools/kolvane/commands.h"

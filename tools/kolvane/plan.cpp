@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "platform/text.h"
 #include "tools/kolvane/report.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/com_object.h"
 #include "tools/kolvane/plan.h"
 

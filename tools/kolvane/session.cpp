@@ -7,9 +7,9 @@
 
 #include "machines/host_directory.h"
 #include "machines/settings_database.h"
-#include "module/class_ids.h"
+#include "contract/class_ids.h"
 #include "module/module.h"
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 #include "tools/kolvane/machine_list.h"
 #include "tools/kolvane/report.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/com_object.h"
 #include "tools/kolvane/commands.h"
 

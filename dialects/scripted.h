@@ -17,8 +17,13 @@
 #include "scripting/script_session.h"
 
 namespace kolvane::scripting {
-
 class ScriptArgs;
+}
+
+namespace kolvane::dialects {
+
+using scripting::ScriptArgs;
+using scripting::ScriptSession;
 
 class CScripted : public generation::CController {
  public:
@@ -115,4 +120,4 @@ class CScripted : public generation::CController {
   ScriptSession session_;
 };
 
-}  // namespace kolvane::scripting
+}  // namespace kolvane::dialects

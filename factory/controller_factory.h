@@ -12,7 +12,9 @@ namespace kolvane::generation {
 class CController;
 }
 
-namespace kolvane::machines {
+namespace kolvane::factory {
+
+using machines::MachineDefinition;
 
 enum class ControllerClass {
   kGeneric,
@@ -47,4 +49,4 @@ std::unique_ptr<generation::CController> ConstructController(ControllerClass cls
 // The mask of InterfaceType values allowed for a ControllerType; 0 for unknown types.
 int32_t ChannelTypesFor(int32_t controllerType);
 
-}  // namespace kolvane::machines
+}  // namespace kolvane::factory

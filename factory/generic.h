@@ -8,7 +8,7 @@
 #include <span>
 
 #include "generation/controller.h"
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/com_object.h"
 
 // An in-process interface of the Generic object, not part of the type library: the
@@ -22,7 +22,7 @@ struct IGenericRecordOwner : IUnknown {
 };
 KV_DECLARE_IID(IGenericRecordOwner, IID_IGenericRecordOwner);
 
-namespace kolvane::generation {
+namespace kolvane::factory {
 
 class CGeneric : public IDefaults,
                  public IController2,
@@ -37,7 +37,7 @@ class CGeneric : public IDefaults,
   static std::span<const platform::InterfaceEntry> Interfaces();
 
   // The controller in use, or nullptr (for tests and tools inside the library).
-  CController* controller() const { return controller_.get(); }
+  generation::CController* controller() const { return controller_.get(); }
 
   // IDefaults
   HRESULT STDMETHODCALLTYPE DefaultProbeRadiusAddress(INT* pVal) override;
@@ -141,10 +141,10 @@ class CGeneric : public IDefaults,
   // Declared first so that it outlives the controller built on it.
   std::unique_ptr<machines::MachineDefinition> ownedRecord_;
   machines::MachineDefinition* record_ = nullptr;  // last given to SetControllerClass
-  std::unique_ptr<CController> controller_;
+  std::unique_ptr<generation::CController> controller_;
 };
 
 // Creates a Generic object (the class table's create function).
 HRESULT CreateGeneric(IUnknown* outer, REFIID iid, void** out);
 
-}  // namespace kolvane::generation
+}  // namespace kolvane::factory

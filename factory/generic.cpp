@@ -1,9 +1,9 @@
-#include "generation/generic.h"
+#include "factory/generic.h"
 
-#include "machines/controller_factory.h"
+#include "factory/controller_factory.h"
 #include "platform/bstr.h"
 
-namespace kolvane::generation {
+namespace kolvane::factory {
 
 using platform::BstrView;
 
@@ -93,8 +93,8 @@ HRESULT CGeneric::SetControllerClass(LONG* newVal) {
   controller_.reset();  // deletes the old controller and its channel first
   if (newVal == nullptr) return E_POINTER;
   record_ = machines::RecordFrom(newVal);
-  auto cls = machines::SelectControllerClass(record_->ControllerType, record_->InterfaceType, record_->MacroType);
-  controller_ = machines::ConstructController(cls, record_);
+  auto cls = SelectControllerClass(record_->ControllerType, record_->InterfaceType, record_->MacroType);
+  controller_ = ConstructController(cls, record_);
   if (!controller_) return E_FAIL;
   // The controller stays in place even when the attach fails.
   return controller_->SetMachineDef(newVal);
@@ -122,7 +122,7 @@ HRESULT CGeneric::get_AllowedChannelTypes(LONG* pVal) {
 
 HRESULT CGeneric::GetChannelTypes(LONG ControllerType, LONG* pChannelTypes) {
   if (pChannelTypes == nullptr) return E_POINTER;
-  *pChannelTypes = machines::ChannelTypesFor(ControllerType);
+  *pChannelTypes = ChannelTypesFor(ControllerType);
   return S_OK;
 }
 
@@ -243,4 +243,4 @@ HRESULT CGeneric::AdoptRecord(machines::MachineDefinition* record) {
   return S_OK;
 }
 
-}  // namespace kolvane::generation
+}  // namespace kolvane::factory

@@ -1,4 +1,4 @@
-#include "scripting/scripted.h"
+#include "dialects/scripted.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,9 @@
 #include "platform/user_message.h"
 #include "scripting/script_args.h"
 
-namespace kolvane::scripting {
+namespace kolvane::dialects {
+
+using scripting::kScriptMessageCaption;
 
 namespace {
 
@@ -425,4 +427,4 @@ HRESULT CScripted::get_EnableProbeString(BSTR* pVal) {
   return Call("GetEnableProbeString", ScriptArgs().Text(record_->EnableProbeString), pVal);
 }
 
-}  // namespace kolvane::scripting
+}  // namespace kolvane::dialects

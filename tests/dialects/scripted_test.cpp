@@ -1,6 +1,6 @@
 // CScripted on the real Tcl interpreter: every operation's procedure and argument
 // words, the numeric answers, attach and its failures, the fixed circular move.
-#include "scripting/scripted.h"
+#include "dialects/scripted.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include "platform/bstr.h"
 #include "platform/text.h"
 #include "platform/user_message.h"
-#include "tcl_test_support.h"
+#include "tests/scripting/tcl_test_support.h"
 
-namespace kolvane::scripting {
+namespace kolvane::dialects {
 namespace {
 
 using machines::AddressOf;
 using machines::MachineDefinition;
 using platform::Bstr;
 using platform::UserMessageCapture;
-using namespace testing;
+using namespace scripting::testing;
 
 // Any procedure the script does not define answers "<name>|<word>|<word>..." and
 // remembers that in lastCall; with "reply" set it answers reply instead, with
@@ -473,8 +473,8 @@ TEST_F(ScriptedTest, AttachFailuresAreShown) {
     EXPECT_EQ(scripted.DefaultPlaneXY(out.out()), E_FAIL);
     EXPECT_EQ(messages.messages().size(), c.interpreter ? 2u : 1u);
   }
-  if (skipped) GTEST_SKIP() << "the cases with an interpreter need Tcl, and " << TclLibraryName() << " cannot be loaded here";
+  if (skipped) GTEST_SKIP() << "the cases with an interpreter need Tcl, and " << scripting::TclLibraryName() << " cannot be loaded here";
 }
 
 }  // namespace
-}  // namespace kolvane::scripting
+}  // namespace kolvane::dialects

@@ -1,4 +1,4 @@
-#include "interactive/interactive_test.h"
+#include "interactive/interactive_memory.h"
 
 namespace kolvane::interactive {
 

@@ -1,15 +1,16 @@
-#include "machines/make_ctrlr.h"
+#include "factory/make_ctrlr.h"
 
 #include <memory>
 
-#include "generation/generic.h"
+#include "factory/generic.h"
 #include "machines/machine_definition.h"
 #include "machines/machine_store.h"
-#include "module/class_ids.h"
-#include "module/module.h"
 
-namespace kolvane::machines {
+namespace kolvane::factory {
 
+using machines::AddressOf;
+using machines::LoadMachineDefinitionById;
+using machines::MachineDefinition;
 using platform::ComPtr;
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // its controller. On success *out holds the object's IDefaults.
 HRESULT MakeGeneric(LONG* record, std::unique_ptr<MachineDefinition> owned, IDefaults** out) {
   ComPtr<IDefaults> defaults;
-  HRESULT hr = module::CreateInstance(CLSID_Generic, nullptr, IID_IDefaults, defaults.out_void());
+  HRESULT hr = CreateGeneric(nullptr, IID_IDefaults, defaults.out_void());
   if (FAILED(hr)) return hr;
   ComPtr<IController> controller = defaults.As<IController>();
   if (!controller) return E_FAIL;
@@ -56,4 +57,4 @@ HRESULT CreateMakeCtrlr(IUnknown* outer, REFIID iid, void** out) {
   return platform::CreateNonAggregable<CMakeCtrlr>(outer, iid, out);
 }
 
-}  // namespace kolvane::machines
+}  // namespace kolvane::factory

@@ -1,11 +1,11 @@
-#include "machines/controller_factory.h"
+#include "factory/controller_factory.h"
 
 #include <new>
 
 #include "generation/controller.h"
-#include "scripting/scripted.h"
+#include "dialects/scripted.h"
 
-namespace kolvane::machines {
+namespace kolvane::factory {
 
 namespace {
 
@@ -65,7 +65,7 @@ std::unique_ptr<generation::CController> Make(MachineDefinition*) {
 
 // The scripted controller takes the record in its constructor.
 std::unique_ptr<generation::CController> MakeScripted(MachineDefinition* record) {
-  return std::unique_ptr<generation::CController>(new (std::nothrow) scripting::CScripted(record));
+  return std::unique_ptr<generation::CController>(new (std::nothrow) dialects::CScripted(record));
 }
 
 struct ClassRow {
@@ -141,4 +141,4 @@ int32_t ChannelTypesFor(int32_t controllerType) {
   return 0;
 }
 
-}  // namespace kolvane::machines
+}  // namespace kolvane::factory

@@ -1,4 +1,4 @@
-#include "platform/file_util.h"
+#include "platform/file_io.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,10 +4,10 @@
 
 #include <span>
 
-#include "module/interfaces.h"
+#include "contract/interfaces.h"
 #include "platform/com_object.h"
 
-namespace kolvane::machines {
+namespace kolvane::factory {
 
 class CMakeCtrlr : public IMakeCtrlr {
  public:
@@ -24,4 +24,4 @@ class CMakeCtrlr : public IMakeCtrlr {
 
 HRESULT CreateMakeCtrlr(IUnknown* outer, REFIID iid, void** out);
 
-}  // namespace kolvane::machines
+}  // namespace kolvane::factory

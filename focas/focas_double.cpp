@@ -1,4 +1,4 @@
-#include "focas/focas_test.h"
+#include "focas/focas_double.h"
 
 #include "focas/macro_block.h"
 #include "platform/bstr.h"
