@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "generation/controller.h"
 #include "factory/controller_factory.h"
 #include "platform/text.h"
@@ -39,6 +41,66 @@ TEST(ControllerFactory, EveryClassConstructs) {
   MachineDefinition record;
   for (int cls = 0; cls <= static_cast<int>(ControllerClass::kScripted); ++cls)
     EXPECT_NE(ConstructController(static_cast<ControllerClass>(cls), &record), nullptr) << cls;
+}
+
+// Dialects whose class is not built yet: the factory still constructs the base
+// CController for them. A dialect's issue removes its classes from this set when it
+// replaces the row; the test below fails for a pending class that no longer builds
+// the base, so the mark cannot be forgotten.
+const std::set<ControllerClass> kPendingDialects = {
+    ControllerClass::kEthernet,     ControllerClass::kSnk,           ControllerClass::kHaas,
+    ControllerClass::kSiemensEnet,  ControllerClass::kSiemensFile,   ControllerClass::kAcramatic950,
+    ControllerClass::kSiemensA2100PI, ControllerClass::kSiemensA2100, ControllerClass::kHeidenhain,
+    ControllerClass::kMazak,        ControllerClass::kMazakIntegrex, ControllerClass::kTosnuc888,
+    ControllerClass::kOkuma,
+};
+
+// What each class's constructor sets: family name, supported families, live update.
+// A row that still builds the base class gives "Fanuc", 78, 0, which no dialect
+// row has.
+TEST(ControllerFactory, EveryRowBuildsItsOwnClass) {
+  struct Case {
+    ControllerClass cls;
+    const char16_t* family;  // nullptr: set on attach, not by the constructor
+    LONG families, liveUpdate;
+  } cases[] = {
+      {ControllerClass::kGeneric, u"Fanuc", 78, 0},
+      {ControllerClass::kEthernet, u"Fanuc", 94, 1},
+      {ControllerClass::kSnk, u"Fanuc", 94, 1},
+      {ControllerClass::kHaas, u"Haas", 70, 0},
+      {ControllerClass::kSiemensEnet, u"Siemens", 64, 1},
+      {ControllerClass::kSiemensFile, u"Siemens", 100, 1},
+      {ControllerClass::kAcramatic950, u"Fanuc", 1, 0},
+      {ControllerClass::kSiemensA2100PI, u"Fanuc", 1, 0},
+      {ControllerClass::kSiemensA2100, u"Fanuc", 1, 0},
+      {ControllerClass::kHeidenhain, u"Fanuc", 1, 1},
+      {ControllerClass::kMazak, u"Mazak", 64, 1},
+      {ControllerClass::kMazakIntegrex, u"MazakIntegrex", 64, 1},
+      {ControllerClass::kTosnuc888, u"Fanuc", 1, 0},
+      {ControllerClass::kOkuma, u"Okuma", 64, 1},
+      {ControllerClass::kScripted, nullptr, 64, 0},
+  };
+  ASSERT_EQ(std::size(cases), static_cast<size_t>(ControllerClass::kScripted) + 1);
+  MachineDefinition record;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kolvane::platform::ToUtf8(ControllerClassName(c.cls)));
+    auto controller = ConstructController(c.cls, &record);
+    ASSERT_NE(controller, nullptr);
+    LONG families = -1, liveUpdate = -1;
+    ASSERT_EQ(controller->get_MacroTypes(&families), S_OK);
+    ASSERT_EQ(controller->get_LiveUpdate(&liveUpdate), S_OK);
+    bool ownClass = (c.family == nullptr || controller->FamilyName() == c.family) && families == c.families &&
+                    liveUpdate == c.liveUpdate;
+    if (kPendingDialects.count(c.cls) != 0) {
+      EXPECT_FALSE(ownClass) << "this class is built now: remove it from kPendingDialects";
+      continue;
+    }
+    if (c.family != nullptr) {
+      EXPECT_EQ(controller->FamilyName(), c.family);
+    }
+    EXPECT_EQ(families, c.families);
+    EXPECT_EQ(liveUpdate, c.liveUpdate);
+  }
 }
 
 }  // namespace
