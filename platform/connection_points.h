@@ -12,7 +12,7 @@
 #include "platform/interface_id.h"
 
 #ifdef _WIN32
-#include <ocidl.h>
+#include <olectl.h>  // the error codes; the interfaces come with its <ocidl.h>
 #else
 
 struct IConnectionPointContainer;
