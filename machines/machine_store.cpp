@@ -189,14 +189,12 @@ int MachineStore::CreateDefaultDatabase() {
   record_.ReqMeasString = u"G65P9821 X%x Y%y Z%z \r\n";
   record_.ReqMeasStringXY = u"G65P9821 X%x Y%y \r\n";
   record_.ReqMeasStringZ = u"G65P9811 Z%z \r\n";
-  int result = database_->CreateDatabase(record_.MachineName);
-  if (result != 0) return result;
-  if (WriteNumber(u"NumberMachines", 1)) {
-    if (!SaveMachine(0)) result = -1;
-  } else {
-    result = -1;
-  }
-  return result;
+  // The test machine is written into the new database and saved with it at once;
+  // when another program made the database meanwhile, that one is used as it is.
+  return database_->CreateDatabase(record_.MachineName, [this] {
+    if (!WriteNumber(u"NumberMachines", 1)) return -1;
+    return SaveMachine(0) ? 0 : -1;
+  });
 }
 
 bool LoadMachineDefinitionById(int32_t id, MachineDefinition& record) {

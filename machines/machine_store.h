@@ -39,7 +39,10 @@ class MachineStore {
   // others are written all the same).
   bool SaveMachine(int32_t slot);
   // Sets the record up as the test machine "Test" (id 1, test channel), creates a new
-  // database with it as its only machine; 0 on success, else non-zero.
+  // database with it as its only machine and saves it at once (under the file lock,
+  // so that of the programs that find no database one creates it and the others
+  // find it); 0 on success, else non-zero. A database that another program made
+  // meanwhile is used instead and left as it is.
   int CreateDefaultDatabase();
 
   // Single values under the key "RIRAvazud". Each read sets value to the default (the
