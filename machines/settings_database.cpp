@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "platform/durable_file.h"
 #include "platform/file_util.h"
@@ -96,6 +97,20 @@ std::string TemporaryNameFor(const std::string& path) {
 }
 
 std::string ParentDirectory(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// Renames from over to. On Windows a name that another program has open for reading
+// (a load that takes no lock) cannot be replaced until it is closed, so the rename is
+// tried again for a while; elsewhere a rename replaces an open file at once.
+void RenameOver(const std::string& from, const std::string& to, std::error_code& ec) {
+  fs::rename(from, to, ec);
+#ifdef _WIN32
+  constexpr int kAttempts = 100;
+  for (int attempt = 1; ec && attempt < kAttempts && fs::exists(from); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::rename(from, to, ec);
+  }
+#endif
+}
 
 std::string Timestamp() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -310,7 +325,7 @@ void SettingsDatabase::MakeBackup() {
       return;
     }
   }
-  fs::rename(temporary, backup, ec);
+  RenameOver(temporary, backup, ec);
   // Where the backup already was this very file (another program backed up the same
   // version), the rename does nothing and the temporary name is still there.
   std::error_code ignored;
@@ -386,7 +401,7 @@ int SettingsDatabase::Save() {
   }
   if (saveHook_ && !saveHook_(SaveStep::kBackupMade)) return -1;
 
-  fs::rename(temporary, filePath_, ec);
+  RenameOver(temporary, filePath_, ec);
   if (ec) {
     fs::remove(temporary, ec);
     return -1;
