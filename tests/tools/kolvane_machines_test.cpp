@@ -97,6 +97,8 @@ TEST_F(KolvaneMachines, RefusedChangesLeaveTheFileAsItWas) {
        "kolvane: \"units\" is not a machine field; did you mean Units? 'kolvane machines show ID' lists the fields\n"},
       {{"set", "1", "Nope", "1"}, 6,
        "kolvane: \"Nope\" is not a machine field; 'kolvane machines show ID' lists the fields\n"},
+      {{"set", "1"}, 2,
+       "kolvane: machines set 1: the field and its value are missing (kolvane machines set ID FIELD VALUE)\n"},
       {{"set", "1", "MoveString"}, 2,
        "kolvane: machines set 1 MoveString: the value is missing (kolvane machines set ID FIELD VALUE; '' is an "
        "empty text)\n"},

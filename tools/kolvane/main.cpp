@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
   std::string setField, setValue;
   auto* setCmd = machinesCmd->add_subcommand("set", "Change one field of a machine");
   setCmd->add_option("id", setId, "Machine id")->required();
-  setCmd->add_option("field", setField, "Field name, as in the settings keys (Units, MoveString, ...)")->required();
-  // Checked below, so that the message names the field whose value is missing.
+  // Field and value are checked below, so that the message says which one is missing.
+  auto* setFieldOption =
+      setCmd->add_option("field", setField, "Field name, as in the settings keys (Units, MoveString, ...)");
   auto* setValueOption = setCmd->add_option("value", setValue, "New value; texts take \\r \\n \\t \\\\ escapes");
   int removeId = 0;
   auto* removeCmd = machinesCmd->add_subcommand("remove", "Remove a machine");
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
     if (*showCmd) return RunMachinesShow(common, showId, showJson);
     if (*addCmd) return RunMachinesAdd(common, add);
     if (*setCmd) {
+      if (setFieldOption->count() == 0)
+        throw Failure(kExitUsage, "machines set " + std::to_string(setId) +
+                                      ": the field and its value are missing (kolvane machines set ID FIELD VALUE)");
       if (setValueOption->count() == 0)
         throw Failure(kExitUsage, "machines set " + std::to_string(setId) + " " + setField +
                                       ": the value is missing (kolvane machines set ID FIELD VALUE; '' is an empty text)");
