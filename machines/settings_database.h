@@ -4,7 +4,9 @@
 // in memory, and written back when the last user releases it.
 //
 // One instance serves the whole process (Acquire/Release); tests and tools may also
-// construct their own with an explicit directory.
+// construct their own with an explicit directory. Programs that share the file take
+// turns through a lock file beside it (LockFile): every save, and the creation of a
+// new database, happens under that lock.
 #pragma once
 
 #include <atomic>
