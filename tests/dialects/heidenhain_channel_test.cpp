@@ -179,6 +179,7 @@ TEST_F(HeidenhainChannelTest, TransferSetBeforeTheChannelIsHandedOnWhenItIsCreat
 // Only a Heidenhain channel takes the transfer; a file channel goes on as it is.
 TEST_F(HeidenhainChannelTest, OtherChannelsDoNotTakeTheTransfer) {
   record_.MachineType = 16;
+  fs::create_directories(root_ / "exchange");
   record_.ConnectionText = u"#f:" + (root_ / "exchange").u16string();
   ASSERT_EQ(controller_->SetMachineDef(AddressOf(&record_)), S_OK);
   ASSERT_EQ(controller_->SetChannel(HostValue()), S_OK);

@@ -18,7 +18,10 @@
 namespace fs = std::filesystem;
 // Inside namespace host, the host's own declarations win over the library's.
 namespace host {
-namespace {
+// Interfaces that the host only calls are declared outside an anonymous namespace:
+// there, with no implementation in sight, the compiler may take every call for a
+// call of a pure virtual member.
+namespace heidenhain {
 
 constexpr GUID IID_IInteractiveId = {0xD2ADF89D, 0x1FAD, 0x4647, {0xA5, 0xD6, 0xD5, 0xC5, 0xB7, 0x1E, 0x3C, 0xDC}};
 
@@ -32,6 +35,14 @@ struct IInteractive : IUnknown {
   virtual HRESULT UpdateWorkOffset(BSTR, BSTR, BSTR, double, double, double, double, double, double) = 0;
   virtual HRESULT UpdateToolOffset(BSTR, BSTR, BSTR, double, double) = 0;
 };
+
+}  // namespace heidenhain
+
+namespace {
+
+using heidenhain::IController;
+using heidenhain::IID_IInteractiveId;
+using heidenhain::IInteractive;
 
 // The host's table-transfer object: fourteen members the library never calls,
 // then the six transfers, which serve the tool and exchange tables of a control

@@ -7,12 +7,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dialects/heidenhain_program_state.h"
 #include "machines/machine_definition.h"
 #include "platform/bstr.h"
+#include "platform/text.h"
+#include "platform/user_message.h"
 #include "tests/dialects/side_file_blocks.h"
 #include "tests/generation/controller_fixture.h"
 #include "tests/support/portable.h"
@@ -182,7 +187,7 @@ TEST_F(HeidenhainTest, ProgramHeaderCutsTheExtensionAfterPositionOne) {
   Attach();
   for (const auto& c : cases) {
     record_.Units = c.units;
-    EXPECT_EQ(Header(c.name), Ok(c.expected)) << c.name << " units " << c.units;
+    EXPECT_EQ(Header(c.name), Ok(c.expected)) << platform::ToUtf8(c.name) << " units " << c.units;
   }
 }
 
@@ -389,7 +394,7 @@ TEST_F(HeidenhainTest, WorkOffsetNameOfADatumNumber) {
       {u"$-2", u"$-2\n"},           {u"G54", u"G54\n"},              {u"", u""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CallText([&](BSTR* o) { return H().DefaultWorkOffsetName(c.wofn, o); }), Ok(c.expected)) << "wofn";
+    EXPECT_EQ(CallText([&](BSTR* o) { return H().DefaultWorkOffsetName(c.wofn, o); }), Ok(c.expected)) << platform::ToUtf8(c.wofn);
 }
 
 TEST_F(HeidenhainTest, EndProgram) {
@@ -457,6 +462,113 @@ TEST_F(HeidenhainTest, ProgramStateIsSharedByEveryController) {
   ASSERT_EQ(other.SetMachineDef(AddressOf(&record_)), S_OK);
   auto text = CallText([&](BSTR* o) { return other.DefaultEndProgram(o); }).text;
   EXPECT_TRUE(text.ends_with(u"N99999999  %SHARED  G71\r\n"));
+}
+
+// ---- Host text ----
+
+// Comments are made safe and never refused: one comment line whatever the text.
+TEST_F(HeidenhainTest, CommentTextIsMadeSafe) {
+  Attach();
+  struct Case {
+    const char16_t* comment;
+    const char16_t* expected;
+  } cases[] = {
+      {u"check\r\nG0 Z-100", u"*check G0 Z-100 \r\n"},
+      {u"a\nb\rc\td", u"*a b c d \r\n"},
+      {u"bell\x07 (x) 50% \"q\" ;s", u"*bell (x) 50% \"q\" ;s \r\n"},
+      {u"Bore 12.5 mm: X/Y-check_1 = ok, +2*3", u"*Bore 12.5 mm: X/Y-check_1 = ok, +2*3 \r\n"},
+  };
+  platform::UserMessageCapture messages;
+  for (const auto& c : cases) EXPECT_EQ(Comment(c.comment), Ok(c.expected)) << platform::ToUtf8(c.comment);
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// Data texts that would break their line or the results' format file are refused:
+// E_FAIL, no text, one message, and the program's state as it was.
+TEST_F(HeidenhainTest, DataTextThatBreaksItsConstructIsRefused) {
+  Attach();
+  Header(u"PART.H");
+  Name(u"BRACKET");
+  const HeidenhainProgramText before = HeidenhainProgramState::Shared().Snapshot();
+  struct Case {
+    const char* name;
+    std::function<HRESULT(BSTR*)> op;
+  } cases[] = {
+      {"header line break", [&](BSTR* o) { return H().ProgramHeader(u"PART\r\nG0 Z-100", u"", o); }},
+      {"name quote", [&](BSTR* o) { return H().ProgramName(u"A\"B", o); }},
+      {"name percent", [&](BSTR* o) { return H().ProgramName(u"50%", o); }},
+      {"name line break", [&](BSTR* o) { return H().ProgramName(u"A\nB", o); }},
+      {"probe percent", [&](BSTR* o) { return H().ProbeRadiusID(u"P%1", u"T", o); }},
+      {"tip quote", [&](BSTR* o) { return H().ProbeRadiusID(u"P", u"T\"2", o); }},
+      {"prompt quote", [&](BSTR* o) { return H().PromptTraceField(u"say \"hi\"", 1, 2, o); }},
+      {"prompt line break", [&](BSTR* o) { return H().PromptTraceField(u"a\r\nb", 1, 2, o); }},
+      {"work offset line break", [&](BSTR* o) { return H().DefaultWorkOffsetName(u"$3\nG0", o); }},
+  };
+  for (const Case& c : cases) {
+    platform::UserMessageCapture messages;
+    BSTR out = platform::AllocBstr(u"stale");
+    BSTR stale = out;
+    EXPECT_EQ(c.op(&out), E_FAIL) << c.name;
+    EXPECT_EQ(out, nullptr) << c.name;
+    SysFreeString(stale);
+    EXPECT_EQ(messages.messages().size(), 1u) << c.name;
+    const HeidenhainProgramText after = HeidenhainProgramState::Shared().Snapshot();
+    EXPECT_EQ(after.ncName, before.ncName) << c.name;
+    EXPECT_EQ(after.hostName, before.hostName) << c.name;
+    EXPECT_EQ(after.sideFileText, before.sideFileText) << c.name;
+    EXPECT_EQ(after.traceText, before.traceText) << c.name;
+  }
+  // The program goes on as if nothing had been asked.
+  auto split = SplitSideFiles(Comment(u"Start").text);
+  EXPECT_TRUE(split.wellFormed);
+  ASSERT_EQ(split.files.size(), 2u);
+  EXPECT_EQ(split.files[1].name, u"PART.A");
+}
+
+TEST_F(HeidenhainTest, OrdinaryDataTextsPassUnchanged) {
+  Attach();
+  platform::UserMessageCapture messages;
+  EXPECT_EQ(Header(u"BORE_12-A.H"), Ok(u"_%BORE_12-A G71 \r\nN1000 D00 Q78 P01 7\r\n"));
+  EXPECT_EQ(Name(u"C:\\Jobs\\Bore [2] #1, rev.B.prg"), Ok(u"* ORVANT ProgName = C:\\Jobs\\Bore [2] #1, rev.B.prg\r\n"));
+  EXPECT_EQ(CallText([&](BSTR* o) { return H().ProbeRadiusID(u"PROBE_6mm", u"TIP-1.5", o); }).hr, S_FALSE);
+  auto split = SplitSideFiles(Comment(u"c").text);
+  ASSERT_EQ(split.files.size(), 2u);
+  EXPECT_NE(split.files[1].text.find(u"\"1  %4.0f M C:/Jobs/Bore [2] #1, rev.B.prg\",Q78;\r\n"), std::u16string::npos);
+  EXPECT_NE(split.files[1].text.find(u"\"11  %4.0f PROBE_6mm TIP-1.5 %8.4f\",Q78,Q74;\r\n"), std::u16string::npos);
+  EXPECT_EQ(CallText([&](BSTR* o) { return H().PromptTraceField(u"Bore \u00d8 12: [check] #1 50%", 1, 2, o); }).hr, S_OK);
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// Controllers on several threads: every emitted block of side files is whole.
+TEST_F(HeidenhainTest, ControllersOnSeveralThreadsNeverSplitTheSideFiles) {
+  constexpr int kThreads = 4, kPrograms = 200;
+  std::vector<std::vector<std::u16string>> emitted(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      MachineDefinition record = record_;
+      CHeidenhain controller(dir_);
+      controller.SetMachineDef(AddressOf(&record));
+      for (int p = 0; p < kPrograms; ++p) {
+        CallText([&](BSTR* o) { return controller.ProgramHeader(u"PART.H", u"", o); });
+        CallText([&](BSTR* o) { return controller.ProgramName(u"BRACKET", o); });
+        CallText([&](BSTR* o) { return controller.ProbeRadiusID(u"P", u"T", o); });
+        emitted[t].push_back(CallText([&](BSTR* o) { return controller.Comment(u"c", o); }).text);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  size_t headerPrograms = 0;
+  for (const auto& texts : emitted) {
+    for (const std::u16string& text : texts) {
+      const auto split = SplitSideFiles(text);
+      ASSERT_TRUE(split.wellFormed);
+      ASSERT_TRUE(split.files.empty() || split.files.size() == 2u);
+      headerPrograms += split.files.size() / 2;
+    }
+  }
+  EXPECT_GE(headerPrograms, 1u);
+  EXPECT_LE(headerPrograms, static_cast<size_t>(kThreads * kPrograms));
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+// A line ends in "\r\n" or "\n"; a "\r" elsewhere is part of its text.
 std::string_view Content(std::string_view line) {
-  if (line.ends_with('\n')) line.remove_suffix(1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.ends_with("\r\n")) return line.substr(0, line.size() - 2);
+  if (line.ends_with('\n')) return line.substr(0, line.size() - 1);
   return line;
 }
 

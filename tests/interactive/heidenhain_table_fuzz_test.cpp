@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-void Run(uint8_t a, uint8_t b, uint8_t c, uint8_t d, const std::string& table) {
+void Feed(uint8_t a, uint8_t b, uint8_t c, uint8_t d, const std::string& table) {
   std::string input{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)};
   input += table;
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
@@ -58,7 +58,7 @@ TEST(HeidenhainTableFuzz, HoldsOnMalformedTables) {
       std::string("BEGIN\0TOOL\nT\0\n5\0\n", 18),
   };
   for (const std::string& table : cases)
-    for (uint8_t p : {0, 5, 65, 130, 255}) Run(p, p % 3, p % 5, p, table);
+    for (uint8_t p : {0, 5, 65, 130, 255}) Feed(p, p % 3, p % 5, p, table);
 }
 
 // A few hundred damaged copies of real tables: cut, bytes changed or inserted,
@@ -80,7 +80,7 @@ TEST(HeidenhainTableFuzz, HoldsOnDamagedTables) {
         case 4: table.insert(at, std::string(300 + random() % 900, ' ')); break;
       }
     }
-    Run(static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+    Feed(static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
         static_cast<uint8_t>(random()), table);
   }
 }
