@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+// The host's declarations first: on Windows the system's headers that come with
+// the library's make S_OK and the like macros.
+#include "tests/factory/host_interfaces.h"
 #include "machines/machine_store.h"
 #include "machines/settings_database.h"
-#include "tests/factory/host_interfaces.h"
 #include "tests/support/portable.h"
 
 namespace fs = std::filesystem;
