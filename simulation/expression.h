@@ -1,0 +1,71 @@
+// A macro expression compiled to a short stack program: constants, variables
+// (#n and #[expr]), the operators of Custom Macro B (+ - * / MOD AND OR XOR, the
+// comparisons EQ NE GT LT GE LE) and its functions (SIN COS TAN ASIN ACOS ATAN
+// SQRT ABS ROUND FIX FUP LN EXP POW BIN BCD; angles in degrees).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "simulation/value.h"
+
+namespace kolvane::simulation {
+
+// Where an expression reads its variables. Read stops the run (SimulationStop)
+// for a number that names no variable.
+class VariableReader {
+ public:
+  virtual Value Read(int number) = 0;
+
+ protected:
+  ~VariableReader() = default;
+};
+
+enum class Function : uint8_t { kSin, kCos, kTan, kAsin, kAcos, kAtan, kSqrt, kAbs, kRound, kFix, kFup, kLn, kExp, kBin, kBcd };
+
+class Expression {
+ public:
+  enum class Op : uint8_t {
+    kConstant, kVariable, kIndirect, kNegate,
+    kAdd, kSubtract, kMultiply, kDivide, kMod, kAnd, kOr, kXor,
+    kEq, kNe, kGt, kLt, kGe, kLe,
+    kFunction, kAtan2, kPow,
+  };
+
+  Expression() = default;
+  static Expression Constant(double v);
+  static Expression Variable(int number);
+
+  bool empty() const { return code_.empty(); }
+  // The constant value when the expression is a single constant (most words).
+  bool IsConstant() const { return code_.size() == 1 && code_[0].op == Op::kConstant; }
+  double constant() const { return code_[0].value; }
+
+  // Appends the code of other (used while compiling).
+  void Append(const Expression& other);
+  void Emit(Op op, double value = 0.0, int variable = 0, Function function = Function::kSin);
+
+  // The value; a division by zero, an argument out of a function's domain or an
+  // overflow stops the run with the control's alarm.
+  Value Evaluate(VariableReader& variables) const;
+
+  // A variable number from a value: the value rounded to the nearest integer.
+  static int VariableNumber(double v);
+
+ private:
+  struct Instruction {
+    Op op;
+    Function function;
+    int variable;
+    double value;
+  };
+  std::vector<Instruction> code_;
+};
+
+// The control's alarm numbers for expression faults.
+constexpr int kAlarmOverflow = 111;
+constexpr int kAlarmDividedByZero = 112;
+constexpr int kAlarmVariableOutOfRange = 115;
+constexpr int kAlarmArgument = 119;
+
+}  // namespace kolvane::simulation

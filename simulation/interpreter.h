@@ -1,0 +1,118 @@
+// Runs a part program on the simulated control: the Custom Macro B subset that
+// Kolvane's FANUC-style programs and support macros use. Blocks are read once
+// (ProgramLibrary); the interpreter walks them with the control's rules for
+// variables (local #1 to #33 per macro call, common, system), jumps (GOTO, IF,
+// WHILE/DO/END), calls (G65 with arguments, M98, M99), motion (G00 to G03 with
+// their modal state, G04, G17 to G19, G90/G91, G54 to G59), tool changes and the
+// output port (POPEN, DPRNT, PCLOS). A G65 call of a program that the text does
+// not hold runs the cycle library's cycle of that number.
+//
+// Every run is bounded by a step limit. An unknown word, a jump to a missing label,
+// a call of a missing program, an alarm, a collision of the stylus with the part
+// in a move that does not protect it, and the step limit stop the run with a Stop
+// naming the line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "simulation/cycle_library.h"
+#include "simulation/expression.h"
+#include "simulation/machine_state.h"
+#include "simulation/part_model.h"
+#include "simulation/print_port.h"
+#include "simulation/program_library.h"
+#include "simulation/simulation_stop.h"
+#include "simulation/trace.h"
+#include "simulation/variable_store.h"
+
+namespace kolvane::simulation {
+
+struct ControlSetup {
+  MachineSetup machine;
+  size_t stepLimit = 10'000'000;  // blocks (a cycle call is one)
+  PrintStyle print = PrintStyle::kBlankPadded;
+  // Variables that the simulated host sets to 0 at every dwell: the host's answer
+  // to a prompt that the program waits for (a loop of G04 and IF[#n GT 0]).
+  std::vector<int> hostClears;
+  // Values of variables when the program starts (common variables, offsets).
+  std::vector<std::pair<int, double>> variables;
+};
+
+struct RunResult {
+  bool finished = false;    // the program reached its end (M30, M02 or the end of the main program)
+  std::optional<Stop> stop; // why it stopped before its end
+  size_t steps = 0;         // blocks run
+  std::string output;       // what the output port sent
+  size_t printedLines = 0;
+  Trace trace;
+  double seconds = 0.0;     // the moves at their feeds and the dwells
+  std::vector<std::string> notes;  // remarks that did not stop the run, each naming its line
+};
+
+class Interpreter final : public VariableReader, public CycleContext {
+ public:
+  // programs, part and cycles must outlive the interpreter; cycles may be null.
+  Interpreter(const ProgramLibrary& programs, const PartModel& part, const ControlSetup& setup, CycleLibrary* cycles);
+
+  // Runs the main program from its first block; call once.
+  RunResult Run();
+
+  // Variables by number, as the program reads and assigns them. An unknown number
+  // stops the run (alarm 115), as does writing a read-only one (alarm 116);
+  // #3000 = n raises alarm 3000 + n with the block's comment as its message.
+  Value Read(int number) override;
+  void Write(int number, Value value) override;
+
+  MachineState& machine() override { return machine_; }
+  size_t printedLines() const override { return port_.lines(); }
+  size_t callLine() const override { return current_ != nullptr ? current_->line : 0; }
+  const VariableStore& variables() const { return store_; }
+
+ private:
+  struct Frame {
+    const Program* program = nullptr;
+    size_t next = 0;     // index of the next block
+    size_t current = 0;  // index of the block running
+    size_t locals = 0;   // index in locals_
+    bool macro = false;  // a G65 call (own locals)
+    int repeats = 0;     // further runs (L)
+    Arguments arguments{};
+  };
+
+  void Execute(const Block& block);
+  void ExecuteWords(const Block& block);
+  void Jump(const Expression& label);
+  void CallMacro(int number, int repeats, const Arguments& arguments);
+  void CallSubprogram(int number, int repeats);
+  void Return(std::optional<double> label);
+  void Move(const Block& block, int motion, const std::array<std::optional<double>, 26>& words);
+  bool Condition(const Expression& condition);
+  Value ReadSystem(int number);
+  Stop Located(Stop stop) const;
+
+  const ProgramLibrary& programs_;
+  ControlSetup setup_;
+  CycleLibrary* cycles_;
+  VariableStore store_;
+  MachineState machine_;
+  PrintPort port_;
+  std::vector<Frame> frames_;
+  std::vector<Arguments> locals_;
+  const Block* current_ = nullptr;
+  size_t steps_ = 0;
+  bool finished_ = false;
+  int lastM_ = 0;
+  std::vector<std::string> notes_;
+};
+
+// The alarms of the control itself.
+constexpr int kAlarmNoFeed = 11;
+constexpr int kAlarmNesting = 77;
+constexpr int kAlarmWriteProtected = 116;
+
+}  // namespace kolvane::simulation

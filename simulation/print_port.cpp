@@ -1,0 +1,47 @@
+#include "simulation/print_port.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kolvane::simulation {
+
+void PrintPort::Open() {
+  open_ = true;
+  output_ += kPortOpenCode;
+}
+
+void PrintPort::Close() {
+  open_ = false;
+  output_ += kPortCloseCode;
+}
+
+void PrintPort::Print(const std::vector<PrintPiece>& pieces, VariableReader& variables) {
+  for (const PrintPiece& piece : pieces) {
+    if (!piece.isVariable) {
+      output_ += piece.text;
+      continue;
+    }
+    output_ += FormatNumber(piece.variable.Evaluate(variables).Or0(), piece.whole, piece.fraction, style_);
+  }
+  output_ += '\n';
+  ++lines_;
+}
+
+std::string PrintPort::FormatNumber(double v, int whole, int fraction, PrintStyle style) {
+  char digits[400];
+  std::snprintf(digits, sizeof digits, "%.*f", fraction, std::fabs(v));
+  std::string text(digits);
+  size_t point = text.find('.');
+  std::string integer = text.substr(0, point);
+  std::string decimals = point == std::string::npos ? "." : text.substr(point);
+  // The digits above the a-th are not printed; a leading zero is not a digit.
+  if (static_cast<int>(integer.size()) > whole) integer.erase(0, integer.size() - static_cast<size_t>(whole));
+  size_t nonZero = integer.find_first_not_of('0');
+  integer.erase(0, nonZero == std::string::npos ? integer.size() : nonZero);
+  // A value that prints as zero prints without its sign.
+  const bool negative = v < 0 && (integer + decimals).find_first_of("123456789") != std::string::npos;
+  if (style == PrintStyle::kCompact) return (negative ? "-" : "") + integer + decimals;
+  return (negative ? "-" : " ") + std::string(static_cast<size_t>(whole) - integer.size(), ' ') + integer + decimals;
+}
+
+}  // namespace kolvane::simulation

@@ -1,0 +1,173 @@
+#include "simulation/reference_cycles.h"
+
+#include <cstdio>
+#include <string>
+
+#include "simulation/simulation_stop.h"
+
+namespace kolvane::simulation {
+
+namespace {
+
+// Local variables of the G65 arguments.
+constexpr int kF = 9, kI = 4, kJ = 5, kK = 6, kQ = 17, kX = 24, kY = 25, kZ = 26;
+
+std::string Point(const Vec3& p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "X%.4f Y%.4f Z%.4f", p.x, p.y, p.z);
+  return text;
+}
+
+[[noreturn]] void Alarm(int number, const std::string& message) { StopRun(StopKind::kAlarm, message, number); }
+
+double Feed(const Arguments& a, const MachineState& m) { return a[kF].vacant ? m.feed : a[kF].number; }
+
+}  // namespace
+
+bool ReferenceCycles::Has(int program) const {
+  return program == kCycleProtectedMove || program == kCycleSingleAxis || program == kCycleVectorMeasure ||
+         program == kCycleProbeOn || program == kCycleProbeOff || program == setup_.unitsMacro;
+}
+
+void ReferenceCycles::Run(int program, const Arguments& arguments, CycleContext& context) {
+  switch (program) {
+    case kCycleProtectedMove: return ProtectedMove(arguments, context);
+    case kCycleSingleAxis: return SingleAxis(arguments, context);
+    case kCycleVectorMeasure: return VectorMeasure(arguments, context);
+    case kCycleProbeOn: return ProbeOn(context);
+    case kCycleProbeOff: probeOn_ = false; return;
+    default: break;
+  }
+  if (program == setup_.unitsMacro) context.Write(setup_.unitsVariable, Value::Of(setup_.metric ? 1.0 : 0.03937));
+}
+
+void ReferenceCycles::RequireProbe(int program) const {
+  if (!probeOn_)
+    Alarm(kAlarmProbeOff, "PROBE NOT ENABLED: O" + std::to_string(program) + " needs the probe switched on (G65 P" +
+                              std::to_string(kCycleProbeOn) + ") before it");
+}
+
+void ReferenceCycles::ProbeOn(CycleContext& c) {
+  const MachineState& m = c.machine();
+  if (setup_.probeTool > 0 && m.tool != setup_.probeTool)
+    Alarm(kAlarmProbeNotLoaded, "PROBE NOT IN THE SPINDLE: the probe is T" + std::to_string(setup_.probeTool) +
+                                    ", the spindle holds " + (m.tool > 0 ? "T" + std::to_string(m.tool) : "no tool"));
+  probeOn_ = true;
+}
+
+void ReferenceCycles::ProtectedMove(const Arguments& a, CycleContext& c) {
+  RequireProbe(kCycleProtectedMove);
+  std::string missing;
+  for (int letter : {kX, kY, kZ}) {
+    if (!a[letter].vacant) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += static_cast<char>('X' + letter - kX);
+  }
+  if (!missing.empty())
+    Alarm(kAlarmBadArguments, "MOVE WITHOUT " + missing + ": O" + std::to_string(kCycleProtectedMove) +
+                                  " moves to X, Y and Z, and the call gives no " + missing);
+  MachineState& m = c.machine();
+  const Vec3 target = m.ToMachine({a[kX].number, a[kY].number, a[kZ].number});
+  AxisValues axes = m.machine();
+  axes[0] = target.x, axes[1] = target.y, axes[2] = target.z;
+  MachineState::Result r = m.MoveLinear(axes, TravelKind::kProtected, Feed(a, m), c.callLine());
+  if (r.contact)
+    Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(r.contact->feature) + " at " +
+                                    Point(m.ToWork(r.contact->centre)) + " on its way to " +
+                                    Point({a[kX].number, a[kY].number, a[kZ].number}) + " and stopped (collision)");
+}
+
+void ReferenceCycles::SingleAxis(const Arguments& a, CycleContext& c) {
+  RequireProbe(kCycleSingleAxis);
+  int given = 0, axis = 0;
+  for (int letter : {kX, kY, kZ}) {
+    if (a[letter].vacant) continue;
+    ++given;
+    axis = letter - kX;
+  }
+  if (given != 1)
+    Alarm(kAlarmBadArguments, "ONE AXIS: O" + std::to_string(kCycleSingleAxis) +
+                                  " measures along one of X, Y, Z; the call gives " + std::to_string(given));
+  MachineState& m = c.machine();
+  Vec3 point = m.WorkCentre();
+  double& along = axis == 0 ? point.x : axis == 1 ? point.y : point.z;
+  const double from = along, to = a[kX + axis].number;
+  if (to == from)
+    Alarm(kAlarmBadArguments, std::string("NO DIRECTION: the probe stands at ") + static_cast<char>('X' + axis) +
+                                  std::to_string(to) + " already, so O" + std::to_string(kCycleSingleAxis) +
+                                  " cannot tell which way to measure");
+  along = to;
+  Vec3 direction;
+  (axis == 0 ? direction.x : axis == 1 ? direction.y : direction.z) = to > from ? 1.0 : -1.0;
+  Measure(point, direction, Feed(a, m), c);
+}
+
+void ReferenceCycles::VectorMeasure(const Arguments& a, CycleContext& c) {
+  RequireProbe(kCycleVectorMeasure);
+  if (a[kX].vacant || a[kY].vacant)
+    Alarm(kAlarmBadArguments, "POINT WITHOUT " + std::string(a[kX].vacant ? "X" : "Y") + ": O" +
+                                  std::to_string(kCycleVectorMeasure) + " measures the point X Y [Z]");
+  MachineState& m = c.machine();
+  const Vec3 here = m.WorkCentre();
+  const Vec3 point{a[kX].number, a[kY].number, a[kZ].vacant ? here.z : a[kZ].number};
+  const bool directed = !a[kI].vacant || !a[kJ].vacant || !a[kK].vacant;
+  const Vec3 direction = directed ? Normalised({a[kI].Or0(), a[kJ].Or0(), a[kK].Or0()}) : Normalised(point - here);
+  if (Length(direction) == 0.0)
+    Alarm(kAlarmBadArguments, directed ? "NO DIRECTION: I, J and K are all 0"
+                                       : "NO DIRECTION: the probe stands on the point " + Point(point) +
+                                             " already; give I, J, K or move away from it first");
+  if (directed) {
+    // Protected to the approach point before the surface, then measure from there.
+    const double approach = a[kQ].vacant ? searchBeyond() : a[kQ].number;
+    const Vec3 start = m.ToMachine(point - direction * approach);
+    AxisValues axes = m.machine();
+    axes[0] = start.x, axes[1] = start.y, axes[2] = start.z;
+    MachineState::Result r = m.MoveLinear(axes, TravelKind::kProtected, Feed(a, m), c.callLine());
+    if (r.contact)
+      Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(r.contact->feature) + " at " +
+                                      Point(m.ToWork(r.contact->centre)) + " on its way to the approach point " +
+                                      Point(m.ToWork(start)) + " and stopped (collision)");
+  }
+  Measure(point, direction, Feed(a, m), c);
+}
+
+void ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c) {
+  MachineState& m = c.machine();
+  const AxisValues start = m.machine();
+  const Vec3 here = m.WorkCentre();
+  // Search from here through the point and searchBeyond() past it.
+  const double reach = Dot(point - here, direction) + searchBeyond();
+  const Vec3 end = m.ToMachine(here + direction * reach);
+  AxisValues axes = start;
+  axes[0] = end.x, axes[1] = end.y, axes[2] = end.z;
+  MachineState::Result r = m.MoveLinear(axes, TravelKind::kMeasuring, feed, c.callLine());
+  if (!r.contact)
+    Alarm(kAlarmNoContact, "NO CONTACT: the probe found no surface on its way from " + Point(here) + " through " +
+                               Point(point) + " to " + Point(m.ToWork(end)));
+  const double radius = c.Read(setup_.probeRadius).Or0();
+  const Vec3 centre = m.ToWork(r.contact->centre);
+  const Vec3 reported = centre + direction * radius;
+  m.skip = m.Work();
+  c.Write(setup_.resultX, Value::Of(reported.x));
+  c.Write(setup_.resultY, Value::Of(reported.y));
+  c.Write(setup_.resultZ, Value::Of(reported.z));
+
+  Measurement measured;
+  measured.line = c.callLine();
+  measured.feature = r.contact->feature;
+  measured.direction = direction;
+  measured.centre = r.contact->centre;
+  measured.touch = r.contact->touch;
+  measured.reported = reported;
+  if (r.nominal) measured.nominal = m.ToWork(r.nominal->centre) + direction * radius;
+  measured.printedBefore = c.printedLines();
+  m.trace().measurements.push_back(measured);
+
+  // Back along the way it came.
+  MachineState::Result back = m.MoveLinear(start, TravelKind::kProtected, feed, c.callLine());
+  if (back.contact)
+    Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(back.contact->feature) +
+                                    " on its way back from the contact");
+}
+
+}  // namespace kolvane::simulation

@@ -1,0 +1,70 @@
+// The reference probing cycles: what the macro numbers that Kolvane's FANUC-style
+// templates call do on the simulated control (docs/dry-run.md is their contract).
+//
+//   O9810 protected positioning  X Y Z (all three), F
+//   O9811 single-axis measurement  one of X, Y, Z: the target on that axis
+//   O9821 vector measurement  X Y [Z] the point, [I J K] the direction, [Q] the
+//         approach, F; without Z in the XY plane at the current height
+//   O9832 probe on, O9833 probe off
+//   the units check (the machine's UnitsMacro, 9724 by default): leaves 1.0 (mm)
+//         or 0.03937 (inch) in the machine's UnitsAddress
+//
+// A measurement leaves the measured surface point (the ball centre at contact plus
+// the stylus radius along the probing direction) in the machine's result
+// variables, and the ball centre in the skip position (#5061...); the stylus
+// radius is read from the machine's probe radius variable. An alarm stops the run.
+#pragma once
+
+#include "simulation/cycle_library.h"
+
+namespace kolvane::simulation {
+
+struct CycleSetup {
+  int resultX = 124, resultY = 125, resultZ = 126;  // RptMeasX, RptMeasY, RptMeasZ
+  int probeRadius = 501;                            // ProbeSizeAddress
+  int unitsMacro = 9724, unitsVariable = 129;       // UnitsMacro, UnitsAddress
+  bool metric = false;                              // the control's units
+  int probeTool = 0;  // the probe's tool number; 0: the cycles do not check the spindle
+};
+
+// The cycle numbers.
+constexpr int kCycleProtectedMove = 9810;
+constexpr int kCycleSingleAxis = 9811;
+constexpr int kCycleVectorMeasure = 9821;
+constexpr int kCycleProbeOn = 9832;
+constexpr int kCycleProbeOff = 9833;
+
+// Their alarms (3000 + n, as #3000 = n raises them).
+constexpr int kAlarmPathObstructed = 3075;
+constexpr int kAlarmNoContact = 3076;
+constexpr int kAlarmProbeOff = 3090;
+constexpr int kAlarmBadArguments = 3091;
+constexpr int kAlarmProbeNotLoaded = 3092;
+
+class ReferenceCycles : public CycleLibrary {
+ public:
+  explicit ReferenceCycles(const CycleSetup& setup) : setup_(setup) {}
+
+  bool Has(int program) const override;
+  void Run(int program, const Arguments& arguments, CycleContext& context) override;
+
+  bool probeOn() const { return probeOn_; }
+  // How far a measuring move searches beyond its point, and the approach of a
+  // measurement with a direction and no Q, in the control's units.
+  double searchBeyond() const { return setup_.metric ? 5.0 : 0.2; }
+
+ private:
+  void ProtectedMove(const Arguments& a, CycleContext& c);
+  void SingleAxis(const Arguments& a, CycleContext& c);
+  void VectorMeasure(const Arguments& a, CycleContext& c);
+  void ProbeOn(CycleContext& c);
+  // The measuring move from the ball's position along direction towards point and
+  // beyond it; stores the result, then brings the ball back to where it started.
+  void Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c);
+  void RequireProbe(int program) const;
+
+  CycleSetup setup_;
+  bool probeOn_ = false;
+};
+
+}  // namespace kolvane::simulation

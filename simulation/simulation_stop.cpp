@@ -1,0 +1,29 @@
+#include "simulation/simulation_stop.h"
+
+namespace kolvane::simulation {
+
+std::string Stop::Describe() const {
+  std::string text = "line " + std::to_string(line) + ": ";
+  switch (kind) {
+    case StopKind::kAlarm: text += "alarm " + std::to_string(alarm) + " "; break;
+    case StopKind::kCollision: text += "collision: "; break;
+    case StopKind::kStepLimit: text += "step limit: "; break;
+    case StopKind::kError: break;
+  }
+  text += message;
+  if (!block.empty()) text += ": " + block;
+  // The innermost program first: where the block is, then who called it.
+  for (size_t i = calls.size(); i-- > 1;)
+    text += " (in O" + std::to_string(calls[i].program) + " called from line " + std::to_string(calls[i - 1].line) + ")";
+  return text;
+}
+
+void StopRun(StopKind kind, std::string message, int alarm) {
+  Stop stop;
+  stop.kind = kind;
+  stop.alarm = alarm;
+  stop.message = std::move(message);
+  throw SimulationStop(std::move(stop));
+}
+
+}  // namespace kolvane::simulation
