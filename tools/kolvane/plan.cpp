@@ -1,13 +1,12 @@
 #include "tools/kolvane/plan.h"
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/file_io.h"
 #include "platform/text.h"
+#include "tools/kolvane/json_object_reader.h"
 #include "tools/kolvane/report.h"
 
 namespace kolvane::tools {
@@ -15,111 +14,6 @@ namespace kolvane::tools {
 namespace {
 
 using nlohmann::json;
-
-// Reads the fields of one JSON object and names the place of every error: the
-// source, the step (when reading a step) and the field. Every field that is read is
-// remembered, so that a misspelt field is reported instead of silently ignored.
-class ObjectReader {
- public:
-  ObjectReader(const json& object, std::string place) : object_(object), place_(std::move(place)) {}
-
-  [[noreturn]] void Fail(std::string_view field, std::string_view problem) const {
-    std::string message = place_;
-    if (!field.empty()) message += ", field \"" + std::string(field) + "\"";
-    throw Failure(kExitBadPlan, message + ": " + std::string(problem));
-  }
-
-  const json* Find(const char* field) {
-    auto it = object_.find(field);
-    return it == object_.end() ? nullptr : &*it;
-  }
-  const json& Require(const char* field) {
-    const json* value = Find(field);
-    if (value == nullptr) Fail(field, "is missing");
-    return *value;
-  }
-
-  double Number(const char* field, std::optional<double> fallback = std::nullopt) {
-    const json* value = fallback ? Find(field) : &Require(field);
-    if (value == nullptr) return *fallback;
-    if (!value->is_number()) Fail(field, "expected a number");
-    double d = value->get<double>();
-    if (!std::isfinite(d)) Fail(field, "expected a finite number");
-    return d;
-  }
-
-  int32_t Integer(const char* field, std::optional<int32_t> fallback = std::nullopt) {
-    const json* value = fallback ? Find(field) : &Require(field);
-    if (value == nullptr) return *fallback;
-    if (value->is_number_integer()) {
-      if (value->is_number_unsigned()) {
-        if (value->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-          return static_cast<int32_t>(value->get<uint64_t>());
-      } else {
-        int64_t v = value->get<int64_t>();
-        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-          return static_cast<int32_t>(v);
-      }
-      Fail(field, "is out of the range of a 32-bit integer");
-    }
-    Fail(field, "expected an integer");
-  }
-
-  bool Boolean(const char* field, bool fallback) {
-    const json* value = Find(field);
-    if (value == nullptr) return fallback;
-    if (!value->is_boolean()) Fail(field, "expected true or false");
-    return value->get<bool>();
-  }
-
-  std::u16string Text(const char* field, std::optional<std::u16string> fallback = std::nullopt) {
-    const json* value = fallback ? Find(field) : &Require(field);
-    if (value == nullptr) return *fallback;
-    if (!value->is_string()) Fail(field, "expected a text");
-    return platform::FromUtf8(value->get<std::string>());
-  }
-
-  Vec3 Point(const char* field) {
-    const json& value = Require(field);
-    if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
-        !value[2].is_number())
-      Fail(field, "expected an array of three numbers");
-    Vec3 v{value[0].get<double>(), value[1].get<double>(), value[2].get<double>()};
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) Fail(field, "expected finite numbers");
-    return v;
-  }
-
-  // One of the given names; returns its index.
-  int Choice(const char* field, std::initializer_list<const char*> names, std::optional<int> fallback) {
-    const json* value = fallback ? Find(field) : &Require(field);
-    if (value == nullptr) return *fallback;
-    std::string list;
-    int index = 0;
-    for (const char* name : names) {
-      if (value->is_string() && value->get<std::string>() == name) return index;
-      list += (index == 0 ? "\"" : ", \"") + std::string(name) + "\"";
-      ++index;
-    }
-    Fail(field, "expected one of " + list);
-  }
-
-  // Fails on the first field that is not in fields (checked before any field is
-  // read, so that a misspelt name is reported as such, not as a missing field).
-  void RejectUnknownFields(std::initializer_list<const char*> fields, std::string_view kind) const {
-    for (auto it = object_.begin(); it != object_.end(); ++it) {
-      bool known = false;
-      for (const char* f : fields) known = known || it.key() == f;
-      if (known) continue;
-      std::string list;
-      for (const char* f : fields) list += (list.empty() ? "" : ", ") + std::string(f);
-      Fail(it.key(), "is not a field of " + std::string(kind) + "; its fields are " + list);
-    }
-  }
-
- private:
-  const json& object_;
-  std::string place_;
-};
 
 // The "kind" names of a measurement, in the order of MeasureKind.
 constexpr std::initializer_list<const char*> kKindNames = {"point", "axis", "xy", "surface", "edge-surface", "edge"};
@@ -307,19 +201,6 @@ Plan ParsePlan(std::string_view text, std::string_view source) {
   return plan;
 }
 
-Plan ReadPlanFile(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw Failure(kExitFile, "cannot read the plan " + path + ": it is a directory");
-  std::string text;
-  bool read = false;
-  try {
-    read = platform::ReadWholeFile(path, text);
-  } catch (const std::exception&) {
-    read = false;  // the stream library reports some read errors by throwing
-  }
-  if (!read) throw Failure(kExitFile, "cannot read the plan " + path);
-  return ParsePlan(text, path);
-}
+Plan ReadPlanFile(const std::string& path) { return ParsePlan(ReadInputFile(path, "plan"), path); }
 
 }  // namespace kolvane::tools
