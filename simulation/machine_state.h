@@ -48,6 +48,8 @@ class MachineState {
   Vec3 WorkCentre() const;
   Vec3 ToWork(const Vec3& machine) const;
   Vec3 ToMachine(const Vec3& work) const;
+  // The angle of the part's rotary table (0 without one).
+  double tableAngle() const { return TableAngle(axes_); }
 
   // Where the ball ends up and what it met.
   struct Result {

@@ -39,7 +39,9 @@ double Shape::Distance(const Vec3& p) const {
       if (formAmplitude != 0.0 && lobes > 0 && rho > 1e-12)
         r += formAmplitude * std::cos(lobes * std::atan2(Dot(across, across2), Dot(across, across1)));
       const double dr = rho - r;
-      const double du = std::fabs(u - length * 0.5) - length * 0.5;
+      // A boss ends at both ends; a bore has a floor at `point` and goes on past
+      // its mouth, so that it cuts through whatever lies beyond.
+      const double du = type == FeatureType::kBoss ? std::fabs(u - length * 0.5) - length * 0.5 : -u;
       return std::min(std::max(dr, du), 0.0) + std::hypot(std::max(dr, 0.0), std::max(du, 0.0));
     }
   }

@@ -16,7 +16,9 @@ enum class FeatureType { kPlane, kBox, kSphere, kBoss, kBore };
 //          a plane is the face of a half-space);
 //   box: corners `point` (least x, y, z) and `corner` (greatest), axis-parallel;
 //   sphere: centre `point`, `radius`;
-//   boss, bore: the axis from `point` along the unit `axis` for `length`, `radius`.
+//   boss: the axis from `point` along the unit `axis` for `length`, `radius`;
+//   bore: the same, `point` the centre of its floor and `length` the depth to its
+//         mouth; the hole goes on past the mouth without end.
 // Form: a plane waves by `formAmplitude` * cos(2 pi u / wavelength) along its first
 // in-plane direction; a boss or bore's radius varies by formAmplitude * cos(lobes
 // theta) about its axis.

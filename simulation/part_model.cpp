@@ -89,12 +89,17 @@ double PartModel::Clearance(const Pose& pose, size_t* feature) const {
       material = d, nearestMaterial = i;
     }
   }
-  if (!hasHoles_ || material >= -hole) {
+  if (!hasHoles_) {
     if (feature != nullptr) *feature = nearestMaterial;
     return material;
   }
-  if (feature != nullptr) *feature = nearestHole;
-  return -hole;
+  // The material less the holes. Outside both, where the ball is over a hole's
+  // mouth above the material, the nearest part is the edge of the mouth: for a
+  // hole that enters its face square, as bores do, its distance is the hypotenuse.
+  const double outside = -hole;
+  if (feature != nullptr) *feature = material >= outside ? nearestMaterial : nearestHole;
+  if (material > 0.0 && outside > 0.0) return std::hypot(material, outside);
+  return std::max(material, outside);
 }
 
 Contact PartModel::ContactAt(const std::function<Pose(double)>& path, double t, double radius) const {
@@ -162,6 +167,7 @@ double PartModel::TableRadius(const Vec3& p) const {
 double PartModel::Top() const {
   double top = -std::numeric_limits<double>::infinity();
   for (const PartFeature& f : features_) {
+    if (f.isHole()) continue;
     if (auto e = ExtentOf(f.actual)) top = std::max(top, e->high.z);
     else if (f.actual.axis.z > 0.99) top = std::max(top, f.actual.point.z);
   }
@@ -172,7 +178,7 @@ double PartModel::Size() const {
   bool any = false;
   Extent all;
   for (const PartFeature& f : features_) {
-    auto e = ExtentOf(f.actual);
+    auto e = f.isHole() ? std::nullopt : ExtentOf(f.actual);
     if (!e) continue;
     if (!any) all = *e;
     all.low = {std::min(all.low.x, e->low.x), std::min(all.low.y, e->low.y), std::min(all.low.z, e->low.z)};

@@ -158,6 +158,8 @@ void ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double f
   measured.direction = direction;
   measured.centre = r.contact->centre;
   measured.touch = r.contact->touch;
+  measured.normal = r.contact->normal;
+  measured.table = m.tableAngle();
   measured.reported = reported;
   if (r.nominal) measured.nominal = m.ToWork(r.nominal->centre) + direction * radius;
   measured.printedBefore = c.printedLines();

@@ -33,6 +33,8 @@ struct Measurement {
   size_t feature = 0;     // index of the feature touched
   Vec3 direction;         // the probing direction
   Vec3 centre, touch;     // the ball centre and the touched point (machine coordinates)
+  Vec3 normal;            // the touched surface's outward normal
+  double table = 0.0;     // the rotary table's angle (degrees)
   Vec3 reported;          // the point the cycle left in the result variables (work coordinates)
   std::optional<Vec3> nominal;  // what it would report on the part as drawn; nothing when it would miss
   size_t printedBefore = 0;     // lines the output port had sent before it
