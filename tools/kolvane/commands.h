@@ -20,6 +20,17 @@ struct ProgramOptions {
 };
 int RunProgram(const CommonOptions& common, const ProgramOptions& options);
 
+struct SimulateOptions {
+  std::string plan;
+  std::string part;
+  std::optional<int> machine;
+  std::string records;  // empty: the printed output is not kept
+  std::string preview;  // empty: no picture
+  bool json = false;
+};
+// Ends with kExitDryRunStopped when the program stopped before its end.
+int RunSimulate(const CommonOptions& common, const SimulateOptions& options);
+
 struct DefaultsOptions {
   std::optional<int> machine;
   bool json = false;

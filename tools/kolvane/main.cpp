@@ -1,4 +1,4 @@
-// kolvane: generates measurement programs for a machine, shows its controller's
+// kolvane: generates measurement programs for a machine and dry-runs them, shows its controller's
 // defaults, manages the machine settings and writes the probing macros. This file
 // only parses the command line; the commands live in commands.h.
 #include <clocale>
@@ -35,6 +35,21 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   programCmd->add_option("--preview", program.preview, "Also write an SVG picture of the probe path")
       ->type_name("FILE.svg");
+
+  SimulateOptions simulate;
+  auto* simulateCmd = app.add_subcommand("simulate", "Dry run: run the program of a plan against a simulated part");
+  simulateCmd->add_option("plan", simulate.plan, "Measurement plan (JSON, see examples/README.md)")
+      ->required()
+      ->type_name("PLAN.json");
+  simulateCmd->add_option("--part", simulate.part, "The simulated part (JSON, see docs/dry-run.md)")
+      ->required()
+      ->type_name("PART.json");
+  simulateCmd->add_option("--machine", simulate.machine, "Machine id (default: the plan's, else 1)")->type_name("ID");
+  simulateCmd->add_option("--records", simulate.records, "Write what the program printed to this file")
+      ->type_name("FILE");
+  simulateCmd->add_option("--preview", simulate.preview, "Also write an SVG picture of the travel and the contacts")
+      ->type_name("FILE.svg");
+  simulateCmd->add_flag("--json", simulate.json, "Print the report as JSON");
 
   DefaultsOptions defaults;
   auto* defaultsCmd = app.add_subcommand("defaults", "Show every default answer of the machine's controller");
@@ -80,7 +95,7 @@ int main(int argc, char** argv) {
       ->type_name("DIR");
 
   // --home belongs to the whole tool, so the help of a command does not list it.
-  for (CLI::App* command : {programCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, setCmd, removeCmd, macrosCmd})
+  for (CLI::App* command : {programCmd, simulateCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, setCmd, removeCmd, macrosCmd})
     command->footer("Every command also takes --home DIR (see kolvane --help).");
 
   try {
@@ -92,6 +107,7 @@ int main(int argc, char** argv) {
 
   try {
     if (*programCmd) return RunProgram(common, program);
+    if (*simulateCmd) return RunSimulate(common, simulate);
     if (*defaultsCmd) return RunDefaults(common, defaults);
     if (*macrosCmd) return RunMacros(common, macros);
     if (*listCmd) return RunMachinesList(common);

@@ -17,17 +17,10 @@ constexpr double kPanelHeight = 320.0;
 constexpr double kMargin = 30.0;
 constexpr double kPi = 3.14159265358979323846;
 
-enum class Stroke { kProtected, kUnprotected, kArc, kProbe };
-
-struct Segment {
-  Vec3 from, to;
-  Stroke stroke;
-};
-struct Marker {
-  Vec3 at;
-  std::string label;
-  bool isPoint;  // a point to be measured (else an annotation such as a table move)
-};
+using Stroke = PreviewStroke;
+using Segment = PreviewSegment;
+using Marker = PreviewMarker;
+using Path = PreviewPath;
 
 std::string Num(double v) {
   char text[32];
@@ -90,12 +83,6 @@ std::vector<Vec3> SampleArc(const ArcStep& arc) {
   points.back() = arc.end;
   return points;
 }
-
-struct Path {
-  std::vector<Segment> segments;
-  std::vector<Marker> markers;
-  std::vector<std::string> notes;  // moves that the views cannot show: tables, wrist
-};
 
 Path Trace(const Plan& plan) {
   Path path;
@@ -193,12 +180,15 @@ void RenderView(std::string& svg, const Path& path, const View& view, double off
     for (auto& [c, count] : placed)
       if (c == cell) stacked = count++;
     if (stacked == 0) placed.push_back({cell, 1});
-    if (m.isPoint)
+    if (m.collision)
+      svg += "<path d=\"M" + Num(x - 4) + " " + Num(y - 4) + "L" + Num(x + 4) + " " + Num(y + 4) + "M" + Num(x - 4) +
+             " " + Num(y + 4) + "L" + Num(x + 4) + " " + Num(y - 4) + "\" stroke=\"black\" stroke-width=\"2\"/>\n";
+    else if (m.isPoint)
       svg += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(y) + "\" r=\"3\" fill=\"#d02020\"/>\n";
     else
       svg += "<rect x=\"" + Num(x - 3) + "\" y=\"" + Num(y - 3) + "\" width=\"6\" height=\"6\" fill=\"#2a7a2a\"/>\n";
     svg += "<text x=\"" + Num(x + 5) + "\" y=\"" + Num(y - 5 + 11.0 * stacked) + "\" font-size=\"10\" fill=\"" +
-           (m.isPoint ? "#d02020" : "#2a7a2a") + "\">" + Escape(m.label) + "</text>\n";
+           (m.collision ? "black" : m.isPoint ? "#d02020" : "#2a7a2a") + "\">" + Escape(m.label) + "</text>\n";
   }
   svg += "</g>\n";
 }
@@ -206,14 +196,17 @@ void RenderView(std::string& svg, const Path& path, const View& view, double off
 }  // namespace
 
 std::string RenderPathPreview(const Plan& plan) {
-  Path path = Trace(plan);
+  return RenderPreview(Trace(plan), platform::ToUtf8(plan.number + u" " + plan.name));
+}
+
+std::string RenderPreview(const PreviewPath& path, std::string_view title) {
   const View top{"Top view", "X", "Y", [](const Vec3& p) { return p.x; }, [](const Vec3& p) { return p.y; }};
   const View side{"Side view", "X", "Z", [](const Vec3& p) { return p.x; }, [](const Vec3& p) { return p.z; }};
   const double width = 2 * kPanelWidth + 30, height = kPanelHeight + 60 + 14.0 * path.notes.size();
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
          "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" font-family=\"sans-serif\">\n";
-  svg += "<title>" + Escape(platform::ToUtf8(plan.number + u" " + plan.name)) + "</title>\n";
+  svg += "<title>" + Escape(title) + "</title>\n";
   RenderView(svg, path, top, 10);
   RenderView(svg, path, side, 20 + kPanelWidth);
   const double legendY = kPanelHeight + 45;
@@ -226,7 +219,7 @@ std::string RenderPathPreview(const Plan& plan) {
          "<line x1=\"420\" y1=\"" + Num(legendY) + "\" x2=\"450\" y2=\"" + Num(legendY) +
          "\" stroke=\"#d02020\" stroke-width=\"2\"/><circle cx=\"450\" cy=\"" + Num(legendY) +
          "\" r=\"3\" fill=\"#d02020\"/><text x=\"458\" y=\"" + Num(legendY + 4) +
-         "\">probing move, point (step)</text>\n"
+         "\">" + Escape(path.pointLegend) + "</text>\n"
          "<rect x=\"640\" y=\"" + Num(legendY - 4) + "\" width=\"6\" height=\"6\" fill=\"#2a7a2a\"/><text x=\"652\" y=\"" +
          Num(legendY + 4) + "\">table or wrist move</text>\n"
          "</g>\n";

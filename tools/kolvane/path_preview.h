@@ -9,10 +9,34 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/kolvane/plan.h"
 
 namespace kolvane::tools {
+
+// What the picture draws: straight pieces of travel, marked places and notes.
+enum class PreviewStroke { kProtected, kUnprotected, kArc, kProbe };
+struct PreviewSegment {
+  Vec3 from, to;
+  PreviewStroke stroke;
+};
+struct PreviewMarker {
+  Vec3 at;
+  std::string label;
+  bool isPoint;  // a point to be measured (else an annotation such as a table move)
+  bool collision = false;  // where the stylus met the part in a move that must not meet it
+};
+struct PreviewPath {
+  std::vector<PreviewSegment> segments;
+  std::vector<PreviewMarker> markers;
+  std::vector<std::string> notes;  // moves that the views cannot show: tables, wrist
+  std::string pointLegend = "probing move, point (step)";
+};
+
+// The picture of path, titled title, as an SVG document (UTF-8).
+std::string RenderPreview(const PreviewPath& path, std::string_view title);
 
 // The picture as an SVG document (UTF-8). Numbers are written in the C locale.
 std::string RenderPathPreview(const Plan& plan);

@@ -16,10 +16,11 @@ enum ExitStatus : int {
   kExitOk = 0,
   kExitOperationFailed = 1,  // a library operation answered a failure
   kExitUsage = 2,            // the command line is wrong
-  kExitBadPlan = 3,          // the measurement plan is malformed
+  kExitBadPlan = 3,          // the measurement plan or the part file is malformed
   kExitUnknownMachine = 4,   // no machine with the requested id in the settings file
   kExitFile = 5,             // a file cannot be read or written
   kExitBadValue = 6,         // a machine setting value is refused
+  kExitDryRunStopped = 7,    // the simulated program stopped with an alarm or an error
 };
 
 // The one exception the tool uses internally: caught in main, printed to standard

@@ -1,0 +1,39 @@
+#include "tools/kolvane/dry_run_preview.h"
+
+#include "tools/kolvane/path_preview.h"
+
+namespace kolvane::tools {
+
+namespace {
+
+Vec3 ToPlan(const simulation::Vec3& v) { return {v.x, v.y, v.z}; }
+
+PreviewStroke StrokeOf(simulation::TravelKind kind) {
+  switch (kind) {
+    case simulation::TravelKind::kProtected: return PreviewStroke::kProtected;
+    case simulation::TravelKind::kArc: return PreviewStroke::kArc;
+    case simulation::TravelKind::kMeasuring: return PreviewStroke::kProbe;
+    case simulation::TravelKind::kRapid:
+    case simulation::TravelKind::kFeed: break;
+  }
+  return PreviewStroke::kUnprotected;
+}
+
+}  // namespace
+
+std::string RenderDryRunPreview(const simulation::RunResult& run, const std::string& title) {
+  PreviewPath path;
+  path.pointLegend = "measuring move, contact (line)";
+  for (const simulation::TravelSegment& s : run.trace.segments)
+    path.segments.push_back({ToPlan(s.from), ToPlan(s.to), StrokeOf(s.kind)});
+  for (const simulation::Measurement& m : run.trace.measurements)
+    path.markers.push_back({ToPlan(m.touch), std::to_string(m.line), true});
+  for (const simulation::Collision& c : run.trace.collisions) {
+    path.markers.push_back({ToPlan(c.touch), std::to_string(c.line), false, true});
+  }
+  path.notes = run.trace.notes;
+  if (run.stop) path.notes.push_back("stopped at " + run.stop->Describe());
+  return RenderPreview(path, title);
+}
+
+}  // namespace kolvane::tools
