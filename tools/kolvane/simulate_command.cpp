@@ -37,6 +37,9 @@ std::vector<ReadBackPoint> ReadBackStoredPoints(const std::string& output, int32
     std::string text;
     for (char c : line)
       if (static_cast<unsigned char>(c) >= 0x20) text += c;
+    // A blank-padded number prints its sign apart from its digits ("-    1.5000").
+    for (size_t at = text.find("- "); at != std::string::npos; at = text.find("- ", at))
+      text.erase(at + 1, text.find_first_not_of(' ', at + 1) - at - 1);
     std::istringstream fields(text);
     long code = 0, id = 0;
     if (!(fields >> code >> id) || id != machine) continue;

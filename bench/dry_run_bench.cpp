@@ -1,0 +1,85 @@
+// The dry run of a large measuring program: 10,000 points on the top face of a
+// block with a bore, each a protected move to above the point, a measurement with
+// a direction and the print of its stored point, as Kolvane's FANUC-style programs
+// have them. The whole run is timed: reading the program text, interpreting every
+// block, the reference cycles' moves through the part model and the printing. The
+// target: the 10,000 points in under a second.
+//
+//   ninja -C build dry_run_bench && build/bench/dry_run_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "simulation/interpreter.h"
+#include "simulation/program_library.h"
+#include "simulation/reference_cycles.h"
+
+namespace {
+
+using namespace kolvane::simulation;
+
+constexpr int kPoints = 10000;
+constexpr double kStylus = 0.0625;
+
+std::string Program() {
+  std::string text = "O7001 (10000 POINTS)\r\nPOPEN\r\nM06T1\r\nG65P9832\r\n";
+  char block[256];
+  for (int i = 0; i < kPoints; ++i) {
+    // A grid of 100 by 100 points on the top face, around the bore.
+    const double x = -3.9 + 0.078 * (i % 100), y = 1.5 + 0.024 * (i / 100);
+    std::snprintf(block, sizeof block,
+                  "G65P9810X%.6fY%.6fZ0.500000F100.00\r\n"
+                  "G65P9821X%.6fY%.6fZ0.000000I0.00000J0.00000K-1.00000Q0.200000F10.00\r\n"
+                  "DPRNT[10*2*1*1*%d*#124[54]*#125[54]*#126[54]*0.0*0.0]\r\n",
+                  x, y, x, y, i + 1);
+    text += block;
+  }
+  return text + "DPRNT[3*2]\r\nDPRNT[9*2]\r\nPCLOS\r\nG65P9833\r\nM30\r\n";
+}
+
+PartModel Part() {
+  PartFeature block, bore;
+  block.name = "block";
+  block.nominal.type = FeatureType::kBox;
+  block.nominal.point = {-4, -4, -2};
+  block.nominal.corner = {4, 4, 0};
+  block.ApplyErrors({});
+  bore.name = "bore";
+  bore.nominal.type = FeatureType::kBore;
+  bore.nominal.point = {0, 0, -1.5};
+  bore.nominal.length = 1.5;
+  bore.nominal.radius = 1.0;
+  bore.ApplyErrors({});
+  return PartModel({block, bore}, {});
+}
+
+void BM_DryRun10000Points(benchmark::State& state) {
+  const std::string text = Program();
+  const PartModel part = Part();
+  ControlSetup setup;
+  setup.machine.stylusRadius = kStylus;
+  setup.machine.start = {0, 0, 2};
+  setup.variables = {{501, kStylus}};
+  CycleSetup cycles;
+  cycles.probeTool = 1;
+  size_t measured = 0;
+  for (auto _ : state) {
+    ProgramLibrary library(text);
+    ReferenceCycles reference(cycles);
+    Interpreter interpreter(library, part, setup, &reference);
+    RunResult run = interpreter.Run();
+    if (run.stop) {
+      state.SkipWithError(run.stop->Describe().c_str());
+      return;
+    }
+    measured = run.trace.measurements.size();
+    benchmark::DoNotOptimize(run.output.data());
+  }
+  if (measured != kPoints) state.SkipWithError("not every point was measured");
+  state.counters["points"] = static_cast<double>(measured);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
+}
+BENCHMARK(BM_DryRun10000Points)->Unit(benchmark::kMillisecond);
+
+}  // namespace
