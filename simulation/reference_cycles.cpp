@@ -119,6 +119,9 @@ void ReferenceCycles::VectorMeasure(const Arguments& a, CycleContext& c) {
   if (directed) {
     // Protected to the approach point before the surface, then measure from there.
     const double approach = a[kQ].vacant ? searchBeyond() : a[kQ].number;
+    if (!(approach > 0.0))
+      Alarm(kAlarmBadArguments, "APPROACH Q" + std::to_string(approach) +
+                                    ": the measuring move must start before the surface (Q above 0)");
     const Vec3 start = m.ToMachine(point - direction * approach);
     AxisValues axes = m.machine();
     axes[0] = start.x, axes[1] = start.y, axes[2] = start.z;

@@ -24,8 +24,11 @@ PreviewStroke StrokeOf(simulation::TravelKind kind) {
 std::string RenderDryRunPreview(const simulation::RunResult& run, const std::string& title) {
   PreviewPath path;
   path.pointLegend = "measuring move, contact (line)";
-  for (const simulation::TravelSegment& s : run.trace.segments)
-    path.segments.push_back({ToPlan(s.from), ToPlan(s.to), StrokeOf(s.kind)});
+  // The measuring moves last, so that the way back along them does not hide them.
+  for (bool measuring : {false, true})
+    for (const simulation::TravelSegment& s : run.trace.segments)
+      if ((s.kind == simulation::TravelKind::kMeasuring) == measuring)
+        path.segments.push_back({ToPlan(s.from), ToPlan(s.to), StrokeOf(s.kind)});
   for (const simulation::Measurement& m : run.trace.measurements)
     path.markers.push_back({ToPlan(m.touch), std::to_string(m.line), true});
   for (const simulation::Collision& c : run.trace.collisions) {

@@ -154,9 +154,10 @@ std::string FormatDryRunText(const DryRunInfo& info, const simulation::RunResult
   std::string out = "Dry run of " + info.program + " on machine " + std::to_string(info.machine) + " (" +
                     info.machineName + "), " + (info.metric ? "mm" : "inch") + ", part " + info.part + "\n";
   char line[320];
-  std::snprintf(line, sizeof line, "%s: %zu blocks, %.1f s of moves and dwells; %zu lines printed, %zu records read back",
-                run.finished ? "The program ran to its end" : "The program stopped", run.steps, run.seconds,
-                run.printedLines, info.records);
+  std::snprintf(line, sizeof line, "%s: %zu block%s, %.1f s of moves and dwells; %zu line%s printed, %zu record%s read back",
+                run.finished ? "The program ran to its end" : "The program stopped", run.steps,
+                run.steps == 1 ? "" : "s", run.seconds, run.printedLines, run.printedLines == 1 ? "" : "s",
+                info.records, info.records == 1 ? "" : "s");
   out += line;
   if (info.malformed > 0) out += ", " + std::to_string(info.malformed) + " malformed";
   out += ".\n";
