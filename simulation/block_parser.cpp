@@ -114,32 +114,32 @@ class Reader {
     }
     return e;
   }
-  Expression Sum() {
-    Expression e = Product();
+  // One level of binary operators, left to right: the additive ones over products,
+  // the multiplicative ones over unary terms.
+  struct Operator {
+    std::string_view text;
+    Op op;
+  };
+  static constexpr Operator kAdditive[] = {{"+", Op::kAdd}, {"-", Op::kSubtract}, {"OR", Op::kOr}, {"XOR", Op::kXor}};
+  static constexpr Operator kMultiplicative[] = {
+      {"*", Op::kMultiply}, {"/", Op::kDivide}, {"AND", Op::kAnd}, {"MOD", Op::kMod}};
+  template <size_t N>
+  Expression Level(const Operator (&operators)[N], Expression (Reader::*operand)()) {
+    Expression e = (this->*operand)();
     for (;;) {
-      Op op;
-      if (Take('+')) op = Op::kAdd;
-      else if (Take('-')) op = Op::kSubtract;
-      else if (TakeWord("OR")) op = Op::kOr;
-      else if (TakeWord("XOR")) op = Op::kXor;
-      else return e;
-      e.Append(Product());
-      e.Emit(op);
+      const Operator* found = nullptr;
+      for (const Operator& o : operators)
+        if (TakeWord(o.text)) {
+          found = &o;
+          break;
+        }
+      if (found == nullptr) return e;
+      e.Append((this->*operand)());
+      e.Emit(found->op);
     }
   }
-  Expression Product() {
-    Expression e = Unary();
-    for (;;) {
-      Op op;
-      if (Take('*')) op = Op::kMultiply;
-      else if (Take('/')) op = Op::kDivide;
-      else if (TakeWord("AND")) op = Op::kAnd;
-      else if (TakeWord("MOD")) op = Op::kMod;
-      else return e;
-      e.Append(Unary());
-      e.Emit(op);
-    }
-  }
+  Expression Sum() { return Level(kAdditive, &Reader::Product); }
+  Expression Product() { return Level(kMultiplicative, &Reader::Unary); }
   Expression Unary() {
     if (Take('-')) {
       Expression e = Unary();

@@ -66,15 +66,20 @@ void ReferenceCycles::ProtectedMove(const Arguments& a, CycleContext& c) {
   if (!missing.empty())
     Alarm(kAlarmBadArguments, "MOVE WITHOUT " + missing + ": O" + std::to_string(kCycleProtectedMove) +
                                   " moves to X, Y and Z, and the call gives no " + missing);
+  const Vec3 target{a[kX].number, a[kY].number, a[kZ].number};
+  MoveProtected(target, Point(target), Feed(a, c.machine()), c);
+}
+
+void ReferenceCycles::MoveProtected(const Vec3& work, const std::string& where, double feed, CycleContext& c) {
   MachineState& m = c.machine();
-  const Vec3 target = m.ToMachine({a[kX].number, a[kY].number, a[kZ].number});
+  const Vec3 target = m.ToMachine(work);
   AxisValues axes = m.machine();
   axes[0] = target.x, axes[1] = target.y, axes[2] = target.z;
-  MachineState::Result r = m.MoveLinear(axes, TravelKind::kProtected, Feed(a, m), c.callLine());
+  MachineState::Result r = m.MoveLinear(axes, TravelKind::kProtected, feed, c.callLine());
   if (r.contact)
     Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(r.contact->feature) + " at " +
-                                    Point(m.ToWork(r.contact->centre)) + " on its way to " +
-                                    Point({a[kX].number, a[kY].number, a[kZ].number}) + " and stopped (collision)");
+                                    Point(m.ToWork(r.contact->centre)) + " on its way to " + where +
+                                    " and stopped (collision)");
 }
 
 void ReferenceCycles::SingleAxis(const Arguments& a, CycleContext& c) {
@@ -122,26 +127,19 @@ void ReferenceCycles::VectorMeasure(const Arguments& a, CycleContext& c) {
     if (!(approach > 0.0))
       Alarm(kAlarmBadArguments, "APPROACH Q" + std::to_string(approach) +
                                     ": the measuring move must start before the surface (Q above 0)");
-    const Vec3 start = m.ToMachine(point - direction * approach);
-    AxisValues axes = m.machine();
-    axes[0] = start.x, axes[1] = start.y, axes[2] = start.z;
-    MachineState::Result r = m.MoveLinear(axes, TravelKind::kProtected, Feed(a, m), c.callLine());
-    if (r.contact)
-      Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(r.contact->feature) + " at " +
-                                      Point(m.ToWork(r.contact->centre)) + " on its way to the approach point " +
-                                      Point(m.ToWork(start)) + " and stopped (collision)");
+    const Vec3 start = point - direction * approach;
+    MoveProtected(start, "the approach point " + Point(start), Feed(a, m), c);
   }
   Measure(point, direction, Feed(a, m), c);
 }
 
 void ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c) {
   MachineState& m = c.machine();
-  const AxisValues start = m.machine();
   const Vec3 here = m.WorkCentre();
   // Search from here through the point and searchBeyond() past it.
   const double reach = Dot(point - here, direction) + searchBeyond();
   const Vec3 end = m.ToMachine(here + direction * reach);
-  AxisValues axes = start;
+  AxisValues axes = m.machine();
   axes[0] = end.x, axes[1] = end.y, axes[2] = end.z;
   MachineState::Result r = m.MoveLinear(axes, TravelKind::kMeasuring, feed, c.callLine());
   if (!r.contact)
@@ -169,10 +167,7 @@ void ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double f
   m.trace().measurements.push_back(measured);
 
   // Back along the way it came.
-  MachineState::Result back = m.MoveLinear(start, TravelKind::kProtected, feed, c.callLine());
-  if (back.contact)
-    Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(back.contact->feature) +
-                                    " on its way back from the contact");
+  MoveProtected(here, "the start of the measuring move " + Point(here), feed, c);
 }
 
 }  // namespace kolvane::simulation

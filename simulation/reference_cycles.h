@@ -15,6 +15,8 @@
 // radius is read from the machine's probe radius variable. An alarm stops the run.
 #pragma once
 
+#include <string>
+
 #include "simulation/cycle_library.h"
 
 namespace kolvane::simulation {
@@ -62,6 +64,8 @@ class ReferenceCycles : public CycleLibrary {
   // beyond it; stores the result, then brings the ball back to where it started.
   void Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c);
   void RequireProbe(int program) const;
+  // A protected move to work (work coordinates); where names it in the alarm.
+  void MoveProtected(const Vec3& work, const std::string& where, double feed, CycleContext& c);
 
   CycleSetup setup_;
   bool probeOn_ = false;
