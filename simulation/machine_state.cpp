@@ -119,7 +119,8 @@ MachineState::Result MachineState::MoveLinear(const AxisValues& target, TravelKi
   if (turn > 0.0) {
     travel += turn * (std::max(part_.TableRadius(a), part_.TableRadius(b)) + length);
     char note[96];
-    std::snprintf(note, sizeof note, "line %zu: table %c to %.3f", line, part_.table().letter, TableAngle(target));
+    std::snprintf(note, sizeof note, "line %lu: table %c to %.3f", static_cast<unsigned long>(line),
+                  part_.table().letter, TableAngle(target));
     trace_.notes.push_back(note);
   }
   auto axesAt = [&](double t) {

@@ -182,3 +182,42 @@ TEST(Interpreter, MovesKeepTheirModalStateAndOffsets) {
 
 }  // namespace
 }  // namespace kolvane::simulation
+
+namespace kolvane::simulation {
+namespace {
+
+TEST(Interpreter, AMoveThatDoesNotProtectTheProbeCollides) {
+  // A face at Z0; the stylus (radius 0.1) starts at Z1 and is driven through it.
+  PartFeature face;
+  face.name = "face";
+  face.ApplyErrors({});
+  const PartModel part({face}, {});
+  ControlSetup setup;
+  setup.machine.start = {0, 0, 1};
+  setup.machine.stylusRadius = 0.1;
+  struct Case {
+    const char* program;
+    const char* described;
+  } cases[] = {
+      {"G00 X1. Y0\nG01 Z-1. F50.\n",
+       "line 2: collision: the stylus meets \"face\" at X1.0000 Y0.0000 Z0.1000 in a move that does not protect it "
+       "(G01): G01 Z-1. F50."},
+      // Incremental: half a circle about X1 Z0.5, clockwise seen from +Y, so down
+      // from X0 first; the ball meets the face where its centre is 0.1 above it.
+      {"G91 G00 Z-0.5\nG18 G02 X2. Z0 I1. K0 F10.\n",
+       "line 2: collision: the stylus meets \"face\" at X0.0835 Y0.0000 Z0.1000 in a move that does not protect it "
+       "(G02): G18 G02 X2. Z0 I1. K0 F10."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    RunResult r = RunProgram(c.program, setup, part);
+    ASSERT_TRUE(r.stop.has_value());
+    EXPECT_EQ(r.stop->kind, StopKind::kCollision);
+    EXPECT_EQ(r.stop->Describe(), c.described);
+    ASSERT_EQ(r.trace.collisions.size(), 1u);
+    EXPECT_EQ(r.trace.collisions[0].line, 2u);
+  }
+}
+
+}  // namespace
+}  // namespace kolvane::simulation

@@ -125,6 +125,8 @@ std::string StopKindName(simulation::StopKind kind) {
   return "error";
 }
 
+unsigned long Count(size_t n) { return static_cast<unsigned long>(n); }
+
 json Point3(const Vec3& p) { return json::array({p.x, p.y, p.z}); }
 
 }  // namespace
@@ -154,10 +156,10 @@ std::string FormatDryRunText(const DryRunInfo& info, const simulation::RunResult
   std::string out = "Dry run of " + info.program + " on machine " + std::to_string(info.machine) + " (" +
                     info.machineName + "), " + (info.metric ? "mm" : "inch") + ", part " + info.part + "\n";
   char line[320];
-  std::snprintf(line, sizeof line, "%s: %zu block%s, %.1f s of moves and dwells; %zu line%s printed, %zu record%s read back",
-                run.finished ? "The program ran to its end" : "The program stopped", run.steps,
-                run.steps == 1 ? "" : "s", run.seconds, run.printedLines, run.printedLines == 1 ? "" : "s",
-                info.records, info.records == 1 ? "" : "s");
+  std::snprintf(line, sizeof line, "%s: %lu block%s, %.1f s of moves and dwells; %lu line%s printed, %lu record%s read back",
+                run.finished ? "The program ran to its end" : "The program stopped", Count(run.steps),
+                run.steps == 1 ? "" : "s", run.seconds, Count(run.printedLines), run.printedLines == 1 ? "" : "s",
+                Count(info.records), info.records == 1 ? "" : "s");
   out += line;
   if (info.malformed > 0) out += ", " + std::to_string(info.malformed) + " malformed";
   out += ".\n";
@@ -182,14 +184,14 @@ std::string FormatDryRunText(const DryRunInfo& info, const simulation::RunResult
     const Fit fit = FitFeature(part, r);
     if (fit.circle) {
       std::snprintf(line, sizeof line,
-                    "  circle of %zu points: centre X%.4f Y%.4f Z%.4f, diameter %.4f (drawn: centre X%.4f Y%.4f Z%.4f, "
+                    "  circle of %lu points: centre X%.4f Y%.4f Z%.4f, diameter %.4f (drawn: centre X%.4f Y%.4f Z%.4f, "
                     "diameter %.4f; %+.4f)\n",
-                    fit.points, fit.centre.x, fit.centre.y, fit.centre.z, fit.diameter, fit.nominalCentre.x,
+                    Count(fit.points), fit.centre.x, fit.centre.y, fit.centre.z, fit.diameter, fit.nominalCentre.x,
                     fit.nominalCentre.y, fit.nominalCentre.z, fit.nominalDiameter, fit.diameter - fit.nominalDiameter);
       out += line;
     } else if (fit.height) {
-      std::snprintf(line, sizeof line, "  face of %zu points: %+.4f from the drawn face on average, flatness %.4f\n",
-                    fit.points, fit.meanHeight, fit.flatness);
+      std::snprintf(line, sizeof line, "  face of %lu points: %+.4f from the drawn face on average, flatness %.4f\n",
+                    Count(fit.points), fit.meanHeight, fit.flatness);
       out += line;
     }
   }
