@@ -3,7 +3,9 @@
 #include <new>
 
 #include "generation/controller.h"
+#include "dialects/ethernet_ctrlr.h"
 #include "dialects/scripted.h"
+#include "dialects/snk_ctrlr.h"
 #include "machines/machine_codes.h"
 
 namespace kolvane::factory {
@@ -82,8 +84,8 @@ struct ClassRow {
 // yet are constructed as the generic CController until their dialect replaces the row.
 constexpr ClassRow kClasses[] = {
     {ControllerClass::kGeneric, u"CController", &Make<generation::CController>},
-    {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<generation::CController>},
-    {ControllerClass::kSnk, u"CSnkCtrlr", &Make<generation::CController>},
+    {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<dialects::CEthernetCtrlr>},
+    {ControllerClass::kSnk, u"CSnkCtrlr", &Make<dialects::CSnkCtrlr>},
     {ControllerClass::kHaas, u"CHaas", &Make<generation::CController>},
     {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<generation::CController>},
     {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<generation::CController>},

@@ -125,7 +125,7 @@ void SimulatedController::SetMacroType(int16_t type) {
 // The pair with the fewest decimal (or binary) places that holds value exactly,
 // as a controller would store it.
 MacroPair SimulatedController::Encode(double value) const {
-  if (!std::isfinite(value)) return {0, -1};
+  if (!std::isfinite(value)) return kVacantPair;
   const int base = macro_type_ == 0 ? 10 : 2;
   const int most = macro_type_ == 0 ? 8 : 30;
   constexpr double kLimit = std::numeric_limits<int32_t>::max();
@@ -371,7 +371,7 @@ int16_t SimulatedController::cnc_rdmacro(FocasHandle handle, int16_t number, int
   if (number < 0) return Log(line, kFocasNumberError);
   if (auto error = variable_errors_.find(number); error != variable_errors_.end()) return Log(line, error->second);
   auto it = variables_.find(number);
-  MacroPair pair = it != variables_.end() ? it->second : MacroPair{0, -1};
+  MacroPair pair = it != variables_.end() ? it->second : kVacantPair;
   *record = {};
   record->number = number;
   record->mcr_val = pair.mcr_val;

@@ -12,6 +12,9 @@
 // next three cnc_rdmacro calls answer busy without doing anything else; connection
 // refusals and a full download buffer are injected the same way.
 //
+// A ProgramPlayer (program_player.h) runs a part program on these variables, as the
+// controller would while the host reads them over FOCAS.
+//
 // The class lives in the shared library kolvane_focas_sim, which also exports the C
 // calls of the contract over one shared instance (Shared()); pointing
 // KOLVANE_FOCAS_LIBRARY at that library connects the FOCAS classes to it.
@@ -45,6 +48,8 @@ struct MacroPair {
   int16_t dec_val;
   bool operator==(const MacroPair&) const = default;
 };
+// The pair that a vacant variable reads as.
+inline constexpr MacroPair kVacantPair = {0, -1};
 
 class KOLVANE_EXPORT SimulatedController final : public FocasLibrary {
  public:

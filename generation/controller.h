@@ -289,6 +289,13 @@ class CController : public interactive::ChannelOwner {
   // a record.
   HRESULT DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult);
 
+  // DefaultInchMMTest with mismatchRecord as the text that hands over error record 6
+  // (the base prints it: POPEN, the DPRNT of record 6 with error number 95, PCLOS)
+  // between the units check and the jump to the program end. E_POINTER for a null
+  // output or without a record; E_FAIL (no text) when UnitsMacro or UnitsAddress is
+  // below 1.
+  HRESULT DefaultInchMMTestWith(std::u16string_view mismatchRecord, BSTR* pResult);
+
   // ProgramName with afterEachRecord appended after every DPRNT line of the record
   // (the base appends nothing; a dwell gives a slow port time to print). E_POINTER
   // for a null output or without a record.

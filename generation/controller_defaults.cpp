@@ -47,8 +47,8 @@ HRESULT CController::DefaultEndProgram(BSTR* pResult) { return DefaultEndProgram
 
 HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  std::u16string out = Format("%s\r\n", record_->DisableProbeString);
-  if (!record_->ProgramEndString.empty()) AppendFormat(out, "%s\r\n", record_->ProgramEndString);
+  std::u16string out;
+  AppendProgramEndStrings(out, *record_);
   if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
     AppendSupportMacro2D(out, *record_, lines);
     AppendSupportMacro1D(out, *record_, lines);
@@ -144,6 +144,14 @@ HRESULT CController::DefaultEnableProbe(BSTR* pResult) {
 
 HRESULT CController::DefaultInchMMTest(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  std::u16string mismatch = u"POPEN\r\n";
+  AppendFormat(mismatch, "DPRNT[%d*%d*%d]\r\n", kRecordError, record_->MachineID, kErrorUnitsMismatch);
+  mismatch += u"PCLOS\r\n";
+  return DefaultInchMMTestWith(mismatch, pResult);
+}
+
+HRESULT CController::DefaultInchMMTestWith(std::u16string_view mismatchRecord, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const int32_t um = record_->UnitsMacro;
   const int32_t ua = record_->UnitsAddress;
   if (um < 1 || ua < 1) return E_FAIL;
@@ -152,9 +160,7 @@ HRESULT CController::DefaultInchMMTest(BSTR* pResult) {
     AppendFormat(out, "IF[#%d GE 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
   else
     AppendFormat(out, "IF[#%d LT 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
-  out += u"POPEN\r\n";
-  AppendFormat(out, "DPRNT[%d*%d*%d]\r\n", kRecordError, record_->MachineID, kErrorUnitsMismatch);
-  out += u"PCLOS\r\n";
+  out += mismatchRecord;
   AppendFormat(out, "GOTO %d (END PROGRAM, UNITS MISMATCH)\r\n", kEndProgramLabel);
   AppendFormat(out, "N%d (REST OF PROGRAM)\r\n", kRestOfProgramLabel);
   return ReturnBstr(pResult, out);

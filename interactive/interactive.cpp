@@ -20,15 +20,9 @@ using machines::kAxisX;
 using machines::kAxisY;
 using machines::kAxisZ;
 
-// A rotation correction above this value carries the rotation marker (10000 added
-// by the host) and is not a plain correction; the program channel leaves it out.
-constexpr double kMarkedRotation = 9000.0;
-
-// The last tool number the correction program accepts (the first is 1).
-constexpr int32_t kLastTool = 200;
-
 // Appends the correction line of one axis (WriteOffsetLine). Nothing is written for
-// a marked rotation, an axis the machine lacks, or a zero correction.
+// a marked rotation (not a plain correction), an axis the machine lacks, or a zero
+// correction.
 void AppendOffsetLine(std::u16string& text, const ChannelOwner& owner, size_t axis, int64_t base, double value) {
   if (axis >= kAxisA && value > kMarkedRotation) return;
   int16_t pos = owner.AxisPosition(axis);

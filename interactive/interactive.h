@@ -8,6 +8,7 @@
 // the controller points it at every record it attaches later (FollowRecord).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "interactive/channel_owner.h"
@@ -15,6 +16,21 @@
 #include "platform/com.h"
 
 namespace kolvane::interactive {
+
+// A rotation correction above kMarkedRotation carries the host's rotation marker:
+// kRotationMarker added to the value.
+inline constexpr double kMarkedRotation = 9000.0;
+inline constexpr double kRotationMarker = 10000.0;
+
+// Takes a marked rotation back to its value; true when it was marked.
+inline bool UnmarkRotation(double& rotation) {
+  if (rotation <= kMarkedRotation) return false;
+  rotation -= kRotationMarker;
+  return true;
+}
+
+// The tool numbers of the FANUC-style offset tables: 1 to kLastTool.
+inline constexpr int32_t kLastTool = 200;
 
 class CInteractive {
  public:

@@ -29,10 +29,6 @@ constexpr char16_t kReadVariableKind = u'R';
 constexpr std::u16string_view kFilePrefix = u"#f:";
 constexpr char kExchangeFolder[] = "req";
 
-// A rotation above this carries the host's marker of 10000.
-constexpr double kMarkedRotation = 9000.0;
-constexpr double kRotationMarker = 10000.0;
-
 // The longest first line of a reply that is read.
 constexpr size_t kReplyLineLimit = 510;
 
@@ -46,13 +42,6 @@ void AppendRequestValue(std::u16string& record, double value) {
     record += u" #";
   else
     platform::AppendFormat(record, " %12.6lf", value);
-}
-
-// Takes a marked rotation back to its value; true when it was marked.
-bool Unmark(double& rotation) {
-  if (rotation <= kMarkedRotation) return false;
-  rotation -= kRotationMarker;
-  return true;
 }
 
 std::u16string LocalTimeStamp() {
@@ -139,7 +128,7 @@ HRESULT CInteractiveFile::UpdateWorkOffset(std::u16string_view gcode, std::u16st
                                            double dy, double dx) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
   if (HasLineBreak(gcode) || HasLineBreak(progname) || HasLineBreak(file)) return E_FAIL;
-  const bool markedX = Unmark(rx), markedY = Unmark(ry), markedZ = Unmark(rz);
+  const bool markedX = UnmarkRotation(rx), markedY = UnmarkRotation(ry), markedZ = UnmarkRotation(rz);
   const bool marked = markedX || markedY || markedZ;
   std::u16string record = platform::Format("%d %d %d %s %s %s", kWorkOffsetRequest, record_->MachineID,
                                            JournalFlag(), gcode, progname, file);
