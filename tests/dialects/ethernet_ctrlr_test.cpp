@@ -189,11 +189,20 @@ TEST_F(EthernetTest, ProgramEndWithTheFocasSupportMacro) {
   EXPECT_NE(out.str().find(u"#519 = #5061\r\n#520 = #5063\r\n"), std::u16string::npos);
 }
 
-// Family 2: the FOCAS macro, then the Ethernet forms of the 2D and 1D macros.
+// Family 2: the FOCAS macro, then the Ethernet forms of the 2D and 1D macros; the 1D
+// macro differs from the base dialect's in its first line only.
 TEST_F(EthernetTest, ProgramEndOfFamilyTwo) {
   record.DisableProbeString = u"N9999\r\nG65P9833\r\nM30";
   record.MacroType = 2;
   Attach();
+  generation::CController base;
+  ASSERT_EQ(base.SetMachineDef(machines::AddressOf(&record)), S_OK);
+  platform::Bstr baseEnd;
+  ASSERT_EQ(base.DefaultEndProgram(baseEnd.out()), S_OK);
+  const std::u16string baseHeader1D = u"O9001(ORVANT 1D SUPPORT MACRO)\r\n";
+  const size_t baseLines1D = baseEnd.str().find(baseHeader1D);
+  ASSERT_NE(baseLines1D, std::u16string::npos);
+
   const std::u16string expected =
       std::u16string(kEndStart) +
       u"O9000 (ORVANT FOCAS SUPPORT)\r\nN1\r\nG4P10\r\nIF[#510NE0]GOTO1\r\n"
@@ -204,38 +213,11 @@ TEST_F(EthernetTest, ProgramEndOfFamilyTwo) {
       u"#125 = #125 - #33*SIN[#1]\r\n"
       u"#126 = #126 - #116 + #33\r\n"
       u"M99\r\n"
-      u"O9001(ORVANT 1D SUPPORT)\r\n"
-      u"#33 = [#501+#502]/2.0\r\n"
-      u"#32=#33\r\n"
-      u"IF[#24 EQ #0]GOTO 20\r\n"
-      u"G65P9811X#24\r\n"
-      u"IF[[#5041-#24] GT 0] GOTO 12\r\n"
-      u"#30=-#501 (NEG X MOVE)\r\n"
-      u"#32=-#32\r\n"
-      u"GOTO 15\r\n"
-      u"N12 #30=#501 (POS X MOVE)\r\n"
-      u"N15 #124=#124+#503+#30-#32\r\n"
-      u"#125=#125+#504\r\n"
-      u"GOTO 90\r\n"
-      u"N20 (Y OR Z PROBING)\r\n"
-      u"IF[#25 EQ #0]GOTO 30\r\n"
-      u"G65P9811Y#25\r\n"
-      u"IF[[#5042-#25]GT 0] GOTO 22\r\n"
-      u"#30=-#502\r\n"
-      u"#32=-#32\r\n"
-      u"GOTO 25\r\n"
-      u"N22 #30=#502\r\n"
-      u"N25 #125=#125+#504+#30-#32\r\n"
-      u"#124=#124+#503\r\n"
-      u"GOTO 90\r\n"
-      u"N30\r\n"
-      u"G65P9811Z#26\r\n"
-      u"#124=#124+#503\r\n"
-      u"#125=#125+#504\r\n"
-      u"N90\r\n"
-      u"#126=#126-#116+#33\r\n"
-      u"M99\r\n";
+      u"O9001(ORVANT 1D SUPPORT)\r\n" +
+      baseEnd.str().substr(baseLines1D + baseHeader1D.size());
   EXPECT_EQ(Text([&](BSTR* o) { return controller.DefaultEndProgram(o); }), (TextResult{S_OK, expected}));
+  EXPECT_NE(expected.find(u"N15 #124=#124+#503+#30-#32\r\n"), std::u16string::npos);
+  EXPECT_TRUE(expected.ends_with(u"N90\r\n#126=#126-#116+#33\r\nM99\r\n"));
 }
 
 // Every operation that reads the record wants one; a null output is E_POINTER.

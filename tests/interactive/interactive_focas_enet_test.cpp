@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "focas/focas_classes.h"
 #include "tests/focas/focas_fixture.h"
 #include "tests/interactive/channel_fixture.h"
