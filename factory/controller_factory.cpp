@@ -3,6 +3,9 @@
 #include <new>
 
 #include "generation/controller.h"
+#include "dialects/mazak.h"
+#include "dialects/mazak_integrex.h"
+#include "dialects/okuma.h"
 #include "dialects/scripted.h"
 #include "machines/machine_codes.h"
 
@@ -91,10 +94,10 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},
     {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<generation::CController>},
-    {ControllerClass::kMazak, u"CMazak", &Make<generation::CController>},
-    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
+    {ControllerClass::kMazak, u"CMazak", &Make<dialects::CMazak>},
+    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<dialects::CMazakIntegrex>},
     {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},
-    {ControllerClass::kOkuma, u"COkuma", &Make<generation::CController>},
+    {ControllerClass::kOkuma, u"COkuma", &Make<dialects::COkuma>},
     {ControllerClass::kScripted, u"CScripted", &MakeScripted},
 };
 

@@ -81,7 +81,9 @@ class OkumaMazakHost : public ::testing::Test {
   }
   void TearDown() override {
     if (generate_ != nullptr) generate_->Release();
-    if (defaults_ != nullptr) EXPECT_EQ(defaults_->Release(), 0u);
+    if (defaults_ != nullptr) {
+      EXPECT_EQ(defaults_->Release(), 0u);
+    }
     fs::current_path(previous_);
     fs::remove_all(dir_);
   }

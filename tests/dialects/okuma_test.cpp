@@ -6,13 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "interactive/interactive_file_okuma.h"
-#include "interactive/interactive_okuma.h"
 #include "platform/bstr.h"
 #include "platform/user_message.h"
 #include "tests/generation/controller_fixture.h"
@@ -30,7 +27,7 @@ TextResult Ok(std::u16string text) { return {S_OK, std::move(text)}; }
 TextResult Fails(HRESULT hr) { return {hr, u""}; }
 
 // A millimetre machine 7 on a serial line, probing subprograms from 9000.
-class OkumaTest : public ::testing::Test {
+class OkumaTest : public generation::testing::ControllerFixture<COkuma> {
  protected:
   OkumaTest() {
     record.MachineID = 7;
@@ -41,26 +38,20 @@ class OkumaTest : public ::testing::Test {
     record.ReqMeasString = u"CALL O9007 PX=%X PY=%Y PZ=%Z PF=%F";
     record.ReqMeasStringZ = u"CALL OO10 PMOD=3 PEI=%z\r\n";
   }
-  void Attach() { ASSERT_EQ(okuma.SetMachineDef(AddressOf(&record)), S_OK); }
+  // Calls op on the controller and takes its result and text.
   TextResult Text(const OkumaOp& op) {
-    return CallText([&](BSTR* out) { return op(okuma, out); });
+    return CallText([&](BSTR* out) { return op(controller, out); });
   }
   // The operation's output is null after a failure (not merely empty).
   bool LeavesNull(const OkumaOp& op) {
     BSTR out = reinterpret_cast<BSTR>(1);
-    HRESULT hr = op(okuma, &out);
+    HRESULT hr = op(controller, &out);
     if (hr == S_OK) {
       platform::Bstr::Adopt(out);
       return false;
     }
     return out == nullptr;
   }
-  TextResult StoredPoint() {
-    return Text([](COkuma& c, BSTR* o) { return c.OutputStoredPointBC(1, 2, 3, o); });
-  }
-
-  machines::MachineDefinition record;
-  COkuma okuma;
 };
 
 struct TextCase {
@@ -70,18 +61,18 @@ struct TextCase {
 };
 
 TEST_F(OkumaTest, ConstructorValues) {
-  EXPECT_EQ(okuma.FamilyName(), u"Okuma");
+  EXPECT_EQ(controller.FamilyName(), u"Okuma");
   LONG value = 0;
-  ASSERT_EQ(okuma.get_MacroTypes(&value), S_OK);
+  ASSERT_EQ(controller.get_MacroTypes(&value), S_OK);
   EXPECT_EQ(value, 64);
-  ASSERT_EQ(okuma.get_LiveUpdate(&value), S_OK);
+  ASSERT_EQ(controller.get_LiveUpdate(&value), S_OK);
   EXPECT_EQ(value, 1);
-  ASSERT_EQ(okuma.get_ProbingAxes(&value), S_OK);
+  ASSERT_EQ(controller.get_ProbingAxes(&value), S_OK);
   EXPECT_EQ(value, 5);
   record.MacroType = 4;
   Attach();
   EXPECT_EQ(record.MacroType, 64);  // settled to the one family Okuma supports
-  EXPECT_EQ(okuma.MacroFamily(), 64);
+  EXPECT_EQ(controller.MacroFamily(), 64);
 }
 
 TEST_F(OkumaTest, DefaultTextsOnASerialLine) {
@@ -169,33 +160,33 @@ TEST_F(OkumaTest, DefaultTextsInFileMode) {
 TEST_F(OkumaTest, NumericDefaults) {
   Attach();
   UINT x = 0, y = 0, z = 0;
-  ASSERT_EQ(okuma.DefaultMeasurementAddress(&x, &y, &z), S_OK);
+  ASSERT_EQ(controller.DefaultMeasurementAddress(&x, &y, &z), S_OK);
   EXPECT_EQ((std::vector<UINT>{x, y, z}), (std::vector<UINT>{1, 1, 1}));
   INT radius = -1;
-  ASSERT_EQ(okuma.DefaultProbeRadiusAddress(&radius), S_OK);
+  ASSERT_EQ(controller.DefaultProbeRadiusAddress(&radius), S_OK);
   EXPECT_EQ(radius, 0);
   for (auto [inchmm, expected] : {std::pair{1, 1.0}, std::pair{0, 0.0}}) {
     UINT macro = 9, address = 9;
     double units = -1;
-    ASSERT_EQ(okuma.DefaultUnits(inchmm, &macro, &units, &address), S_OK);
+    ASSERT_EQ(controller.DefaultUnits(inchmm, &macro, &units, &address), S_OK);
     EXPECT_EQ(macro, 0u);
     EXPECT_EQ(address, 1u);
     EXPECT_EQ(units, expected);
   }
   LONG flag = -1;
-  ASSERT_EQ(okuma.DropIsNeeded(&flag), S_OK);
+  ASSERT_EQ(controller.DropIsNeeded(&flag), S_OK);
   EXPECT_EQ(flag, 1);
   INT type = -1;
-  ASSERT_EQ(okuma.PointReturnType(&type), S_OK);
+  ASSERT_EQ(controller.PointReturnType(&type), S_OK);
   EXPECT_EQ(type, 1);
-  ASSERT_EQ(okuma.MeasureIntoPartNeeded(&flag), S_OK);
+  ASSERT_EQ(controller.MeasureIntoPartNeeded(&flag), S_OK);
   EXPECT_EQ(flag, 1);  // as the base: family 64 measures into the part
   EXPECT_EQ(Text([](COkuma& c, BSTR* o) { return c.DefaultInchMMTest(o); }), Ok(u"G21\r\n"));
   record.Units = 0;
   EXPECT_EQ(Text([](COkuma& c, BSTR* o) { return c.DefaultInchMMTest(o); }), Ok(u"G20\r\n"));
   record.InterfaceType = 4;
   EXPECT_EQ(Text([](COkuma& c, BSTR* o) { return c.DefaultInterfaceConnection(o); }), Ok(u"Not Implemented"));
-  EXPECT_EQ(okuma.DefaultInterfaceConnection(nullptr), E_FAIL);
+  EXPECT_EQ(controller.DefaultInterfaceConnection(nullptr), E_FAIL);
 }
 
 TEST_F(OkumaTest, PrecisionKeepsSumsOfSixToEight) {
@@ -211,13 +202,13 @@ TEST_F(OkumaTest, PrecisionKeepsSumsOfSixToEight) {
   for (const Case& c : cases) {
     record.Units = c.units;
     UINT left = c.left, right = c.right;
-    ASSERT_EQ(okuma.DefaultPrecision(&left, &right), S_OK);
+    ASSERT_EQ(controller.DefaultPrecision(&left, &right), S_OK);
     EXPECT_EQ(left, c.expectLeft) << c.left << "," << c.right;
     EXPECT_EQ(right, c.expectRight) << c.left << "," << c.right;
   }
   UINT value = 4;
-  EXPECT_EQ(okuma.DefaultPrecision(nullptr, &value), E_FAIL);
-  EXPECT_EQ(okuma.DefaultPrecision(&value, nullptr), E_FAIL);
+  EXPECT_EQ(controller.DefaultPrecision(nullptr, &value), E_FAIL);
+  EXPECT_EQ(controller.DefaultPrecision(&value, nullptr), E_FAIL);
 }
 
 // MacroBase without a number, or one whose sum with the subprogram's offset leaves
@@ -298,9 +289,10 @@ TEST_F(OkumaTest, WorkOffsetNameSelectsTheFixtureOffsetRecord) {
   // "H" without a positive number: no record, and the fixture offset is cleared.
   for (const char16_t* name : {u"H", u"H0", u"HX", u"H-2"}) {
     EXPECT_EQ(Text([&](COkuma& c, BSTR* o) { return c.DefaultWorkOffsetName(name, o); }).hr, S_OK);
-    EXPECT_EQ(Text([](COkuma& c, BSTR* o) { return c.DefaultWorkOffset(o); }), Ok(u"")) << name;
+    EXPECT_EQ(Text([](COkuma& c, BSTR* o) { return c.DefaultWorkOffset(o); }), Ok(u""));
+    EXPECT_EQ(controller.FixtureOffsetNumber(), 0);
   }
-  EXPECT_EQ(okuma.DefaultWorkOffsetName(u"H1", nullptr), E_POINTER);
+  EXPECT_EQ(controller.DefaultWorkOffsetName(u"H1", nullptr), E_POINTER);
 }
 
 TEST_F(OkumaTest, StoredPointRecords) {
@@ -349,7 +341,9 @@ TEST_F(OkumaTest, StoredPointRecords) {
       ASSERT_EQ(fresh.DefaultWorkOffsetName(c.workOffset, ignored.out()), S_OK);
       ASSERT_EQ(fresh.DefaultWorkOffset(platform::Bstr().out()), S_OK);
     }
-    if (c.measType >= 0) ASSERT_EQ(fresh.Measure(1, 2, 3, 0, 0, -1, 100, 2, 2, c.measType, ignored.out()), S_OK);
+    if (c.measType >= 0) {
+      ASSERT_EQ(fresh.Measure(1, 2, 3, 0, 0, -1, 100, 2, 2, c.measType, ignored.out()), S_OK);
+    }
     EXPECT_EQ(CallText([&](BSTR* o) { return fresh.OutputStoredPointBC(1, 2, 3, o); }), Ok(c.expected));
   }
 }
@@ -510,10 +504,10 @@ TEST_F(OkumaTest, HostTextInProgramLines) {
 TEST_F(OkumaTest, StoredPointEndsAnEdgeMeasurement) {
   Attach();
   platform::Bstr text;
-  ASSERT_EQ(okuma.MeasureEdge(1, 2, 3, 1, 0, 0, 100, 2, 2, 3, text.out()), S_OK);
+  ASSERT_EQ(controller.MeasureEdge(1, 2, 3, 1, 0, 0, 100, 2, 2, 3, text.out()), S_OK);
   EXPECT_EQ(text.str(), u"G65P9041X1.000Y2.000Z3.000I1.00000J0.00000K0.00000");
-  ASSERT_EQ(okuma.OutputStoredPointBC(1, 2, 3, platform::Bstr().out()), S_OK);
-  EXPECT_EQ(okuma.EdgeMode(), 0);
+  ASSERT_EQ(controller.OutputStoredPointBC(1, 2, 3, platform::Bstr().out()), S_OK);
+  EXPECT_EQ(controller.EdgeMode(), 0);
   EXPECT_EQ(Text([](COkuma& c, BSTR* o) { return c.Measure(1, 2, 3, 1, 0, 0, 100, 2, 2, 3, o); }),
             Ok(u"CALL O9007 PX=1.000 PY=2.000 PZ=3.000 PF=100.0"));
 }
@@ -533,13 +527,13 @@ TEST_F(OkumaTest, WithoutRecordOrOutput) {
   for (const auto& [name, op] : needRecord) EXPECT_EQ(Text(op).hr, E_POINTER) << name;
   LONG flag = 0;
   INT type = 0;
-  EXPECT_EQ(okuma.DropIsNeeded(&flag), E_POINTER);
-  EXPECT_EQ(okuma.PointReturnType(&type), E_POINTER);
-  EXPECT_EQ(okuma.SetMachineDef(nullptr), E_POINTER);
+  EXPECT_EQ(controller.DropIsNeeded(&flag), E_POINTER);
+  EXPECT_EQ(controller.PointReturnType(&type), E_POINTER);
+  EXPECT_EQ(controller.SetMachineDef(nullptr), E_POINTER);
   Attach();
-  EXPECT_EQ(okuma.DefaultProgramFinish(nullptr), E_POINTER);
-  EXPECT_EQ(okuma.OutputStoredPointBC(1, 2, 3, nullptr), E_POINTER);
-  EXPECT_EQ(okuma.DropIsNeeded(nullptr), E_POINTER);
+  EXPECT_EQ(controller.DefaultProgramFinish(nullptr), E_POINTER);
+  EXPECT_EQ(controller.OutputStoredPointBC(1, 2, 3, nullptr), E_POINTER);
+  EXPECT_EQ(controller.DropIsNeeded(nullptr), E_POINTER);
 }
 
 }  // namespace

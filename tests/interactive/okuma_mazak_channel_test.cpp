@@ -17,16 +17,16 @@
 namespace kolvane::interactive {
 namespace {
 
-using testing::OffsetTableController;
+using testing::OffsetTableOwner;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-using Make = std::function<std::unique_ptr<CInteractive>(machines::MachineDefinition*, generation::CController*)>;
+using Make = std::function<std::unique_ptr<CInteractive>(machines::MachineDefinition*, ChannelOwner*)>;
 
 template <class T>
 Make MakeChannel() {
-  return [](machines::MachineDefinition* r, generation::CController* c) { return std::make_unique<T>(r, c); };
+  return [](machines::MachineDefinition* r, ChannelOwner* o) { return std::make_unique<T>(r, o); };
 }
 
 const std::pair<const char*, Make> kChannels[] = {
@@ -39,21 +39,21 @@ struct Fixture {
   Fixture() {
     record.WearDiameter = 2600;
     record.WearLength = 2000;
-    EXPECT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
+    owner.Attach(record);
   }
   TempDir dir;
   machines::MachineDefinition record;
-  OffsetTableController controller;
+  OffsetTableOwner owner;
 };
 
 TEST(OkumaMazakProgramChannels, WriteTheCorrectionProgram) {
   for (const auto& [name, make] : kChannels) {
     SCOPED_TRACE(name);
     Fixture f;
-    auto channel = make(&f.record, &f.controller);
+    auto channel = make(&f.record, &f.owner);
     const auto wo = f.dir.path() / "WO.NC";
     ASSERT_EQ(channel->UpdateWorkOffset(u"G55", u"1000", wo.u16string(), 0.5, 0, 9000.5, -0.1, 0, 0.25), S_OK);
-    EXPECT_EQ(f.controller.lastOffset, u"G55");
+    EXPECT_EQ(f.owner.lastOffset, u"G55");
     EXPECT_EQ(ReadFile(wo),
               "O1000\r\n#5241 = #5241 +   0.2500\r\n#5243 = #5243 -   0.1000\r\n#5246 = #5246 +   0.5000\r\nM30\r\n");
     const auto to = f.dir.path() / "TO.NC";
@@ -87,7 +87,7 @@ TEST(OkumaMazakProgramChannels, RefusedCallsLeaveAnExistingFileUntouched) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(name) + ": " + c.what);
       Fixture f;
-      auto channel = make(&f.record, &f.controller);
+      auto channel = make(&f.record, &f.owner);
       const auto file = f.dir.path() / "OLD.NC";
       WriteFile(file, before);
       EXPECT_EQ(c.call(*channel, file.u16string()), E_FAIL);
