@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+// The host's declarations come before the library's headers, which bring in the
+// system's COM macros on Windows.
+#include "tests/factory/host_interfaces.h"
+
 #include "machines/machine_store.h"
 #include "machines/settings_database.h"
-#include "tests/factory/host_interfaces.h"
 #include "tests/support/portable.h"
 
 namespace fs = std::filesystem;
