@@ -3,6 +3,7 @@
 #include <new>
 
 #include "generation/controller.h"
+#include "dialects/heidenhain.h"
 #include "dialects/mazak.h"
 #include "dialects/mazak_integrex.h"
 #include "dialects/okuma.h"
@@ -93,7 +94,7 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},
-    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<generation::CController>},
+    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<dialects::CHeidenhain>},
     {ControllerClass::kMazak, u"CMazak", &Make<dialects::CMazak>},
     {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<dialects::CMazakIntegrex>},
     {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},

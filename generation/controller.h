@@ -274,14 +274,13 @@ class CController : public interactive::ChannelOwner {
   // The working text some dialects keep between operations (a work-offset name).
   const std::u16string& DialectText() const { return dialectText_; }
   void SetDialectText(std::u16string text) { dialectText_ = std::move(text); }
-  // Ends an edge measurement once its stored point is written: edge mode 2 (edge)
-  // becomes 0; edge mode 1 (edge surface) stays. Every OutputStoredPointBC calls it
-  // after formatting its record.
+  // Returns the next label and advances it (WaitLocalVariableZero).
+  int32_t TakeLabel() { return nextLabel_++; }
+  // Ends an edge measurement once its point has been reported (OutputStoredPointBC):
+  // edge mode 2 goes back to 0; edge mode 1 stays.
   void EndEdgeMeasurement() {
     if (edgeMode_ == 2) edgeMode_ = 0;
   }
-  // Returns the next label and advances it (WaitLocalVariableZero).
-  int32_t TakeLabel() { return nextLabel_++; }
 
   // ---- Shared generation steps, parameterised by what the dialects change ----
 
