@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mazak_handshake_texts.h"
 #include "platform/bstr.h"
 #include "tests/generation/controller_fixture.h"
 #include "tests/support/portable.h"
@@ -28,16 +29,8 @@ TextResult Ok(std::u16string text) { return {S_OK, std::move(text)}; }
 TextResult Fails(HRESULT hr) { return {hr, u""}; }
 using IntegrexOp = std::function<HRESULT(CMazakIntegrex&, BSTR*)>;
 
-// The handshake with the record's default numbers, as in the Mazak tests.
-std::u16string HandshakeStart(char16_t flag) {
-  return u"#611 = " + std::u16string(1, flag) +
-         u"\r\n#1134 = #3012 + 1000000\r\n#112 = 0.\r\nN1\r\n#112 = #112 + 1.\r\nIF[#112GT10.]GOTO2\r\n"
-         u"G04P1000\r\nIF[#1134NE#1034]GOTO1\r\nGOTO3\r\nN2\r\n#3000 = 1003 (ZAVODUZEDAZA_NOT_RUNNING)\r\n"
-         u"M30\r\nN3\r\n#611 = 0\r\n";
-}
-const std::u16string kHandshakeEnd =
-    u"#1134 = 0\r\nIF[#111LT1.]GOTO10001\r\nG04P3000\r\n#1134 = 22222222\r\nN10000\r\nG04P100\r\n"
-    u"IF[#1134NE#1034]GOTO10000\r\nG65P7011\r\nN10001\r\n#1134 = 0\r\n";
+using testing::HandshakeStart;
+using testing::kHandshakeEnd;
 const std::u16string kLowerHead = u"P3\r\nM30\r\nG109L2\r\nP1\r\n(MOVE_LOWER_Z_SAFE)\r\nP2\r\nP3\r\n";
 const std::u16string kLoadProbeTail = u"G10.9X0\r\nG90G80G40\r\nT5M06\r\n#111 = 0.\r\n";
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialects/mazak_integrex.h"
+#include "mazak_handshake_texts.h"
 #include "platform/bstr.h"
 #include "tests/generation/controller_fixture.h"
 #include "tests/support/portable.h"
@@ -27,38 +28,8 @@ using machines::AddressOf;
 TextResult Ok(std::u16string text) { return {S_OK, std::move(text)}; }
 TextResult Fails(HRESULT hr) { return {hr, u""}; }
 
-// The handshake texts with the record's default numbers: settings flag #611
-// (SettingsBase 600 + 11), update-pending #111 and timeout counter #112
-// (VariablesBase 100 + 11, + 12), handshake variables #1134 and #1034, macros from
-// 7000.
-std::u16string HandshakeStart(char16_t flag) {
-  return u"#611 = " + std::u16string(1, flag) +
-         u"\r\n"
-         u"#1134 = #3012 + 1000000\r\n"
-         u"#112 = 0.\r\n"
-         u"N1\r\n"
-         u"#112 = #112 + 1.\r\n"
-         u"IF[#112GT10.]GOTO2\r\n"
-         u"G04P1000\r\n"
-         u"IF[#1134NE#1034]GOTO1\r\n"
-         u"GOTO3\r\n"
-         u"N2\r\n"
-         u"#3000 = 1003 (ZAVODUZEDAZA_NOT_RUNNING)\r\n"
-         u"M30\r\n"
-         u"N3\r\n"
-         u"#611 = 0\r\n";
-}
-const std::u16string kHandshakeEnd =
-    u"#1134 = 0\r\n"
-    u"IF[#111LT1.]GOTO10001\r\n"
-    u"G04P3000\r\n"
-    u"#1134 = 22222222\r\n"
-    u"N10000\r\n"
-    u"G04P100\r\n"
-    u"IF[#1134NE#1034]GOTO10000\r\n"
-    u"G65P7011\r\n"
-    u"N10001\r\n"
-    u"#1134 = 0\r\n";
+using testing::HandshakeStart;
+using testing::kHandshakeEnd;
 
 template <class T>
 std::unique_ptr<T> MakeDialect(const fs::path& directory);

@@ -13,6 +13,7 @@
 #include "tests/factory/host_interfaces.h"
 
 #include "machines/machine_store.h"
+#include "mazak_handshake_texts.h"
 #include "machines/settings_database.h"
 #include "tests/support/portable.h"
 
@@ -164,15 +165,8 @@ TEST_F(OkumaMazakHost, OkumaProgram) {
             u"IF[LVAR NE 1]N10000\r\nCALL OCNCU\r\nN10001\r\nM2\r\n");
 }
 
-const std::u16string kHandshakeEnd =
-    u"#1134 = 0\r\nIF[#111LT1.]GOTO10001\r\nG04P3000\r\n#1134 = 22222222\r\nN10000\r\nG04P100\r\n"
-    u"IF[#1134NE#1034]GOTO10000\r\nG65P7011\r\nN10001\r\n#1134 = 0\r\n";
-std::u16string HandshakeStart(char16_t flag) {
-  return u"#611 = " + std::u16string(1, flag) +
-         u"\r\n#1134 = #3012 + 1000000\r\n#112 = 0.\r\nN1\r\n#112 = #112 + 1.\r\nIF[#112GT10.]GOTO2\r\n"
-         u"G04P1000\r\nIF[#1134NE#1034]GOTO1\r\nGOTO3\r\nN2\r\n#3000 = 1003 (ZAVODUZEDAZA_NOT_RUNNING)\r\n"
-         u"M30\r\nN3\r\n#611 = 0\r\n";
-}
+using kolvane::dialects::testing::HandshakeStart;
+using kolvane::dialects::testing::kHandshakeEnd;
 
 TEST_F(OkumaMazakHost, MazakProgram) {
   Open(kMazakId);
