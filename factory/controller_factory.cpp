@@ -5,6 +5,9 @@
 #include "generation/controller.h"
 #include "dialects/ethernet_ctrlr.h"
 #include "dialects/heidenhain.h"
+#include "dialects/mazak.h"
+#include "dialects/mazak_integrex.h"
+#include "dialects/okuma.h"
 #include "dialects/scripted.h"
 #include "dialects/snk_ctrlr.h"
 #include "machines/machine_codes.h"
@@ -94,10 +97,10 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},
     {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<dialects::CHeidenhain>},
-    {ControllerClass::kMazak, u"CMazak", &Make<generation::CController>},
-    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
+    {ControllerClass::kMazak, u"CMazak", &Make<dialects::CMazak>},
+    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<dialects::CMazakIntegrex>},
     {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},
-    {ControllerClass::kOkuma, u"COkuma", &Make<generation::CController>},
+    {ControllerClass::kOkuma, u"COkuma", &Make<dialects::COkuma>},
     {ControllerClass::kScripted, u"CScripted", &MakeScripted},
 };
 

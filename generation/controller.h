@@ -238,6 +238,24 @@ class CController : public interactive::ChannelOwner {
   // before the first ":" or "," followed by ":" ("COM2,9600,N,8,1" gives "COM2:"),
   // "COM1:" when that text is empty. Does nothing without a record.
   void NameSerialDevice();
+  // The attach of the dialects that choose among their own two channels only
+  // (Okuma, Mazak, Integrex), made by makeProgram (their correction-program
+  // channel) and makeFile (their file-exchange variant). E_POINTER for a null
+  // record, which changes nothing. Otherwise AttachRecord, then: a file-exchange
+  // ConnectionText replaces any channel by the program channel; else, only when
+  // there is no channel yet, InterfaceType 16 installs the file variant and any
+  // other the program channel, whose serial device it names. Then
+  // SettleMacroFamily. Unlike the base channel choice, "#f:" never gives a file
+  // channel here.
+  using ChannelMaker = std::unique_ptr<interactive::CInteractive> (*)(machines::MachineDefinition* record,
+                                                                       interactive::ChannelOwner* owner);
+  HRESULT AttachWithOwnChannels(LONG* newVal, ChannelMaker makeProgram, ChannelMaker makeFile);
+  // The ChannelMaker of a channel class (whose header the caller includes).
+  template <class Channel>
+  static std::unique_ptr<interactive::CInteractive> MakeChannel(machines::MachineDefinition* record,
+                                                                interactive::ChannelOwner* owner) {
+    return std::make_unique<Channel>(record, owner);
+  }
   // Replaces the channel (the old one is deleted once the new one is in place).
   // Dialect attaches install their own channel before calling the base
   // SetMachineDef, which then keeps it (a "#f:" connection still replaces it by the

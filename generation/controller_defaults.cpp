@@ -87,8 +87,7 @@ HRESULT CController::DefaultMeasurePointBCTPZ(BSTR* pResult) {
 
 HRESULT CController::DefaultMoveRotary(INT axisID, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const char letter = axisID == 0 ? 'A' : axisID == 1 ? 'B' : 'C';
-  return ReturnBstr(pResult, Format("G01%c", letter) + u"%.4fF%.4f\r\n");
+  return ReturnBstr(pResult, Format("G01%c", machines::RotaryAxisLetter(axisID)) + u"%.4fF%.4f\r\n");
 }
 
 HRESULT CController::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {

@@ -51,8 +51,7 @@ const std::set<ControllerClass> kPendingDialects = {
     ControllerClass::kHaas,
     ControllerClass::kSiemensEnet,  ControllerClass::kSiemensFile,   ControllerClass::kAcramatic950,
     ControllerClass::kSiemensA2100PI, ControllerClass::kSiemensA2100,
-    ControllerClass::kMazak,        ControllerClass::kMazakIntegrex, ControllerClass::kTosnuc888,
-    ControllerClass::kOkuma,
+    ControllerClass::kTosnuc888,
 };
 
 // What each class's constructor sets: family name, supported families, live update.
