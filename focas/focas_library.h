@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "machines/variable_number.h"
+
 namespace kolvane::focas {
 
 using FocasHandle = uint16_t;
@@ -30,6 +32,9 @@ inline constexpr int16_t kFocasStateError = 1;     // a call out of order (downl
 inline constexpr int16_t kFocasHandleError = -8;   // no such connection
 inline constexpr int16_t kFocasNoLibrary = -15;    // the library or the call could not be loaded
 inline constexpr int16_t kFocasSocketError = -16;  // the controller did not answer
+
+// The variable numbers the library carries: signed 16-bit values.
+inline constexpr machines::VariableRange kFocasVariables{INT16_MIN, INT16_MAX};
 
 // Time-out of the network connection, seconds.
 inline constexpr int32_t kConnectTimeoutSeconds = 3;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "interactive/channel_file.h"
+#include "machines/variable_number.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -166,18 +167,32 @@ HRESULT CInteractiveFile::ReadCncVar(int32_t index, double* value) {
 
 HRESULT CInteractiveFile::WriteCncVar(int32_t index, double value) { return SendWriteRequest(index, value); }
 
-HRESULT CInteractiveFile::SendWriteRequest(int64_t variable, double value) {
+HRESULT CInteractiveFile::SendWriteRequest(int32_t variable, double value) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
   return SendRequest(kWriteVariableKind,
                      platform::Format("%d %d %d %d %lf\n", kWriteVariableRequest, record_->MachineID,
                                       JournalFlag(), variable, value));
 }
 
+HRESULT CInteractiveFile::WriteFromVariablesBase(int32_t index, double value) {
+  if (record_ == nullptr) return E_POINTER;
+  const std::optional<int32_t> variable = machines::VariableNumber(record_->VariablesBase, index);
+  if (!variable) return E_FAIL;
+  return SendWriteRequest(*variable, value);
+}
+
+HRESULT CInteractiveFile::ReadFromVariablesBase(int32_t index, double* value, int polls) {
+  if (record_ == nullptr) return E_POINTER;
+  const std::optional<int32_t> variable = machines::VariableNumber(record_->VariablesBase, index);
+  if (!variable) return E_FAIL;
+  return SendReadRequest(*variable, value, polls);
+}
+
 // Publishes the read request, then polls for the reply: each poll waits first, so
 // the agent has kReplyPollInterval before the first look. A reply that is missing
 // or still empty counts as not there. The value is the number at the start of the
 // reply's first line (as atof reads it); without a reply it stays unchanged.
-HRESULT CInteractiveFile::SendReadRequest(int64_t variable, double* value, int polls) {
+HRESULT CInteractiveFile::SendReadRequest(int32_t variable, double* value, int polls) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
   if (value == nullptr) return E_POINTER;
   const RequestName name = MakeRequestName(kReadVariableKind);

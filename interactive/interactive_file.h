@@ -51,8 +51,12 @@ class CInteractiveFile : public CInteractive {
  protected:
   // The request operations shared with the variants, which send their own
   // variable number and wait their own number of polls.
-  HRESULT SendWriteRequest(int64_t variable, double value);
-  HRESULT SendReadRequest(int64_t variable, double* value, int polls);
+  HRESULT SendWriteRequest(int32_t variable, double value);
+  HRESULT SendReadRequest(int32_t variable, double* value, int polls);
+  // The same for variable VariablesBase + index: E_POINTER without record, E_FAIL
+  // (nothing published) when the sum lies beyond the 32-bit numbers.
+  HRESULT WriteFromVariablesBase(int32_t index, double value);
+  HRESULT ReadFromVariablesBase(int32_t index, double* value, int polls);
 
  private:
   struct RequestName {

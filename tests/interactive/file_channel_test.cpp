@@ -424,5 +424,29 @@ TEST(FileChannel, VariantsOffsetVariablesAndBoundTheirWait) {
   }
 }
 
+// VariablesBase + index beyond the 32-bit numbers publishes nothing; the last
+// number itself is sent.
+TEST(FileChannel, VariantVariablesBeyondTheNumbersPublishNothing) {
+  platform::ManualClock clock;  // a read that went out would not wait for real
+  platform::ScopedClock scoped(clock);
+  for (const ChannelFactory& make :
+       {Make<CInteractiveFileMazak>(), Make<CInteractiveFileMazakIntegrex>(), Make<CInteractiveFileOkuma>()}) {
+    FileChannel f(make);
+    f.record.VariablesBase = INT32_MAX;
+    double value = 9.0;
+    EXPECT_EQ(f.channel->WriteCncVar(1, 1.5), E_FAIL);
+    EXPECT_EQ(f.channel->ReadCncVar(1, &value), E_FAIL);
+    f.record.VariablesBase = INT32_MIN;
+    EXPECT_EQ(f.channel->WriteCncVar(-1, 1.5), E_FAIL);
+    EXPECT_EQ(f.channel->ReadCncVar(-1, &value), E_FAIL);
+    EXPECT_EQ(value, 9.0);
+    EXPECT_EQ(Files(f.req()), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(f.owner.requestIndex, 0);  // no request was even named
+    f.record.VariablesBase = INT32_MAX - 1;
+    ASSERT_EQ(f.channel->WriteCncVar(1, 1.5), S_OK);
+    EXPECT_EQ(Files(f.req()).begin()->second, "3 7 1 2147483647 1.500000\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace kolvane::interactive

@@ -162,6 +162,42 @@ TEST(ProgramChannel, PathWithLoneSurrogateDoesNotThrow) {
   EXPECT_EQ(ReadFile(dir.path() / u"P\uFFFD.NC"), "O1\r\n#5221 = #5221 +   1.0000\r\nM30\r\n");
 }
 
+// An owner whose work offset starts at the given variable.
+struct FirstVariableOwner : OffsetTableOwner {
+  explicit FirstVariableOwner(int32_t first) : first(first) {}
+  int32_t FirstOffsetVariable(std::u16string_view) override { return first; }
+  int32_t first;
+};
+
+// A variable number beyond the 32-bit numbers (a table or offset near the end of
+// them plus the tool or axis) refuses the whole program: no file, an earlier one
+// stays as it was. The last number itself is still written.
+TEST(ProgramChannel, VariablesBeyondTheNumbersWriteNothing) {
+  TempDir dir;
+  const auto file = dir.path() / "P.NC";
+  ProgramChannel p;
+  p.record.WearDiameter = INT32_MAX - 5;
+  p.record.WearLength = INT32_MAX;
+  EXPECT_EQ(p.channel.UpdateToolOffset(u"5", u"1", file.u16string(), 0.02, 0), S_OK);
+  EXPECT_EQ(ReadFile(file), "O1\r\n#2147483647 = #2147483647 +   0.0100\r\nM30\r\n");
+  WriteFile(file, "old");
+  EXPECT_EQ(p.channel.UpdateToolOffset(u"6", u"1", file.u16string(), 0.02, 0), E_FAIL);
+  EXPECT_EQ(p.channel.UpdateToolOffset(u"1", u"1", file.u16string(), 0, 0.5), E_FAIL);
+  EXPECT_EQ(ReadFile(file), "old");
+
+  FirstVariableOwner owner(INT32_MAX);
+  owner.Attach(p.record);
+  CInteractive channel(&p.record, &owner);
+  EXPECT_EQ(channel.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0, 0, 0, 0, 0, 0.5), S_OK);  // X: the first
+  EXPECT_EQ(ReadFile(file), "O1\r\n#2147483647 = #2147483647 +   0.5000\r\nM30\r\n");
+  WriteFile(file, "old");
+  EXPECT_EQ(channel.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0, 0, 0, 0, 0.5, 0.5), E_FAIL);  // Y: one past
+  EXPECT_EQ(ReadFile(file), "old");
+  std::filesystem::remove(file);
+  EXPECT_EQ(channel.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0.5, 0, 0, 0, 0, 0), E_FAIL);  // C
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST(ProgramChannel, CannotReadOrWriteVariables) {
   ProgramChannel p;
   double value = 4.5;
