@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -98,14 +99,16 @@ HRESULT CScripted::DefaultMeasurePointBCTP(BSTR* pResult) { return Call("Default
 
 HRESULT CScripted::DefaultMeasurePointBCTPXY(BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return Call("DefaultMeasurePointBcTpXy", ScriptArgs().Int(Record()->MacroType).Int(Record()->MacroStart + 2),
-              pResult);
+  const std::optional<int32_t> macro = machines::VariableNumber(Record()->MacroStart, 2);
+  if (!macro) return E_FAIL;
+  return Call("DefaultMeasurePointBcTpXy", ScriptArgs().Int(Record()->MacroType).Int(*macro), pResult);
 }
 
 HRESULT CScripted::DefaultMeasurePointBCTPZ(BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return Call("DefaultMeasurePointBcTpZ", ScriptArgs().Int(Record()->MacroType).Int(Record()->MacroStart + 1),
-              pResult);
+  const std::optional<int32_t> macro = machines::VariableNumber(Record()->MacroStart, 1);
+  if (!macro) return E_FAIL;
+  return Call("DefaultMeasurePointBcTpZ", ScriptArgs().Int(Record()->MacroType).Int(*macro), pResult);
 }
 
 HRESULT CScripted::DefaultMoveRotary(INT axisID, BSTR* pResult) {

@@ -410,6 +410,22 @@ TEST_F(ScriptedTest, HostileTextArrivesUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+// The support-macro numbers passed to the scripts count from MacroStart; one past
+// the 32-bit numbers refuses the call before the script runs.
+TEST_F(ScriptedTest, SupportMacroNumbersBeyondTheNumbersAreRefused) {
+  KOLVANE_NEEDS_TCL();
+  record_.MacroStart = INT32_MAX - 1;
+  Attach();
+  Bstr out;
+  EXPECT_EQ(scripted_.DefaultMeasurePointBCTPZ(out.out()), S_OK);
+  EXPECT_EQ(out.str(), u"DefaultMeasurePointBcTpZ|64|2147483647");
+  const std::string before = LastCall();
+  EXPECT_EQ(scripted_.DefaultMeasurePointBCTPXY(out.out()), E_FAIL);
+  record_.MacroStart = INT32_MAX;
+  EXPECT_EQ(scripted_.DefaultMeasurePointBCTPZ(out.out()), E_FAIL);
+  EXPECT_EQ(LastCall(), before);
+}
+
 TEST_F(ScriptedTest, OutputAndRecordChecks) {
   // Before attach: operations that read the record answer E_POINTER.
   CScripted unattached(nullptr);
