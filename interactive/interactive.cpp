@@ -28,6 +28,9 @@ constexpr double kMarkedRotation = 9000.0;
 // The last tool number the correction program accepts (the first is 1).
 constexpr int32_t kLastTool = 200;
 
+// Places after the point of the corrections ("%8.4lf").
+constexpr int kCorrectionDecimals = 4;
+
 // Appends the correction line of one axis (WriteOffsetLine) to the variable at the
 // axis's position in the offset whose first variable is first. Nothing is written
 // for a marked rotation, an axis the machine lacks, or a zero correction. False when
@@ -57,12 +60,15 @@ bool AppendWearLine(std::u16string& text, int32_t table, int32_t tool, double va
 }  // namespace
 
 // The correction program adds each non-zero correction to the offset's variables.
-// A program name with a line break would add blocks of its own to the program, so
-// it is refused before anything is written.
+// A program name with a line break would add blocks of its own to the program, and
+// a correction that is no number (or too long a one) would put text that no control
+// reads as a number into it, so both are refused before anything is written.
 HRESULT CInteractive::UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname,
                                        std::u16string_view file, double rz, double ry, double rx, double dz,
                                        double dy, double dx) {
   if (owner_ == nullptr || HasLineBreak(progname)) return E_FAIL;
+  for (double correction : {rz, ry, rx, dz, dy, dx})
+    if (!FitsNumberField(correction, kCorrectionDecimals)) return E_FAIL;
   std::u16string text = platform::Format("O%s\n", progname);
   const int32_t first = owner_->FirstOffsetVariable(gcode);
   const bool numbered = AppendOffsetLine(text, *owner_, kAxisX, first, dx) &&
@@ -83,6 +89,7 @@ HRESULT CInteractive::UpdateToolOffset(std::u16string_view toolNumber, std::u16s
   if (record_ == nullptr) return E_POINTER;
   const std::optional<int32_t> found = ScanToolNumber(toolNumber, kLastTool);
   if (!found || HasLineBreak(progname)) return E_FAIL;
+  if (!FitsNumberField(dd * 0.5, kCorrectionDecimals) || !FitsNumberField(dl, kCorrectionDecimals)) return E_FAIL;
   const int32_t tool = *found;
   std::u16string text = platform::Format("O%s\n", progname);
   if (dd != 0.0 && !AppendWearLine(text, record_->WearDiameter, tool, dd * 0.5)) return E_FAIL;

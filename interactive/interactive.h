@@ -30,7 +30,9 @@ class CInteractive {
   // correction, "M30". The program is built whole before the file is opened, and a
   // file whose write failed is removed, so no truncated program is left to run.
   // A progname holding a CR or LF is refused (E_FAIL, nothing written): it would
-  // add blocks of its own to the program.
+  // add blocks of its own to the program. So is a correction that is NaN or
+  // infinite, or that does not fit a number field (FitsNumberField, 4 places),
+  // whichever axis it is for.
   //
   // UpdateWorkOffset adds dx, dy, dz, rx, ry, rz to the variables of the offset
   // that the owner's FirstOffsetVariable(gcode) names, at the axes' positions in

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 
 #include "interactive/channel_file.h"
@@ -33,6 +34,16 @@ constexpr char kExchangeFolder[] = "req";
 // A rotation above this carries the host's marker of 10000.
 constexpr double kMarkedRotation = 9000.0;
 constexpr double kRotationMarker = 10000.0;
+
+// Places after the point of the values in the records (" %12.6lf", "%lf").
+constexpr int kRecordDecimals = 6;
+
+// True when every value fits a number field of a record.
+bool AllFit(std::initializer_list<double> values) {
+  for (double value : values)
+    if (!FitsNumberField(value, kRecordDecimals)) return false;
+  return true;
+}
 
 // The longest first line of a reply that is read.
 constexpr size_t kReplyLineLimit = 510;
@@ -142,6 +153,7 @@ HRESULT CInteractiveFile::UpdateWorkOffset(std::u16string_view gcode, std::u16st
   if (HasLineBreak(gcode) || HasLineBreak(progname) || HasLineBreak(file)) return E_FAIL;
   const bool markedX = Unmark(rx), markedY = Unmark(ry), markedZ = Unmark(rz);
   const bool marked = markedX || markedY || markedZ;
+  if (!AllFit({rz, ry, rx, dz, dy, dx})) return E_FAIL;
   std::u16string record = platform::Format("%d %d %d %s %s %s", kWorkOffsetRequest, record_->MachineID,
                                            JournalFlag(), gcode, progname, file);
   for (double v : {rz, ry, rx, dz, dy, dx}) AppendRequestValue(record, v);
@@ -153,6 +165,7 @@ HRESULT CInteractiveFile::UpdateToolOffset(std::u16string_view toolNumber, std::
                                            std::u16string_view file, double dd, double dl) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
   if (HasLineBreak(toolNumber) || HasLineBreak(progname) || HasLineBreak(file)) return E_FAIL;
+  if (!AllFit({dd, dl})) return E_FAIL;
   std::u16string record = platform::Format("%d %d %d %s %s %s", kToolOffsetRequest, record_->MachineID,
                                            JournalFlag(), toolNumber, progname, file);
   AppendRequestValue(record, dd);
@@ -169,6 +182,7 @@ HRESULT CInteractiveFile::WriteCncVar(int32_t index, double value) { return Send
 
 HRESULT CInteractiveFile::SendWriteRequest(int32_t variable, double value) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
+  if (!AllFit({value})) return E_FAIL;
   return SendRequest(kWriteVariableKind,
                      platform::Format("%d %d %d %d %lf\n", kWriteVariableRequest, record_->MachineID,
                                       JournalFlag(), variable, value));

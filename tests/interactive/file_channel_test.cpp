@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -237,6 +238,47 @@ TEST(FileChannel, RefusesTextFieldsWithLineBreaks) {
     EXPECT_TRUE(Files(f.dir.path()).empty());
     EXPECT_EQ(f.owner.requestIndex, 0);
   }
+}
+
+// A NaN or infinite value, or one of more digits before the point than a number
+// field takes (15), is refused before a request is named: nothing is published and
+// the request index stays. The file variants share the variable write.
+TEST(FileChannel, RefusesValuesThatAreNoNumberOrDoNotFitTheirField) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<const char*, std::function<HRESULT(CInteractiveFile&)>>> calls = {
+      {"work offset dx NaN", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 0, nan); }},
+      {"work offset dz -inf", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, -inf, 0, 1); }},
+      {"work offset rx inf", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, inf, 0, 0, 1); }},
+      {"work offset rz NaN", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", nan, 0, 0, 0, 0, 1); }},
+      {"work offset dy 1e300", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 1e300, 1); }},
+      {"work offset dx 16 digits", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 0, -1e15); }},
+      {"marked rotation 1e300", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 1e300, 0, 0, 0, 0, 0); }},
+      {"tool offset dd NaN", [=](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", u"F", nan, 0.1); }},
+      {"tool offset dl inf", [=](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", u"F", 0.1, inf); }},
+      {"tool offset dl 1e20", [](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", u"F", 0.1, 1e20); }},
+      {"variable NaN", [=](CInteractiveFile& c) { return c.WriteCncVar(100, nan); }},
+      {"variable -inf", [=](CInteractiveFile& c) { return c.WriteCncVar(100, -inf); }},
+      {"variable 1e300", [](CInteractiveFile& c) { return c.WriteCncVar(100, 1e300); }},
+  };
+  for (const auto& [what, call] : calls) {
+    SCOPED_TRACE(what);
+    FileChannel f;
+    EXPECT_EQ(call(*f.channel), E_FAIL);
+    EXPECT_TRUE(Files(f.dir.path()).empty());
+    EXPECT_EQ(f.owner.requestIndex, 0);
+  }
+  for (const ChannelFactory& make :
+       {Make<CInteractiveFileMazak>(), Make<CInteractiveFileMazakIntegrex>(), Make<CInteractiveFileOkuma>()}) {
+    FileChannel f(make);
+    EXPECT_EQ(f.channel->WriteCncVar(5, nan), E_FAIL);
+    EXPECT_EQ(f.channel->WriteCncVar(5, 1e16), E_FAIL);
+    EXPECT_TRUE(Files(f.dir.path()).empty());
+  }
+  // Fifteen digits before the point still fit.
+  FileChannel f;
+  ASSERT_EQ(f.channel->WriteCncVar(100, -999999999999999.0), S_OK);
+  EXPECT_EQ(Files(f.req()).begin()->second, "3 7 1 100 -999999999999999.000000\r\n");
 }
 
 TEST(FileChannel, MachineNameCannotLeaveTheExchangeDirectory) {
