@@ -282,7 +282,7 @@ HRESULT CController::DefaultTempComp(std::u16string_view temper, BSTR* pResult) 
   if (!HostText(u"DefaultTempComp", temper, HostTextConstruct::kDprntText)) return RefusedHostText(pResult);
   std::u16string text(temper);
   for (char16_t& c : text)
-    if (c == u' ') c = u'*';
+    if (platform::IsBlank(c)) c = u'*';
   return ReturnBstr(pResult, Format("DPRNT[%d*%d*%s]\r\n", kRecordTemperature, record_->MachineID, text));
 }
 

@@ -134,6 +134,8 @@ TEST_F(ControllerTest, FixedTextDefaults) {
       {"TempComp", [](CController& c, BSTR* o) { return c.DefaultTempComp(u"20.5 C", o); }, u"DPRNT[21*3*20.5*C]\r\n"},
       {"TempComp blanks", [](CController& c, BSTR* o) { return c.DefaultTempComp(u" 20  C ", o); },
        u"DPRNT[21*3**20**C*]\r\n"},
+      {"TempComp tabs are blanks", [](CController& c, BSTR* o) { return c.DefaultTempComp(u"20.5\tC", o); },
+       u"DPRNT[21*3*20.5*C]\r\n"},
       {"WorkOffset", [](CController& c, BSTR* o) { return c.DefaultWorkOffset(o); },
        u"#31 = #5021 - #5041\r\n#32 = #5022 - #5042\r\n#33 = #5023 - #5043\r\n"
        u"DPRNT[7*3*#31[54]*#32[54]*#33[54]]\r\n"},
@@ -154,7 +156,7 @@ TEST_F(ControllerTest, DefaultProgIdReadsTheProgramNumber) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"O12", u"O  12\n"}, {u"O7001", u"O7001\n"}, {u"  O 5\t ", u"O   5\n"}, {u"O99999", u"O99999\n"},
       {u"1234", u"O1\n"},   {u"O", u"O1\n"},        {u"O-3", u"O1\n"},        {u"O0", u"O1\n"},
-      {u"", u"O1\n"},       {u"OX12", u"O1\n"},
+      {u"", u"O1\n"},       {u"OX12", u"O1\n"},      {u"\tO12\t", u"O  12\n"},
   };
   for (const auto& [prgid, expected] : cases)
     EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultProgId(prgid, o); }), (TextResult{S_OK, expected}))
