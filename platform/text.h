@@ -31,8 +31,7 @@ std::u16string Widen(std::string_view ascii);
 
 // The C "blank" characters: space and tab. This is the one meaning of "blank" in
 // host text: every operation that removes blanks, splits a text at a blank or
-// replaces blanks (DefaultProgId, the connection texts of the FOCAS and Siemens
-// links, the probe bit string, DefaultTempComp) goes by it.
+// replaces blanks goes by it (wire formats of a peer keep their own).
 bool IsBlank(char16_t c);
 // C white space: space, tab, LF, VT, FF, CR.
 bool IsWhiteSpace(char16_t c);
