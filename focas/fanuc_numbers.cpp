@@ -125,7 +125,7 @@ PackedText EncodePackedText(std::u16string_view text) {
 std::optional<ProbeBit> ParseProbeBitString(std::u16string_view text) {
   size_t i = 0;
   auto skip_blanks = [&] {
-    while (i < text.size() && text[i] == u' ') ++i;
+    while (i < text.size() && platform::IsBlank(text[i])) ++i;
   };
   skip_blanks();
   if (i >= text.size()) return std::nullopt;

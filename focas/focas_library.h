@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "machines/variable_number.h"
+
 namespace kolvane::focas {
 
 using FocasHandle = uint16_t;
@@ -38,6 +40,9 @@ inline constexpr int64_t kLastMacroVariable = INT16_MAX;
 constexpr bool IsMacroVariable(int64_t number) {
   return number >= kFirstMacroVariable && number <= kLastMacroVariable;
 }
+
+// The variable numbers the library carries: signed 16-bit values.
+inline constexpr machines::VariableRange kFocasVariables{INT16_MIN, INT16_MAX};
 
 // Time-out of the network connection, seconds.
 inline constexpr int32_t kConnectTimeoutSeconds = 3;

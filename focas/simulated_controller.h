@@ -77,7 +77,8 @@ class KOLVANE_EXPORT SimulatedController final : public FocasLibrary {
   // A move or measurement takes its target as the position (#5021 to #5023 and the
   // output block), a measurement leaves the direction 0, 0, 1, and every command
   // ends with MV_LASTOP = code and MV_OPCODEI = 0. The shared instance starts with
-  // the base named by KOLVANE_FOCAS_SIM_MACRO_BASE, if set.
+  // the base named by KOLVANE_FOCAS_SIM_MACRO_BASE, if set. A base whose command
+  // block would leave the 16-bit variable numbers installs no program.
   void SetMacroProgram(std::optional<int> macro_base);
 
   // The next `times` calls of the named function answer result and do nothing else.

@@ -285,9 +285,10 @@ class CController : public interactive::ChannelOwner {
   // ---- Shared generation steps, parameterised by what the dialects change ----
 
   // Brings angle into the limits of table 0 (W limits) or any other table (V
-  // limits); unset limits (max not above min) mean 0 to 360. False when the limits
-  // are narrower than the angle's place in the 360-degree cycle, and without a
-  // record.
+  // limits); unset limits (max not above min) mean 0 to 360; wide and infinite
+  // limits are limits like any other. False when the limits are narrower than the
+  // angle's place in the 360-degree cycle, for a NaN or infinite angle, and without
+  // a record. Constant time for every angle.
   bool NormaliseRotaryAngle(double& angle, int32_t table) const;
 
   // The number formats of the attached record (which must be attached).

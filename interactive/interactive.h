@@ -46,17 +46,21 @@ class CInteractive {
   // correction, "M30". The program is built whole before the file is opened, and a
   // file whose write failed is removed, so no truncated program is left to run.
   // A progname holding a CR or LF is refused (E_FAIL, nothing written): it would
-  // add blocks of its own to the program.
+  // add blocks of its own to the program. So is a correction that is NaN or
+  // infinite, or that does not fit a number field (FitsNumberField, 4 places),
+  // whichever axis it is for.
   //
   // UpdateWorkOffset adds dx, dy, dz, rx, ry, rz to the variables of the offset
   // that the owner's FirstOffsetVariable(gcode) names, at the axes' positions in
   // the axes map; axes the machine lacks and rotations above 9000 (marked by the
-  // host) are left out. E_FAIL without controller or when the file fails.
+  // host) are left out. E_FAIL without controller, when the file fails, or when a
+  // line's variable lies beyond the 32-bit numbers (nothing is written then).
   virtual HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
                                    double rz, double ry, double rx, double dz, double dy, double dx);
   // UpdateToolOffset adds dd / 2 to the radius wear (WearDiameter + tool) and dl
   // to the length wear (WearLength + tool) of tool 1 to 200. E_POINTER without
-  // record; E_FAIL for another tool number (no file) or when the file fails.
+  // record; E_FAIL for another tool number or a table that puts the tool's variable
+  // beyond the 32-bit numbers (no file for either), or when the file fails.
   virtual HRESULT UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view progname,
                                    std::u16string_view file, double dd, double dl);
   // The base channel can neither read nor write variables: E_FAIL.

@@ -29,7 +29,9 @@ std::u16string Widen(std::string_view ascii);
 // the way the C library reads them; these are the only readers, so "%d", "blank"
 // and "upper case" mean one thing everywhere.
 
-// The C "blank" characters: space and tab.
+// The C "blank" characters: space and tab. This is the one meaning of "blank" in
+// host text: every operation that removes blanks, splits a text at a blank or
+// replaces blanks goes by it (wire formats of a peer keep their own).
 bool IsBlank(char16_t c);
 // C white space: space, tab, LF, VT, FF, CR.
 bool IsWhiteSpace(char16_t c);

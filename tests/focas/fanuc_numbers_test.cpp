@@ -94,6 +94,7 @@ TEST(FanucNumbers, ProbeBitString) {
   const Case cases[] = {
       {u"X0004.7H", ProbeBit{3, 4, 7, true}},
       {u"  G 12.0L  ", ProbeBit{0, 12, 0, false}},
+      {u"\tX\t0004.7 \tH\t", ProbeBit{3, 4, 7, true}},  // tabs are blanks too
       {u"F1.3H", ProbeBit{1, 1, 3, true}},
       {u"Y65535.1L", ProbeBit{2, 65535, 1, false}},
       {u"X0000.7H", std::nullopt},   // address 0
