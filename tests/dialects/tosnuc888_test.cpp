@@ -178,6 +178,9 @@ TEST_F(Tosnuc888Test, DefaultTexts) {
       {"MoveRotary A", [](CTosnuc888& c, BSTR* o) { return c.DefaultMoveRotary(0, o); }, u"G0A%.4f\r\n"},
       {"MoveRotary B", [](CTosnuc888& c, BSTR* o) { return c.DefaultMoveRotary(1, o); }, u"G0B%.4f\r\n"},
       {"MoveRotary C", [](CTosnuc888& c, BSTR* o) { return c.DefaultMoveRotary(2, o); }, u"G0C%.4f\r\n"},
+      // Any other axis code is C, as the record's table axes read.
+      {"MoveRotary other", [](CTosnuc888& c, BSTR* o) { return c.DefaultMoveRotary(7, o); }, u"G0C%.4f\r\n"},
+      {"MoveRotary negative", [](CTosnuc888& c, BSTR* o) { return c.DefaultMoveRotary(-1, o); }, u"G0C%.4f\r\n"},
       {"ProgId", [](CTosnuc888& c, BSTR* o) { return c.DefaultProgId(u"  O12 x ", o); }, u"O12 x"},
       {"ProgId blank", [](CTosnuc888& c, BSTR* o) { return c.DefaultProgId(u"   ", o); }, u""},
   };
@@ -221,9 +224,6 @@ TEST_F(Tosnuc888Test, WhatTheDialectLacks) {
             (TextResult{E_NOTIMPL, u""}));
   EXPECT_EQ(controller.DefaultMeasurePointBCTP(nullptr), E_POINTER);
   EXPECT_EQ(controller.DefaultMeasurePointBCTPXY(nullptr), E_POINTER);
-  // No axis letter beyond C.
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultMoveRotary(3, o); }), (TextResult{E_FAIL, u""}));
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultMoveRotary(-1, o); }), (TextResult{E_FAIL, u""}));
   // A tool number whose T word leaves 32 bits.
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultLoadProbe(INT_MAX - 5, o); }),
             (TextResult{E_FAIL, u""}));
@@ -237,7 +237,9 @@ TEST_F(Tosnuc888Test, MoveTableUsesTheRotaryTemplate) {
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.MoveTable(-90.0, 50.0, o); }),
             (TextResult{S_OK, u"M11\r\nG0B270.0000\r\nM10"}));
   record.TableAxis = 5;
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.MoveTable(10.0, 50.0, o); }), (TextResult{E_FAIL, u""}));
+  record.LockTable = u"";
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.MoveTable(10.0, 50.0, o); }),
+            (TextResult{S_OK, u"M11\r\nG0C10.0000\r\n"}));
 }
 
 struct MeasureCase {
