@@ -51,7 +51,7 @@ TEST_F(WithoutTcl, ScriptedControllerRefusesItsMachineWithOneMessage) {
   machines::MachineDefinition record;
   record.MachineName = u"Mill 1";
   record.ProgramDir = u"C:\\Kolvane";
-  scripting::CScripted controller(&record);
+  dialects::CScripted controller(&record);
   EXPECT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), E_FAIL);
   ASSERT_EQ(messages_.messages().size(), 1u);
   // The machine name and a blank: there is no interpreter whose result could follow.
