@@ -3,7 +3,12 @@
 #include <new>
 
 #include "generation/controller.h"
+#include "dialects/acramatic950.h"
+#include "dialects/haas.h"
 #include "dialects/scripted.h"
+#include "dialects/siemens_a2100.h"
+#include "dialects/siemens_a2100_pi.h"
+#include "dialects/tosnuc888.h"
 #include "machines/machine_codes.h"
 
 namespace kolvane::factory {
@@ -84,16 +89,16 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kGeneric, u"CController", &Make<generation::CController>},
     {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<generation::CController>},
     {ControllerClass::kSnk, u"CSnkCtrlr", &Make<generation::CController>},
-    {ControllerClass::kHaas, u"CHaas", &Make<generation::CController>},
+    {ControllerClass::kHaas, u"CHaas", &Make<dialects::CHaas>},
     {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<generation::CController>},
     {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<generation::CController>},
-    {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<generation::CController>},
-    {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
-    {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},
+    {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<dialects::CAcramatic950>},
+    {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<dialects::CSiemensA2100PI>},
+    {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<dialects::CSiemensA2100>},
     {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<generation::CController>},
     {ControllerClass::kMazak, u"CMazak", &Make<generation::CController>},
     {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
-    {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},
+    {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<dialects::CTosnuc888>},
     {ControllerClass::kOkuma, u"COkuma", &Make<generation::CController>},
     {ControllerClass::kScripted, u"CScripted", &MakeScripted},
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interactive/interactive_acramatic950.h"
+#include "platform/user_message.h"
 #include "tests/generation/controller_fixture.h"
 
 namespace kolvane::dialects {
@@ -15,7 +16,7 @@ namespace {
 
 using generation::testing::CallText;
 using generation::testing::TextResult;
-using Acramatic950Test = generation::testing::DialectTest<CAcramatic950>;
+using Acramatic950Test = generation::testing::ControllerFixture<CAcramatic950>;
 
 using TextOp = std::function<HRESULT(CAcramatic950&, BSTR*)>;
 struct TextCase {
@@ -223,6 +224,15 @@ TEST_F(Acramatic950Test, DefaultNumbers) {
   EXPECT_EQ(type, 1);
 }
 
+// Unlike the Acramatic 2100, the 950 keeps the base's work-offset variables.
+TEST_F(Acramatic950Test, WorkOffsetAddressesAreTheBase) {
+  Attach();
+  LONG w[6] = {};
+  ASSERT_EQ(controller.WorkOffsetAddresses(u"G55", &w[0], &w[1], &w[2], &w[3], &w[4], &w[5]), S_OK);
+  EXPECT_EQ(w[0], 5241);
+  EXPECT_EQ(w[5], 5246);
+}
+
 TEST_F(Acramatic950Test, CircularMoveWritesTheCentre) {
   Attach();
   double start[3] = {0, 5, 0}, centre[3] = {5, 5, 1}, end[3] = {10, 5, 0};
@@ -243,11 +253,14 @@ TEST_F(Acramatic950Test, HostTextInStatements) {
       {"work offset name with a line break",
        [](CAcramatic950& c, BSTR* o) { return c.DefaultWorkOffsetName(u"D2\nG0", o); }, u""},
   };
-  for (const TextCase& c : refused)
+  for (const TextCase& c : refused) {
+    platform::UserMessageCapture messages;
     EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{E_FAIL, u""})) << c.name;
+    EXPECT_EQ(messages.messages().size(), 1u) << c.name;  // the user is told which character
+  }
   // Comment text: one message statement whatever it holds.
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.Comment(u"say \"hi\"\r\nG0", o); }),
-            (TextResult{S_OK, u"(MSG,\"say 'hi'  G0\")\r\n"}));
+            (TextResult{S_OK, u"(MSG,\"say 'hi' G0\")\r\n"}));
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProgramHeader(u"P1", u"A \"B\"", o); }),
             (TextResult{S_OK, u"(PGM,\"P1 A 'B'\")\r\n:G70G90G40M26\r\n"}));
 }

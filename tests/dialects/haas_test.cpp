@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/user_message.h"
 #include "tests/generation/controller_fixture.h"
 
 namespace kolvane::dialects {
@@ -15,7 +16,7 @@ namespace {
 
 using generation::testing::CallText;
 using generation::testing::TextResult;
-using HaasTest = generation::testing::DialectTest<CHaas>;
+using HaasTest = generation::testing::ControllerFixture<CHaas>;
 
 TEST_F(HaasTest, Construction) {
   LONG families = 0, live = -1;
@@ -77,8 +78,11 @@ TEST_F(HaasTest, ProbeRadiusIDByFamily) {
   }
   // Names that would end the DPRNT text are refused.
   ASSERT_EQ(controller.put_MacroType(4), S_OK);
-  for (const char16_t* bad : {u"P]", u"P#1", u"P\r\n"})
+  for (const char16_t* bad : {u"P]", u"P#1", u"P\r\n"}) {
+    platform::UserMessageCapture messages;
     EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProbeRadiusID(bad, u"T", o); }), (TextResult{E_FAIL, u""}));
+    EXPECT_EQ(messages.messages().size(), 1u);
+  }
 }
 
 TEST_F(HaasTest, DefaultTexts) {

@@ -11,6 +11,7 @@
 
 #include "dialects/siemens_a2100_pi.h"
 #include "interactive/interactive_siemens_a2100.h"
+#include "platform/user_message.h"
 #include "tests/generation/controller_fixture.h"
 
 namespace kolvane::dialects {
@@ -18,8 +19,8 @@ namespace {
 
 using generation::testing::CallText;
 using generation::testing::TextResult;
-using SiemensA2100Test = generation::testing::DialectTest<CSiemensA2100>;
-using SiemensA2100PITest = generation::testing::DialectTest<CSiemensA2100PI>;
+using SiemensA2100Test = generation::testing::ControllerFixture<CSiemensA2100>;
+using SiemensA2100PITest = generation::testing::ControllerFixture<CSiemensA2100PI>;
 
 using TextOp = std::function<HRESULT(CSiemensA2100&, BSTR*)>;
 struct TextCase {
@@ -87,7 +88,8 @@ TEST_F(SiemensA2100Test, ProgramName) {
       {1, u":9600", u"AB", u"(COM,\"COM1:\",\"1 5 M AB\\n\\r\")\r\n"},
       {16, u"COM2,9600,N,8,1", u"AB", u"(FIL,\"DATA.TXT\")\r\n(WTF,\"1 5 M AB\\n\\r\")\r\n"},
       {16, u"", u"C:\\PART\\A1", u"(FIL,\"DATA.TXT\")\r\n(WTF,\"1 5 M C:\\\\PART\\\\A1\\n\\r\")\r\n"},
-      {1, u"COM2", u"", u"(COM,\"COM1:\",\"1 5 M \\n\\r\")\r\n"},
+      // A connection without separator names its device whole, as the serial channel does.
+      {1, u"COM2", u"", u"(COM,\"COM2:\",\"1 5 M \\n\\r\")\r\n"},
   };
   for (const Case& c : cases) {
     record.MachineID = 5;
@@ -276,10 +278,13 @@ TEST_F(SiemensA2100Test, HostTextInStatements) {
       {"header name with a quote", [](CSiemensA2100& c, BSTR* o) { return c.ProgramHeader(u"P\"1", u"", o); }, u""},
       {"prompt with a quote", [](CSiemensA2100& c, BSTR* o) { return c.PromptTraceField(u"A\"B", 1, 2, o); }, u""},
   };
-  for (const TextCase& c : refused)
+  for (const TextCase& c : refused) {
+    platform::UserMessageCapture messages;
     EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{E_FAIL, u""})) << c.name;
+    EXPECT_EQ(messages.messages().size(), 1u) << c.name;  // the user is told which character
+  }
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.Comment(u"say \"hi\"\r\nG0", o); }),
-            (TextResult{S_OK, u"(MSG,\"say 'hi'  G0\")\r\n"}));
+            (TextResult{S_OK, u"(MSG,\"say 'hi' G0\")\r\n"}));
 }
 
 // ---- Network variant ----
@@ -345,6 +350,25 @@ TEST_F(SiemensA2100PITest, EndProgramWaitsForTheSynchronisation) {
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }),
             (TextResult{S_OK, head + u"N2\r\nG4P100\r\nIF[#510 GT 0] GOTO 2\r\n" +
                                   tail.substr(0, tail.size() - 5)}));
+}
+
+TEST_F(SiemensA2100PITest, OtherPrefixesSpellEveryVariableAndLabel) {
+  record.MachineID = 5;
+  record.VariablesBase = 100;
+  record.ProgramEndString = u"";
+  Attach();
+  controller.SetVariablePrefix(u"V");
+  controller.SetLabelPrefix(u"L");
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.Evaluate(3, 4, o); }),
+            (TextResult{S_OK, u"(WTF,\"4 5 3 4\\n\\r\")\r\n(CLS \"SYNCH\")\r\n[V110] = 4 \r\n"}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProgramHeader(u"P1", u"", o); }),
+            (TextResult{S_OK, u"(PGM,\"P1 \")\r\n:G70G90G40M26\r\n(FIL,=\"C:\\Journal\\Measurement.cnj\" [F0])\r\n"
+                              u"[V110] = 0.0\r\n[V111] = 0.0\r\n"}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }),
+            (TextResult{S_OK, u"(GOTO [L9999])\r\n[L6666]\r\n(ALM,\"Probe Point Not Found\")\r\n(WTF,\"15 5\\n\\r\")\r\n"
+                              u"[L9999]\r\n(FIL, [F2])M30\r\n(DFS \"SYNCH\")\r\nN1\r\nG4P100\r\nIF[#110 GT 0] GOTO 1\r\n"
+                              u"[V112] = [$PRB_POS_PC(X)]\r\n[V113] = [$PRB_POS_PC(Y)]\r\n[V114] = [$PRB_POS_PC(Z)]\r\n"
+                              u"(ENS)\r\n"}));
 }
 
 TEST_F(SiemensA2100PITest, TheDefaultMeasurementTemplatesFindTheAlarmLabel) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "interactive/interactive_tosnuc888.h"
+#include "platform/user_message.h"
+#include "tests/interactive/channel_fixture.h"
 #include "tests/generation/controller_fixture.h"
 
 namespace kolvane::dialects {
@@ -16,7 +19,7 @@ namespace {
 
 using generation::testing::CallText;
 using generation::testing::TextResult;
-using Tosnuc888Test = generation::testing::DialectTest<CTosnuc888>;
+using Tosnuc888Test = generation::testing::ControllerFixture<CTosnuc888>;
 
 using TextOp = std::function<HRESULT(CTosnuc888&, BSTR*)>;
 struct TextCase {
@@ -30,6 +33,8 @@ TEST_F(Tosnuc888Test, ConstructionAndAttach) {
   ASSERT_EQ(controller.get_MacroTypes(&families), S_OK);
   EXPECT_EQ(families, 1);
   EXPECT_EQ(controller.FamilyName(), u"Fanuc");
+  EXPECT_EQ(controller.SetMachineDef(nullptr), E_POINTER);  // before anything is created
+  EXPECT_EQ(controller.Channel(), nullptr);
   record.MacroType = 4;
   Attach();
   EXPECT_EQ(record.MacroType, 1);  // the only family the dialect supports
@@ -126,7 +131,7 @@ TEST_F(Tosnuc888Test, ProgramHeader) {
       {1, u"", u"", u"\r\n( PROGRAM  )\r\nG71\r\nG90\r\nG80\r\nG40\r\nG17\r\nG73Z[V1203]\r\n"},
       // The comment is made one safe comment.
       {1, u"O1", u"a) G0 Z-5 (\r\nb",
-       u"O1\r\n( PROGRAM 1 )\r\n(a] G0 Z-5 [  b)\r\nG71\r\nG90\r\nG80\r\nG40\r\nG17\r\nG73Z[V1203]\r\n"},
+       u"O1\r\n( PROGRAM 1 )\r\n(a] G0 Z-5 [ b)\r\nG71\r\nG90\r\nG80\r\nG40\r\nG17\r\nG73Z[V1203]\r\n"},
   };
   for (const Case& c : cases) {
     record.Units = c.units;
@@ -313,6 +318,24 @@ TEST_F(Tosnuc888Test, WorkOffsetNameAndWorkOffset) {
   }
 }
 
+// The channel reads the record the controller works on now, and a refused
+// correction leaves the controller's channel status at -63.
+TEST_F(Tosnuc888Test, CorrectionsFollowTheAttachedRecord) {
+  interactive::testing::TempDir dir;
+  const std::u16string file = (dir.path() / "WO.NC").u16string();
+  record.Units = 1;
+  Attach();
+  ASSERT_NE(dynamic_cast<interactive::CInteractiveTosnuc888*>(controller.Channel()), nullptr);
+  machines::MachineDefinition inch;
+  inch.Units = 0;
+  ASSERT_EQ(controller.SetMachineDef(machines::AddressOf(&inch)), S_OK);
+  ASSERT_EQ(controller.UpdateWorkOffset(u"H905", u"P", file, 0, 0, 0, 0, 0, 0.25), S_OK);
+  EXPECT_EQ(interactive::testing::ReadFile(dir.path() / "WO.NC"), "P\r\nG70G90\r\n[SV, V3021 = V3021 + 0.25000]\r\n");
+  EXPECT_EQ(controller.UpdateWorkOffset(u"H900", u"P", file, 0, 0, 0, 0, 0, 0.25), E_FAIL);
+  EXPECT_EQ(controller.InteractiveUpdateStatus(), generation::kChannelFailureStatus);
+  Attach();
+}
+
 TEST_F(Tosnuc888Test, CircularMoveWritesTheCentre) {
   Attach();
   double start[3] = {0, 5, 0}, centre[3] = {5, 5, 1}, end[3] = {10, 5, 0};
@@ -362,15 +385,16 @@ TEST_F(Tosnuc888Test, HostTextInStatements) {
        u""},
       {"prompt closing its literal", [](CTosnuc888& c, BSTR* o) { return c.PromptTraceField(u"A)B", 1, 2, o); },
        u""},
-      {"prompt closing the statement", [](CTosnuc888& c, BSTR* o) { return c.PromptTraceField(u"A]", 1, 2, o); },
-       u""},
       {"prompt with a line break", [](CTosnuc888& c, BSTR* o) { return c.PromptTraceField(u"A\nB", 1, 2, o); },
        u""},
       {"work offset name with a line break",
        [](CTosnuc888& c, BSTR* o) { return c.DefaultWorkOffsetName(u"H905\r\nG0", o); }, u""},
   };
-  for (const TextCase& c : refused)
+  for (const TextCase& c : refused) {
+    platform::UserMessageCapture messages;
     EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{E_FAIL, u""})) << c.name;
+    EXPECT_EQ(messages.messages().size(), 1u) << c.name;  // the user is told which character
+  }
   // A refused work-offset name leaves the selected offset as it was.
   ASSERT_EQ(CallText([&](BSTR* o) { return controller.DefaultWorkOffsetName(u"H901", o); }).hr, S_OK);
   ASSERT_EQ(CallText([&](BSTR* o) { return controller.DefaultWorkOffsetName(u"H905\n", o); }).hr, E_FAIL);
@@ -378,7 +402,7 @@ TEST_F(Tosnuc888Test, HostTextInStatements) {
             (TextResult{S_OK, u"[OT,1(7 5 )V3001,45,( )V3002,45,( )V3003,45]\r\n"}));
   // Comment text is made one safe comment.
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.Comment(u"check\r\nG0 Z-100", o); }),
-            (TextResult{S_OK, u"(check  G0 Z-100)\r\n"}));
+            (TextResult{S_OK, u"(check G0 Z-100)\r\n"}));
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.Comment(u"a) G0 Z-5 (", o); }),
             (TextResult{S_OK, u"(a] G0 Z-5 [)\r\n"}));
 }

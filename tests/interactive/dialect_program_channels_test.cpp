@@ -18,7 +18,7 @@
 namespace kolvane::interactive {
 namespace {
 
-using testing::OffsetTableController;
+using testing::OffsetTableOwner;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -31,7 +31,7 @@ template <class C>
 struct Channel {
   Channel() { record.Units = 1; }
   machines::MachineDefinition record;
-  OffsetTableController controller;
+  OffsetTableOwner controller;
   C channel{&record, &controller};
 };
 
@@ -256,7 +256,7 @@ TEST(DialectProgramChannels, UnopenableFilesAndVariables) {
 
 TEST(Tosnuc888Channel, NeedsARecord) {
   TempDir dir;
-  OffsetTableController controller;
+  OffsetTableOwner controller;
   CInteractiveTosnuc888 channel(nullptr, &controller);
   const auto file = dir.path() / "P.NC";
   EXPECT_EQ(channel.UpdateWorkOffset(u"H905", u"P", file.u16string(), 0, 0, 0, 0, 0, 0.1), E_POINTER);
