@@ -4,6 +4,7 @@
 
 #include "generation/circular_move.h"
 #include "generation/host_text.h"
+#include "generation/result_records.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 
@@ -107,6 +108,25 @@ HRESULT CAcramatic::PointReturnType(INT* pVal) {
   if (pVal == nullptr || Record() == nullptr) return E_POINTER;
   *pVal = 1;
   return S_OK;
+}
+
+HRESULT CAcramatic::DefaultExecuteEnd(BSTR* pResult) {
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  const int32_t id = Record()->MachineID;
+  return ReturnBstr(pResult, RecordStatement(Format("%d %d", generation::kRecordExecuteEnd, id)) +
+                                 RecordStatement(Format("%d %d", generation::kRecordExecutionDone, id)));
+}
+
+HRESULT CAcramatic::Evaluate(LONG high, LONG low, BSTR* pResult) {
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return ReturnBstr(pResult, RecordStatement(Format("%d %d %ld %ld", generation::kRecordEvaluate,
+                                                    Record()->MachineID, high, low)));
+}
+
+HRESULT CAcramatic::AlignmentID(INT high, INT low, BSTR* pResult) {
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return ReturnBstr(pResult, RecordStatement(Format("%d %d %ld %ld", generation::kRecordAlignment,
+                                                    Record()->MachineID, high, low)));
 }
 
 }  // namespace kolvane::dialects

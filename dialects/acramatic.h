@@ -5,12 +5,13 @@
 // the control's probing cycle. Neither has a units test; both write circle centres
 // as absolute coordinates and support only macro family 1.
 //
-// The class adds no virtual operation; each dialect derives from it, sets its
-// probe-point template and writes its own result records.
+// The class adds no virtual operation; each dialect derives from it and sets its
+// probe-point template and the statement of its result records.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "generation/controller.h"
 
@@ -46,14 +47,27 @@ class CAcramatic : public generation::CController {
                        BSTR* pResult) override;
   HRESULT DropIsNeeded(LONG* pVal) override;   // 1
   HRESULT PointReturnType(INT* pVal) override;  // 1
+  // Records 3 and 9, 4 and 13 in the dialect's record statement.
+  HRESULT DefaultExecuteEnd(BSTR* pResult) override;
+  HRESULT Evaluate(LONG high, LONG low, BSTR* pResult) override;
+  HRESULT AlignmentID(INT high, INT low, BSTR* pResult) override;
 
  protected:
   // probeTemplate: the text of the three measurement defaults. Supported macro
   // families: 1 only.
   explicit CAcramatic(std::u16string probeTemplate);
 
+  // A result record's fields (code, MachineID, fields, blank-separated) as the
+  // statement that sends them to the host: open, the fields, close.
+  std::u16string RecordStatement(std::u16string_view fields) const { return recordOpen_ + std::u16string(fields) + recordClose_; }
+  void SetRecordStatement(std::u16string open, std::u16string close) {
+    recordOpen_ = std::move(open);
+    recordClose_ = std::move(close);
+  }
+
  private:
   std::u16string probeTemplate_;
+  std::u16string recordOpen_, recordClose_;
 };
 
 }  // namespace kolvane::dialects

@@ -30,13 +30,12 @@ constexpr int32_t kProbeSubroutineEnd = 6666;
 // How many hexadecimal digits of the tip name the last piece of record 12 carries.
 constexpr size_t kTipDigitsInLastPiece = 2;
 
-// A record as the print statement that sends it to the host.
-std::u16string PrintRecord(std::u16string_view text) { return Format("(PRT,=\"%s\")\r\n", text); }
-
 }  // namespace
 
 CAcramatic950::CAcramatic950()
-    : CAcramatic(Format("(CLS,L%d X%%x Y%%y Z%%z)\r\nG11E[M245]=0L%d\r\n", kProbeSubroutine, kEndProgramLabel)) {}
+    : CAcramatic(Format("(CLS,L%d X%%x Y%%y Z%%z)\r\nG11E[M245]=0L%d\r\n", kProbeSubroutine, kEndProgramLabel)) {
+  SetRecordStatement(u"(PRT,=\"", u"\")\r\n");  // a print statement
+}
 
 HRESULT CAcramatic950::SetMachineDef(LONG* newVal) {
   machines::MachineDefinition* record = machines::RecordFrom(newVal);
@@ -52,17 +51,10 @@ HRESULT CAcramatic950::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
 
 HRESULT CAcramatic950::DefaultDisableProbe(BSTR* pResult) { return ReturnBstr(pResult, u"M52\r\nM2\r\n"); }
 
-HRESULT CAcramatic950::DefaultExecuteEnd(BSTR* pResult) {
-  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  const int32_t id = Record()->MachineID;
-  return ReturnBstr(pResult, PrintRecord(Format("%d %d", generation::kRecordExecuteEnd, id)) +
-                                 PrintRecord(Format("%d %d", generation::kRecordExecutionDone, id)));
-}
-
 HRESULT CAcramatic950::DefaultWorkOffset(BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   std::u16string out = u"G10=[T1]V[M16]-[M31]\r\nG10=[T2]V[M17]-[M32]\r\nG10=[T3]V[M18]-[M33]\r\n";
-  out += PrintRecord(Format("%d %d ;[T1]:9.4; ;[T2]:9.4; ;[T3]:9.4;", generation::kRecordWorkOffset,
+  out += RecordStatement(Format("%d %d ;[T1]:9.4; ;[T2]:9.4; ;[T3]:9.4;", generation::kRecordWorkOffset,
                             Record()->MachineID));
   return ReturnBstr(pResult, out);
 }
@@ -76,7 +68,7 @@ HRESULT CAcramatic950::DefaultEndProgram(BSTR* pResult) {
   // end, a miss shows the message and sends record 15 first.
   AppendFormat(out, "(DFS, L%d)\r\nG51X[P2]Y[P3]Z[P4]\r\nG11E[M245]=1L%d\r\n", kProbeSubroutine, kProbeSubroutineEnd);
   out += u"(MSG,=\"Probe Point Not Found\")\r\n";
-  out += PrintRecord(Format("%d %d", generation::kRecordProbeMissed, r.MachineID));
+  out += RecordStatement(Format("%d %d", generation::kRecordProbeMissed, r.MachineID));
   AppendFormat(out, "Q%d(ENS)\r\n", kProbeSubroutineEnd);
   return ReturnBstr(pResult, out);
 }
@@ -87,23 +79,11 @@ HRESULT CAcramatic950::ProgramName(std::u16string_view progname, BSTR* pResult) 
   const std::u16string payload = Format("%d %d %c %s", generation::kRecordProgramName, r.MachineID,
                                         generation::UnitsLetter(r.Units), generation::HexEncode(progname));
   const auto pieces = generation::RecordPieces(payload);
-  if (pieces.size() < 2) return ReturnBstr(pResult, PrintRecord(payload));
+  if (pieces.size() < 2) return ReturnBstr(pResult, RecordStatement(payload));
   std::u16string out;
   for (size_t p = 0; p < pieces.size(); ++p)
-    out += PrintRecord(Format("%d %d %s", generation::RecordPieceCode(p, pieces.size()), r.MachineID, pieces[p]));
+    out += RecordStatement(Format("%d %d %s", generation::RecordPieceCode(p, pieces.size()), r.MachineID, pieces[p]));
   return ReturnBstr(pResult, out);
-}
-
-HRESULT CAcramatic950::Evaluate(LONG high, LONG low, BSTR* pResult) {
-  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return ReturnBstr(pResult,
-                    PrintRecord(Format("%d %d %ld %ld", generation::kRecordEvaluate, Record()->MachineID, high, low)));
-}
-
-HRESULT CAcramatic950::AlignmentID(INT high, INT low, BSTR* pResult) {
-  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return ReturnBstr(pResult,
-                    PrintRecord(Format("%d %d %ld %ld", generation::kRecordAlignment, Record()->MachineID, high, low)));
 }
 
 HRESULT CAcramatic950::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
@@ -116,10 +96,10 @@ HRESULT CAcramatic950::ProbeRadiusID(std::u16string_view prbfile, std::u16string
   const std::u16string_view tipHead = std::u16string_view(tip).substr(0, cut);
   const std::u16string_view tipTail = std::u16string_view(tip).substr(cut);
   std::u16string out = u"G10=[T1]V([CYP,15,V]+[CYP,16,V]+[CYP,17,V]+[CYP,18,V])/4\r\n";
-  out += PrintRecord(Format("%d %d %s %s ;[T1]:9.4;", generation::kRecordProbeRadius, id, probe, tip));
-  out += PrintRecord(Format("%d %d %d %d %s %s", generation::kRecordContinued, id, generation::kRecordProbeTool, id,
+  out += RecordStatement(Format("%d %d %s %s ;[T1]:9.4;", generation::kRecordProbeRadius, id, probe, tip));
+  out += RecordStatement(Format("%d %d %d %d %s %s", generation::kRecordContinued, id, generation::kRecordProbeTool, id,
                             probe, tipHead));
-  out += PrintRecord(Format("%d %d %s ;[TWR,%d,X]:9.4; ;[TWR,%d,Y]:9.4; ;[TDA,%d,L]:9.4; ;[T1]:9.4;",
+  out += RecordStatement(Format("%d %d %s ;[TWR,%d,X]:9.4; ;[TWR,%d,Y]:9.4; ;[TDA,%d,L]:9.4; ;[T1]:9.4;",
                             generation::kRecordLastPiece, id, tipTail, tool, tool, tool));
   return ReturnBstr(pResult, out);
 }
@@ -131,7 +111,7 @@ HRESULT CAcramatic950::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR*
                                r.MachineID, high, low, index, r.RptMeasX, r.RptMeasY, r.RptMeasZ);
   text += r.TableAddress < 1 ? std::u16string(u" 0.0 ") : Format(" ;[M%d]:9.4;", r.TableAddress);
   text += r.Table2Address < 1 ? std::u16string(u" 0.0") : Format(" ;[M%d]:9.4;", r.Table2Address);
-  return ReturnBstr(pResult, PrintRecord(text));
+  return ReturnBstr(pResult, RecordStatement(text));
 }
 
 HRESULT CAcramatic950::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {

@@ -21,15 +21,12 @@ class CAcramatic950 : public CAcramatic {
 
   HRESULT DefaultLoadProbe(INT toolNumber, BSTR* pResult) override;  // "M06T<tool>"
   HRESULT DefaultDisableProbe(BSTR* pResult) override;               // "M52", "M2"
-  HRESULT DefaultExecuteEnd(BSTR* pResult) override;                 // records 3 and 9
   // The current work offset of X, Y and Z into T1 to T3, then record 7.
   HRESULT DefaultWorkOffset(BSTR* pResult) override;
   // Label Q9999, the probe-off and end texts, then the probing subroutine L222.
   HRESULT DefaultEndProgram(BSTR* pResult) override;
   // Record 1 with the hexadecimal name, in pieces of 48 when it is longer.
   HRESULT ProgramName(std::u16string_view progname, BSTR* pResult) override;
-  HRESULT Evaluate(LONG high, LONG low, BSTR* pResult) override;
-  HRESULT AlignmentID(INT high, INT low, BSTR* pResult) override;
   // The tip radius into T1, record 11, and record 12 as pieces 97 and 98 (the names
   // hexadecimal).
   HRESULT ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) override;

@@ -51,10 +51,12 @@ std::optional<std::u16string> QuotedName(std::u16string_view operation, std::u16
 
 CSiemensA2100::CSiemensA2100()
     : CAcramatic(Format("G51 X%%x Y%%y Z%%z\r\n(IF [$PROBE_HIT] EQ 0 GOTO [%s%d])\r\n", kTemplateLabelPrefix,
-                        kProbeAlarmLabel)) {}
+                        kProbeAlarmLabel)) {
+  SetOutputCommand(u"");
+}
 
 CSiemensA2100::CSiemensA2100(std::u16string outputCommand) : CSiemensA2100() {
-  outputCommand_ = std::move(outputCommand);
+  SetOutputCommand(std::move(outputCommand));
   followsInterface_ = false;
 }
 
@@ -70,22 +72,24 @@ HRESULT CSiemensA2100::SetMachineDef(LONG* newVal) {
 void CSiemensA2100::ChooseOutputCommand() {
   if (Record() == nullptr) return;
   if (Record()->InterfaceType == machines::kInterfaceJournalFiles) {
-    outputCommand_ = u"WTF";
+    SetOutputCommand(u"WTF");
   } else {
     NameSerialDevice();
-    outputCommand_ = Format("COM,\"%s\"", SerialDevice());
+    SetOutputCommand(Format("COM,\"%s\"", SerialDevice()));
   }
 }
 
-std::u16string CSiemensA2100::WriteRecord(std::u16string_view fields) const {
-  return Format("(%s,\"%s\\n\\r\")\r\n", outputCommand_, fields);
+void CSiemensA2100::SetOutputCommand(std::u16string command) {
+  // "(<command>,\"<record>\n\r\")", the record's text ended by the characters \n\r.
+  SetRecordStatement(Format("(%s,\"", command), u"\\n\\r\")\r\n");
+  outputCommand_ = std::move(command);
 }
 
 std::u16string CSiemensA2100::AlarmBlock(std::u16string_view labelPrefix) const {
   std::u16string out = Format("(GOTO [%s%d])\r\n[%s%d]\r\n", labelPrefix, kEndProgramLabel, labelPrefix,
                               kProbeAlarmLabel);
   out += u"(ALM,\"Probe Point Not Found\")\r\n";
-  out += WriteRecord(Format("%d %d", generation::kRecordProbeMissed, Record()->MachineID));
+  out += RecordStatement(Format("%d %d", generation::kRecordProbeMissed, Record()->MachineID));
   AppendFormat(out, "[%s%d]\r\n", labelPrefix, kEndProgramLabel);
   return out;
 }
@@ -97,19 +101,12 @@ HRESULT CSiemensA2100::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
 
 HRESULT CSiemensA2100::DefaultDisableProbe(BSTR* pResult) { return ReturnBstr(pResult, u""); }
 
-HRESULT CSiemensA2100::DefaultExecuteEnd(BSTR* pResult) {
-  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  const int32_t id = Record()->MachineID;
-  return ReturnBstr(pResult, WriteRecord(Format("%d %d", generation::kRecordExecuteEnd, id)) +
-                                 WriteRecord(Format("%d %d", generation::kRecordExecutionDone, id)));
-}
-
 HRESULT CSiemensA2100::DefaultWorkOffset(BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   std::u16string out;
   for (char16_t axis : {u'X', u'Y', u'Z'})
     AppendFormat(out, "[#D%c] = ([$CURPOS_MCH(%c)] - [$CURPOS_PGM(%c)])\r\n", axis, axis, axis);
-  out += WriteRecord(Format("%d %d ;[#DX]:9.4; ;[#DY]:9.4; ;[#DZ]:9.4;", generation::kRecordWorkOffset,
+  out += RecordStatement(Format("%d %d ;[#DX]:9.4; ;[#DY]:9.4; ;[#DZ]:9.4;", generation::kRecordWorkOffset,
                             Record()->MachineID));
   return ReturnBstr(pResult, out);
 }
@@ -134,21 +131,9 @@ HRESULT CSiemensA2100::ProgramName(std::u16string_view progname, BSTR* pResult) 
   const machines::MachineDefinition& r = *Record();
   std::u16string out;
   if (r.InterfaceType == machines::kInterfaceJournalFiles) out = u"(FIL,\"DATA.TXT\")\r\n";
-  out += WriteRecord(
+  out += RecordStatement(
       Format("%d %d %c %s", generation::kRecordProgramName, r.MachineID, generation::UnitsLetter(r.Units), *name));
   return ReturnBstr(pResult, out);
-}
-
-HRESULT CSiemensA2100::Evaluate(LONG high, LONG low, BSTR* pResult) {
-  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return ReturnBstr(pResult,
-                    WriteRecord(Format("%d %d %ld %ld", generation::kRecordEvaluate, Record()->MachineID, high, low)));
-}
-
-HRESULT CSiemensA2100::AlignmentID(INT high, INT low, BSTR* pResult) {
-  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return ReturnBstr(pResult,
-                    WriteRecord(Format("%d %d %ld %ld", generation::kRecordAlignment, Record()->MachineID, high, low)));
 }
 
 std::optional<std::u16string> CSiemensA2100::ProbeRadiusLines(std::u16string_view prbfile,
@@ -162,8 +147,8 @@ std::optional<std::u16string> CSiemensA2100::ProbeRadiusLines(std::u16string_vie
       "[#TIPRAD] = ([$CYCLE_PARAMS(%d)X_POS_TIP] + [$CYCLE_PARAMS(%d)X_NEG_TIP] + [$CYCLE_PARAMS(%d)Y_POS_TIP] + "
       "[$CYCLE_PARAMS(%d)Y_NEG_TIP])/4\r\n",
       cycle, cycle, cycle, cycle);
-  out += WriteRecord(Format("%d %d %s %s ;[#TIPRAD]:9.4;", generation::kRecordProbeRadius, id, *probe, *tip));
-  out += WriteRecord(Format(
+  out += RecordStatement(Format("%d %d %s %s ;[#TIPRAD]:9.4;", generation::kRecordProbeRadius, id, *probe, *tip));
+  out += RecordStatement(Format(
       "%d %d %s %s ;[$TOOL_DATA(%d)X_PRB_OFFSET]:9.4; ;[$TOOL_DATA(%d)Y_PRB_OFFSET]:9.4; "
       ";[$TOOL_DATA(%d)LENGTH]:9.4; ;[#TIPRAD]:9.4;",
       generation::kRecordProbeTool, id, *probe, *tip, tool, tool, tool));
@@ -186,7 +171,7 @@ HRESULT CSiemensA2100::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR*
   // An empty second table is written " 0.0) ", the form the host has always read.
   text += r.TableAddress < 1 ? std::u16string(u" 0.0") : Format(" ;[M%d]:9.%d;", r.TableAddress, decimals);
   text += r.Table2Address < 1 ? std::u16string(u" 0.0) ") : Format(" ;[M%d]:9.%d;", r.Table2Address, decimals);
-  return ReturnBstr(pResult, WriteRecord(text));
+  return ReturnBstr(pResult, RecordStatement(text));
 }
 
 HRESULT CSiemensA2100::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {

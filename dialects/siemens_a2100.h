@@ -27,7 +27,6 @@ class CSiemensA2100 : public CAcramatic {
 
   HRESULT DefaultLoadProbe(INT toolNumber, BSTR* pResult) override;  // "M6T<tool>"
   HRESULT DefaultDisableProbe(BSTR* pResult) override;               // ""
-  HRESULT DefaultExecuteEnd(BSTR* pResult) override;                 // records 3 and 9
   // The current work offset of X, Y and Z into #DX to #DZ, then record 7.
   HRESULT DefaultWorkOffset(BSTR* pResult) override;
   // The jump over the alarm block, the alarm with record 15, the end label, the
@@ -37,8 +36,6 @@ class CSiemensA2100 : public CAcramatic {
   // (backslashes doubled), after "(FIL,\"DATA.TXT\")" on the file interface. A name
   // that would end the quoted text is refused.
   HRESULT ProgramName(std::u16string_view progname, BSTR* pResult) override;
-  HRESULT Evaluate(LONG high, LONG low, BSTR* pResult) override;
-  HRESULT AlignmentID(INT high, INT low, BSTR* pResult) override;
   // The tip radius into #TIPRAD, records 11 and 12 (names as passed, backslashes
   // doubled; names that would end the quoted text are refused).
   HRESULT ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) override;
@@ -59,8 +56,6 @@ class CSiemensA2100 : public CAcramatic {
   // and never changes.
   explicit CSiemensA2100(std::u16string outputCommand);
 
-  // A result record as the write statement of the output command.
-  std::u16string WriteRecord(std::u16string_view fields) const;
   // The lines before and after the alarm block of DefaultEndProgram, with the
   // labels spelt with labelPrefix: the jump over the alarm, the alarm label, the
   // alarm with record 15, the end label.
@@ -74,6 +69,8 @@ class CSiemensA2100 : public CAcramatic {
   // The plain variant's output command for the attached record's interface; names
   // the serial device on a serial line.
   void ChooseOutputCommand();
+  // Records are written with command from now on.
+  void SetOutputCommand(std::u16string command);
 
   std::u16string outputCommand_;
   bool followsInterface_ = true;  // the plain variant: chosen on attach and by ProgramName

@@ -92,14 +92,14 @@ HRESULT CSiemensA2100PI::ProgramHeader(std::u16string_view nc_progname, std::u16
 HRESULT CSiemensA2100PI::ProgramName(std::u16string_view progname, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *Record();
-  return ReturnBstr(pResult, WriteRecord(Format("%d %d %c %s", generation::kRecordProgramName, r.MachineID,
+  return ReturnBstr(pResult, RecordStatement(Format("%d %d %c %s", generation::kRecordProgramName, r.MachineID,
                                                 generation::UnitsLetter(r.Units), generation::HexEncode(progname))));
 }
 
 HRESULT CSiemensA2100PI::Evaluate(LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   return WithSynchronisation(
-      WriteRecord(Format("%d %d %ld %ld", generation::kRecordEvaluate, Record()->MachineID, high, low)),
+      RecordStatement(Format("%d %d %ld %ld", generation::kRecordEvaluate, Record()->MachineID, high, low)),
       generation::kRecordEvaluate, pResult);
 }
 
