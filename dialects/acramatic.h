@@ -59,7 +59,9 @@ class CAcramatic : public generation::CController {
 
   // A result record's fields (code, MachineID, fields, blank-separated) as the
   // statement that sends them to the host: open, the fields, close.
-  std::u16string RecordStatement(std::u16string_view fields) const { return recordOpen_ + std::u16string(fields) + recordClose_; }
+  std::u16string RecordStatement(std::u16string_view fields) const {
+    return recordOpen_ + std::u16string(fields) + recordClose_;
+  }
   void SetRecordStatement(std::u16string open, std::u16string close) {
     recordOpen_ = std::move(open);
     recordClose_ = std::move(close);
