@@ -68,6 +68,15 @@ TEST_F(KolvaneMacros, ScriptFailuresAreReportedAsFailures) {
   EXPECT_NE(body.err.find("template broke"), std::string::npos) << body.err;
 }
 
+TEST_F(KolvaneMacros, AMissingOutputDirectoryIsAFileErrorAndNothingRuns) {
+  WriteFile(scripts_ / "Fanuc/KestrowFanuc.tcl", "set f [open $FILENAME w]\nclose $f\n");
+  RunResult r = Run({"--out", out_ / "missing"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "kolvane: the output directory " + (out_ / "missing") + " does not exist\n");
+  EXPECT_FALSE(std::filesystem::exists(out_ / "missing"));
+  EXPECT_FALSE(std::filesystem::exists(scripts_ / "Fanuc/KestrowFanuc.cnc")) << "the scripts did not run";
+}
+
 TEST_F(KolvaneMacros, AMissingScriptsDirectoryIsAFileError) {
   RunResult r = RunKolvane({"macros", "--scripts", home_ / "none", "--home", home_.path()}, home_.path());
   EXPECT_EQ(r.status, 5);
