@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "machines/machine_definition.h"
+// The host's declarations first: on Windows the library's record header brings the
+// system's COM macros, which must not meet them.
 #include "tests/factory/host_interfaces.h"
+#include "machines/machine_definition.h"
 
 // Inside namespace host, the host's own declarations win over the library's.
 namespace host {
