@@ -111,6 +111,7 @@ HRESULT CAcramatic950::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR*
                                r.MachineID, high, low, index, r.RptMeasX, r.RptMeasY, r.RptMeasZ);
   text += r.TableAddress < 1 ? std::u16string(u" 0.0 ") : Format(" ;[M%d]:9.4;", r.TableAddress);
   text += r.Table2Address < 1 ? std::u16string(u" 0.0") : Format(" ;[M%d]:9.4;", r.Table2Address);
+  EndEdgeMeasurement();  // the point of an edge measurement is reported
   return ReturnBstr(pResult, RecordStatement(text));
 }
 

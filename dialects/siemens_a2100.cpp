@@ -171,6 +171,7 @@ HRESULT CSiemensA2100::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR*
   // An empty second table is written " 0.0) ", the form the host has always read.
   text += r.TableAddress < 1 ? std::u16string(u" 0.0") : Format(" ;[M%d]:9.%d;", r.TableAddress, decimals);
   text += r.Table2Address < 1 ? std::u16string(u" 0.0) ") : Format(" ;[M%d]:9.%d;", r.Table2Address, decimals);
+  EndEdgeMeasurement();  // the point of an edge measurement is reported
   return ReturnBstr(pResult, RecordStatement(text));
 }
 

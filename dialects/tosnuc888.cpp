@@ -262,6 +262,7 @@ HRESULT CTosnuc888::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pR
                                 r.MachineID, high, kNoValue, low, index, r.RptMeasX, r.RptMeasY, r.RptMeasZ);
   for (int32_t address : {r.TableAddress, r.Table2Address})
     parts += address < 1 ? u"," + Text(u" 0.0") : Format(",( )V%d,45", address);
+  EndEdgeMeasurement();  // the point of an edge measurement is reported
   return ReturnBstr(pResult, OutputRecord(parts));
 }
 

@@ -5,6 +5,7 @@
 #include "generation/controller.h"
 #include "dialects/acramatic950.h"
 #include "dialects/haas.h"
+#include "dialects/heidenhain.h"
 #include "dialects/scripted.h"
 #include "dialects/siemens_a2100.h"
 #include "dialects/siemens_a2100_pi.h"
@@ -95,7 +96,7 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<dialects::CAcramatic950>},
     {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<dialects::CSiemensA2100PI>},
     {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<dialects::CSiemensA2100>},
-    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<generation::CController>},
+    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<dialects::CHeidenhain>},
     {ControllerClass::kMazak, u"CMazak", &Make<generation::CController>},
     {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
     {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<dialects::CTosnuc888>},

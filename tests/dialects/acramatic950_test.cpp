@@ -147,6 +147,19 @@ TEST_F(Acramatic950Test, OutputStoredPointBC) {
   }
 }
 
+// Reporting the point ends an edge measurement, as in the base dialect: the next
+// measurement uses the record's template again.
+TEST_F(Acramatic950Test, OutputStoredPointBCEndsAnEdgeMeasurement) {
+  record.ReqMeasString = u"P X%x";
+  Attach();
+  ASSERT_EQ(CallText([&](BSTR* o) { return controller.MeasureEdge(1, 2, 3, 0, 0, 1, 10, 1, 1, 0, o); }).hr, S_OK);
+  EXPECT_EQ(controller.EdgeMode(), 2);
+  ASSERT_EQ(CallText([&](BSTR* o) { return controller.OutputStoredPointBC(1, 2, 3, o); }).hr, S_OK);
+  EXPECT_EQ(controller.EdgeMode(), 0);
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.Measure(1, 2, 3, 0, 0, 1, 10, 1, 1, 0, o); }),
+            (TextResult{S_OK, u"P X1.000000"}));
+}
+
 TEST_F(Acramatic950Test, ProgramFrame) {
   record.MachineID = 5;
   record.Units = 1;

@@ -49,8 +49,8 @@ TEST(ControllerFactory, EveryClassConstructs) {
 // the base, so the mark cannot be forgotten.
 const std::set<ControllerClass> kPendingDialects = {
     ControllerClass::kEthernet,     ControllerClass::kSnk,           ControllerClass::kSiemensEnet,
-    ControllerClass::kSiemensFile,  ControllerClass::kHeidenhain,    ControllerClass::kMazak,
-    ControllerClass::kMazakIntegrex, ControllerClass::kOkuma,
+    ControllerClass::kSiemensFile,  ControllerClass::kMazak,         ControllerClass::kMazakIntegrex,
+    ControllerClass::kOkuma,
 };
 
 // What each class's constructor sets: family name, supported families, live update.
