@@ -1,5 +1,6 @@
 // CAcramatic950: the PRT records with their 97/98 pieces, the probing subroutine
-// L222 at the program's end, the program frame, the defaults and the attach.
+// L222 at the program's end, its own defaults and the attach (what it shares with
+// the Acramatic 2100 is tested in acramatic_test.cpp).
 #include "dialects/acramatic950.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,8 @@ struct TextCase {
 };
 
 TEST_F(Acramatic950Test, AttachInstallsTheCorrectionProgramChannel) {
-  LONG families = 0;
-  ASSERT_EQ(controller.get_MacroTypes(&families), S_OK);
-  EXPECT_EQ(families, 1);
-  EXPECT_EQ(controller.FamilyName(), u"Fanuc");
-  // A null record is refused before anything is created.
-  EXPECT_EQ(controller.SetMachineDef(nullptr), E_POINTER);
-  EXPECT_EQ(controller.Channel(), nullptr);
   record.InterfaceType = 1;
   Attach();
-  EXPECT_EQ(record.MacroType, 1);
   auto* channel = dynamic_cast<interactive::CInteractiveAcramatic950*>(controller.Channel());
   ASSERT_NE(channel, nullptr);
   // Attaching again keeps the channel; a "#f:" connection replaces it by the file channel.
@@ -57,8 +50,6 @@ TEST_F(Acramatic950Test, RecordsAndStatements) {
        u"(PRT,=\"4 5 -1 2147483647\")\r\n"},
       {"AlignmentID", [](CAcramatic950& c, BSTR* o) { return c.AlignmentID(1, 2, o); },
        u"(PRT,=\"13 5 1 2\")\r\n"},
-      {"Comment", [](CAcramatic950& c, BSTR* o) { return c.Comment(u"HOLE 1", o); }, u"(MSG,\"HOLE 1\")\r\n"},
-      {"ProgramNumber", [](CAcramatic950& c, BSTR* o) { return c.ProgramNumber(77, o); }, u"O77"},
       {"WorkOffset", [](CAcramatic950& c, BSTR* o) { return c.DefaultWorkOffset(o); },
        u"G10=[T1]V[M16]-[M31]\r\nG10=[T2]V[M17]-[M32]\r\nG10=[T3]V[M18]-[M33]\r\n"
        u"(PRT,=\"7 5 ;[T1]:9.4; ;[T2]:9.4; ;[T3]:9.4;\")\r\n"},
@@ -160,7 +151,7 @@ TEST_F(Acramatic950Test, OutputStoredPointBCEndsAnEdgeMeasurement) {
             (TextResult{S_OK, u"P X1.000000"}));
 }
 
-TEST_F(Acramatic950Test, ProgramFrame) {
+TEST_F(Acramatic950Test, EndProgramDefinesTheProbingSubroutine) {
   record.MachineID = 5;
   record.Units = 1;
   record.DisableProbeString = u"M5";
@@ -175,66 +166,15 @@ TEST_F(Acramatic950Test, ProgramFrame) {
   record.ProgramEndString = u"";
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }),
             (TextResult{S_OK, u"Q9999\r\n\r\n" + subroutine}));
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProgramHeader(u"P1", u"FIRST", o); }),
-            (TextResult{S_OK, u"(PGM,\"P1 FIRST\")\r\n:G71G90G40M26\r\n"}));
-  record.Units = 0;
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProgramHeader(u"P1", u"FIRST", o); }),
-            (TextResult{S_OK, u"(PGM,\"P1 FIRST\")\r\n:G70G90G40M26\r\n"}));
 }
 
 TEST_F(Acramatic950Test, DefaultTexts) {
   Attach();
   const std::u16string probe = u"(CLS,L222 X%x Y%y Z%z)\r\nG11E[M245]=0L9999\r\n";
-  const TextCase cases[] = {
-      {"WorkOffsetString", [](CAcramatic950& c, BSTR* o) { return c.DefaultWorkOffsetString(o); }, u"D0"},
-      {"WorkOffsetName", [](CAcramatic950& c, BSTR* o) { return c.DefaultWorkOffsetName(u"D2", o); }, u"G01D2\r\n"},
-      {"LoadProbe", [](CAcramatic950& c, BSTR* o) { return c.DefaultLoadProbe(12, o); }, u"M06T12\r\n"},
-      {"ToolOffset", [](CAcramatic950& c, BSTR* o) { return c.DefaultToolOffset(5, 1, 0, 2000, o); }, u""},
-      {"EnableProbe", [](CAcramatic950& c, BSTR* o) { return c.DefaultEnableProbe(o); }, u""},
-      {"DisableProbe", [](CAcramatic950& c, BSTR* o) { return c.DefaultDisableProbe(o); }, u"M52\r\nM2\r\n"},
-      {"MeasurePointBCTP", [](CAcramatic950& c, BSTR* o) { return c.DefaultMeasurePointBCTP(o); }, probe},
-      {"MeasurePointBCTPXY", [](CAcramatic950& c, BSTR* o) { return c.DefaultMeasurePointBCTPXY(o); }, probe},
-      {"MeasurePointBCTPZ", [](CAcramatic950& c, BSTR* o) { return c.DefaultMeasurePointBCTPZ(o); }, probe},
-      {"ProtectedMove", [](CAcramatic950& c, BSTR* o) { return c.DefaultProtectedBCMoveXYZ(o); },
-       u"G01X%xY%yZ%zF%v"},
-      {"UnprotectedMove", [](CAcramatic950& c, BSTR* o) { return c.DefaultUnprotectedBCMoveXYZ(o); },
-       u"M58G01X%xY%yZ%zF%v"},
-      {"CW", [](CAcramatic950& c, BSTR* o) { return c.DefaultCWCircularBCMoveXYZ(o); }, u"G02X%xY%yI%iJ%jF%v"},
-      {"CCW", [](CAcramatic950& c, BSTR* o) { return c.DefaultCCWCircularBCMoveXYZ(o); }, u"G03X%xY%yI%iJ%jF%v"},
-  };
-  for (const TextCase& c : cases)
-    EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{S_OK, c.expected})) << c.name;
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultInchMMTest(o); }), (TextResult{E_NOTIMPL, u""}));
-  CAcramatic950 detached;
-  EXPECT_EQ(CallText([&](BSTR* o) { return detached.DefaultInchMMTest(o); }), (TextResult{E_POINTER, u""}));
-}
-
-TEST_F(Acramatic950Test, DefaultNumbers) {
-  Attach();
-  UINT x = 0, y = 0, z = 0;
-  ASSERT_EQ(controller.DefaultMeasurementAddress(&x, &y, &z), S_OK);
-  EXPECT_EQ(x, 175u);
-  EXPECT_EQ(y, 176u);
-  EXPECT_EQ(z, 177u);
-  EXPECT_EQ(controller.DefaultMeasurementAddress(nullptr, &y, &z), E_POINTER);
-  INT radius = 0;
-  ASSERT_EQ(controller.DefaultProbeRadiusAddress(&radius), S_OK);
-  EXPECT_EQ(radius, 207);
-  UINT macro = 9, address = 9;
-  double expected = 9;
-  ASSERT_EQ(controller.DefaultUnits(1, &macro, &expected, &address), S_OK);
-  EXPECT_EQ(macro, 0u);
-  EXPECT_EQ(address, 1u);
-  EXPECT_EQ(expected, 1.0);
-  ASSERT_EQ(controller.DefaultUnits(0, &macro, &expected, &address), S_OK);
-  EXPECT_EQ(expected, 0.0);
-  EXPECT_EQ(controller.DefaultUnits(0, nullptr, &expected, &address), E_POINTER);
-  LONG flag = 0;
-  INT type = 0;
-  ASSERT_EQ(controller.DropIsNeeded(&flag), S_OK);
-  EXPECT_EQ(flag, 1);
-  ASSERT_EQ(controller.PointReturnType(&type), S_OK);
-  EXPECT_EQ(type, 1);
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultMeasurePointBCTP(o); }), (TextResult{S_OK, probe}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultLoadProbe(12, o); }), (TextResult{S_OK, u"M06T12\r\n"}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultDisableProbe(o); }),
+            (TextResult{S_OK, u"M52\r\nM2\r\n"}));
 }
 
 // Unlike the Acramatic 2100, the 950 keeps the base's work-offset variables.
@@ -246,36 +186,19 @@ TEST_F(Acramatic950Test, WorkOffsetAddressesAreTheBase) {
   EXPECT_EQ(w[5], 5246);
 }
 
-TEST_F(Acramatic950Test, CircularMoveWritesTheCentre) {
-  Attach();
-  double start[3] = {0, 5, 0}, centre[3] = {5, 5, 1}, end[3] = {10, 5, 0};
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.CircularMove(3, start, centre, end, -3, 150, o); }),
-            (TextResult{S_OK, u"G17G02X10.00000Y5.00000I5.00000J5.00000F150.0\r\n"}));
-}
-
-TEST_F(Acramatic950Test, HostTextInStatements) {
+TEST_F(Acramatic950Test, PromptsThatWouldEndTheRecordAreRefused) {
   record.MachineID = 5;
   Attach();
   const TextCase refused[] = {
-      {"header name with a quote", [](CAcramatic950& c, BSTR* o) { return c.ProgramHeader(u"P\"1", u"", o); }, u""},
-      {"header name with a line break",
-       [](CAcramatic950& c, BSTR* o) { return c.ProgramHeader(u"P1\r\nM30", u"", o); }, u""},
       {"prompt with a quote", [](CAcramatic950& c, BSTR* o) { return c.PromptTraceField(u"A\"B", 1, 2, o); }, u""},
       {"prompt with a line break", [](CAcramatic950& c, BSTR* o) { return c.PromptTraceField(u"A\r\n", 1, 2, o); },
        u""},
-      {"work offset name with a line break",
-       [](CAcramatic950& c, BSTR* o) { return c.DefaultWorkOffsetName(u"D2\nG0", o); }, u""},
   };
   for (const TextCase& c : refused) {
     platform::UserMessageCapture messages;
     EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{E_FAIL, u""})) << c.name;
     EXPECT_EQ(messages.messages().size(), 1u) << c.name;  // the user is told which character
   }
-  // Comment text: one message statement whatever it holds.
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.Comment(u"say \"hi\"\r\nG0", o); }),
-            (TextResult{S_OK, u"(MSG,\"say 'hi' G0\")\r\n"}));
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProgramHeader(u"P1", u"A \"B\"", o); }),
-            (TextResult{S_OK, u"(PGM,\"P1 A 'B'\")\r\n:G70G90G40M26\r\n"}));
 }
 
 TEST_F(Acramatic950Test, WithoutRecordOrOutput) {

@@ -1,6 +1,7 @@
 // CSiemensA2100 and its network variant CSiemensA2100PI: the write statements of
 // the result records with their output command, the program frame of each variant,
-// the synchronisation of the network variant, the defaults and the attach.
+// the synchronisation of the network variant, their own defaults and the attach
+// (what they share with the Acramatic 950 is tested in acramatic_test.cpp).
 #include "dialects/siemens_a2100.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,7 @@ struct TextCase {
 };
 
 TEST_F(SiemensA2100Test, AttachInstallsTheCorrectionProgramChannel) {
-  LONG families = 0;
-  ASSERT_EQ(controller.get_MacroTypes(&families), S_OK);
-  EXPECT_EQ(families, 1);
-  EXPECT_EQ(controller.FamilyName(), u"Fanuc");
-  EXPECT_EQ(controller.SetMachineDef(nullptr), E_POINTER);
-  EXPECT_EQ(controller.Channel(), nullptr);
   Attach();
-  EXPECT_EQ(record.MacroType, 1);
   EXPECT_NE(dynamic_cast<interactive::CInteractiveSiemensA2100*>(controller.Channel()), nullptr);
 }
 
@@ -115,8 +109,6 @@ TEST_F(SiemensA2100Test, RecordsAndStatements) {
        out + u"4 5 -1 2147483647\\n\\r\")\r\n"},
       {"AlignmentID", [](CSiemensA2100& c, BSTR* o) { return c.AlignmentID(1, 2, o); },
        out + u"13 5 1 2\\n\\r\")\r\n"},
-      {"Comment", [](CSiemensA2100& c, BSTR* o) { return c.Comment(u"HOLE 1", o); }, u"(MSG,\"HOLE 1\")\r\n"},
-      {"ProgramNumber", [](CSiemensA2100& c, BSTR* o) { return c.ProgramNumber(77, o); }, u"O77"},
       {"WorkOffset", [](CSiemensA2100& c, BSTR* o) { return c.DefaultWorkOffset(o); },
        u"[#DX] = ([$CURPOS_MCH(X)] - [$CURPOS_PGM(X)])\r\n[#DY] = ([$CURPOS_MCH(Y)] - [$CURPOS_PGM(Y)])\r\n"
        u"[#DZ] = ([$CURPOS_MCH(Z)] - [$CURPOS_PGM(Z)])\r\n" +
@@ -162,7 +154,7 @@ TEST_F(SiemensA2100Test, OutputStoredPointBC) {
   }
 }
 
-TEST_F(SiemensA2100Test, ProgramFrame) {
+TEST_F(SiemensA2100Test, EndProgramByInterface) {
   record.MachineID = 5;
   record.Units = 1;
   record.InterfaceType = 1;
@@ -180,62 +172,14 @@ TEST_F(SiemensA2100Test, ProgramFrame) {
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }),
             (TextResult{S_OK, alarm + u"(WTF,\"15 5\\n\\r\")\r\n[_9999]\r\n(FIL,F3)\r\n(FIL,\"DONE.TXT\")\r\n"
                                       u"(WTF,\"TATA\")\r\n(FIL,F3)\r\n\r\nM30\r\n"}));
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProgramHeader(u"P1", u"FIRST", o); }),
-            (TextResult{S_OK, u"(PGM,\"P1 FIRST\")\r\n:G71G90G40M26\r\n"}));
-  record.Units = 0;
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProgramHeader(u"P1", u"FIRST", o); }),
-            (TextResult{S_OK, u"(PGM,\"P1 FIRST\")\r\n:G70G90G40M26\r\n"}));
 }
 
 TEST_F(SiemensA2100Test, DefaultTexts) {
   Attach();
   const std::u16string probe = u"G51 X%x Y%y Z%z\r\n(IF [$PROBE_HIT] EQ 0 GOTO [_6666])\r\n";
-  const TextCase cases[] = {
-      {"WorkOffsetString", [](CSiemensA2100& c, BSTR* o) { return c.DefaultWorkOffsetString(o); }, u"D0"},
-      {"WorkOffsetName", [](CSiemensA2100& c, BSTR* o) { return c.DefaultWorkOffsetName(u"H2", o); }, u"G01H2\r\n"},
-      {"LoadProbe", [](CSiemensA2100& c, BSTR* o) { return c.DefaultLoadProbe(12, o); }, u"M6T12\r\n"},
-      {"ToolOffset", [](CSiemensA2100& c, BSTR* o) { return c.DefaultToolOffset(5, 1, 0, 2000, o); }, u""},
-      {"EnableProbe", [](CSiemensA2100& c, BSTR* o) { return c.DefaultEnableProbe(o); }, u""},
-      {"DisableProbe", [](CSiemensA2100& c, BSTR* o) { return c.DefaultDisableProbe(o); }, u""},
-      {"MeasurePointBCTP", [](CSiemensA2100& c, BSTR* o) { return c.DefaultMeasurePointBCTP(o); }, probe},
-      {"MeasurePointBCTPXY", [](CSiemensA2100& c, BSTR* o) { return c.DefaultMeasurePointBCTPXY(o); }, probe},
-      {"MeasurePointBCTPZ", [](CSiemensA2100& c, BSTR* o) { return c.DefaultMeasurePointBCTPZ(o); }, probe},
-      {"ProtectedMove", [](CSiemensA2100& c, BSTR* o) { return c.DefaultProtectedBCMoveXYZ(o); },
-       u"G01X%xY%yZ%zF%v"},
-      {"UnprotectedMove", [](CSiemensA2100& c, BSTR* o) { return c.DefaultUnprotectedBCMoveXYZ(o); },
-       u"M58G01X%xY%yZ%zF%v"},
-      {"CW", [](CSiemensA2100& c, BSTR* o) { return c.DefaultCWCircularBCMoveXYZ(o); }, u"G02X%xY%yI%iJ%jF%v"},
-      {"CCW", [](CSiemensA2100& c, BSTR* o) { return c.DefaultCCWCircularBCMoveXYZ(o); }, u"G03X%xY%yI%iJ%jF%v"},
-  };
-  for (const TextCase& c : cases)
-    EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{S_OK, c.expected})) << c.name;
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultInchMMTest(o); }), (TextResult{E_NOTIMPL, u""}));
-}
-
-TEST_F(SiemensA2100Test, DefaultNumbers) {
-  Attach();
-  UINT x = 0, y = 0, z = 0;
-  ASSERT_EQ(controller.DefaultMeasurementAddress(&x, &y, &z), S_OK);
-  EXPECT_EQ(x, 175u);
-  EXPECT_EQ(y, 176u);
-  EXPECT_EQ(z, 177u);
-  INT radius = 0;
-  ASSERT_EQ(controller.DefaultProbeRadiusAddress(&radius), S_OK);
-  EXPECT_EQ(radius, 207);
-  UINT macro = 9, address = 9;
-  double expected = 9;
-  ASSERT_EQ(controller.DefaultUnits(7, &macro, &expected, &address), S_OK);
-  EXPECT_EQ(macro, 0u);
-  EXPECT_EQ(address, 1u);
-  EXPECT_EQ(expected, 1.0);
-  ASSERT_EQ(controller.DefaultUnits(0, &macro, &expected, &address), S_OK);
-  EXPECT_EQ(expected, 0.0);
-  LONG flag = 0;
-  INT type = 0;
-  ASSERT_EQ(controller.DropIsNeeded(&flag), S_OK);
-  EXPECT_EQ(flag, 1);
-  ASSERT_EQ(controller.PointReturnType(&type), S_OK);
-  EXPECT_EQ(type, 1);
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultMeasurePointBCTP(o); }), (TextResult{S_OK, probe}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultLoadProbe(12, o); }), (TextResult{S_OK, u"M6T12\r\n"}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultDisableProbe(o); }), (TextResult{S_OK, u""}));
 }
 
 TEST_F(SiemensA2100Test, WorkOffsetAddressesByDatumRow) {
@@ -264,7 +208,7 @@ TEST_F(SiemensA2100Test, WorkOffsetAddressesByDatumRow) {
   EXPECT_EQ(controller.WorkOffsetAddresses(u"H3", &w[0], &w[1], nullptr, &w[3], &w[4], &w[5]), E_POINTER);
 }
 
-TEST_F(SiemensA2100Test, HostTextInStatements) {
+TEST_F(SiemensA2100Test, NamesThatWouldEndTheRecordAreRefused) {
   record.MachineID = 5;
   record.InterfaceType = 16;
   Attach();
@@ -275,7 +219,6 @@ TEST_F(SiemensA2100Test, HostTextInStatements) {
       {"probe name with a quote", [](CSiemensA2100& c, BSTR* o) { return c.ProbeRadiusID(u"P\"", u"T", o); }, u""},
       {"tip name with a line break", [](CSiemensA2100& c, BSTR* o) { return c.ProbeRadiusID(u"P", u"T\n", o); },
        u""},
-      {"header name with a quote", [](CSiemensA2100& c, BSTR* o) { return c.ProgramHeader(u"P\"1", u"", o); }, u""},
       {"prompt with a quote", [](CSiemensA2100& c, BSTR* o) { return c.PromptTraceField(u"A\"B", 1, 2, o); }, u""},
   };
   for (const TextCase& c : refused) {
@@ -283,8 +226,6 @@ TEST_F(SiemensA2100Test, HostTextInStatements) {
     EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{E_FAIL, u""})) << c.name;
     EXPECT_EQ(messages.messages().size(), 1u) << c.name;  // the user is told which character
   }
-  EXPECT_EQ(CallText([&](BSTR* o) { return controller.Comment(u"say \"hi\"\r\nG0", o); }),
-            (TextResult{S_OK, u"(MSG,\"say 'hi' G0\")\r\n"}));
 }
 
 // ---- Network variant ----
