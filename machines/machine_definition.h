@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -182,6 +183,16 @@ inline int32_t MacroBaseOf(const MachineDefinition& record) {
   while (!text.empty() && platform::IsWhiteSpace(text.front())) text.remove_prefix(1);
   if (text.empty() || text.front() < u'0' || text.front() > u'9') return 0;
   return platform::ScanInt(text).value_or(0);
+}
+
+// A controller variable, macro or tool number formed from a record field and an
+// offset (VariablesBase + 10, a macro base + 8, a tool number + 10000), summed in 64
+// bits: the number when it lies in 0 to INT32_MAX, the range of the record's number
+// fields; nullopt when the sum leaves it, so that no wrapped number is written.
+inline std::optional<int32_t> VariableSum(int64_t base, int64_t offset) {
+  const int64_t sum = base + offset;
+  if (sum < 0 || sum > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(sum);
 }
 
 // The record behind a "long*" parameter of the interfaces (nullptr stays nullptr).
