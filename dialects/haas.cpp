@@ -7,6 +7,7 @@
 #include "generation/precision_rule.h"
 #include "generation/result_records.h"
 #include "generation/support_macros.h"
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using generation::HostText;
 using generation::HostTextConstruct;
-using machines::VariableSum;
 using platform::AppendFormat;
 using platform::Format;
 using platform::ReturnBstr;
@@ -65,7 +65,7 @@ HRESULT CHaas::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
     return S_OK;
   }
   // The base's numbers, once they are known to fit.
-  if (!VariableSum(Record()->VariablesBase, 30) || !VariableSum(Record()->VariablesBase, 32)) return E_FAIL;
+  if (!machines::VariableNumber(Record()->VariablesBase, 30, machines::kRecordNumbers) || !machines::VariableNumber(Record()->VariablesBase, 32, machines::kRecordNumbers)) return E_FAIL;
   return CController::DefaultMeasurementAddress(px, py, pz);
 }
 
@@ -93,7 +93,7 @@ HRESULT CHaas::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpect
     return E_POINTER;
   if (MacroFamily() == 64) {
     // The base's numbers, once they are known to fit.
-    if (!VariableSum(machines::MacroBaseOf(*Record()), 8) || !VariableSum(Record()->VariablesBase, 27))
+    if (!machines::VariableNumber(machines::MacroBaseOf(*Record()), 8, machines::kRecordNumbers) || !machines::VariableNumber(Record()->VariablesBase, 27, machines::kRecordNumbers))
       return E_FAIL;
     return CController::DefaultUnits(inchmm, pUnitsMacro, pUnitsExpected, pUnitsAddress);
   }

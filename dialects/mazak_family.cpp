@@ -7,6 +7,7 @@
 #include "generation/offset_numbers.h"
 #include "generation/result_records.h"
 #include "machines/machine_codes.h"
+#include "machines/variable_number.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -40,7 +41,7 @@ std::optional<int32_t> Setting(const machines::MachineDefinition& r, int32_t off
   return OffsetNumber(r.SettingsBase, offset);
 }
 std::optional<int32_t> Variable(const machines::MachineDefinition& r, int32_t offset) {
-  return OffsetNumber(int64_t{r.VariablesBase}, offset);
+  return machines::VariableNumber(r.VariablesBase, offset);
 }
 bool Readable(std::u16string_view base) { return platform::ScanInt(base).has_value(); }
 
@@ -193,7 +194,7 @@ HRESULT StoredPoint(const machines::MachineDefinition* record, LONG high, LONG l
         out += u"*0";
         continue;
       }
-      const auto variable = OffsetNumber(int64_t{r.RptMeasZ}, table + 1);
+      const auto variable = machines::VariableNumber(r.RptMeasZ, table + 1);
       if (!variable) return std::nullopt;
       out += u"*" + generation::VariableField(*variable, left, right);
     }

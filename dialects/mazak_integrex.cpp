@@ -11,6 +11,7 @@
 #include "generation/offset_numbers.h"
 #include "interactive/interactive_file_mazak_integrex.h"
 #include "interactive/interactive_mazak_integrex.h"
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -186,7 +187,7 @@ HRESULT CMazakIntegrex::Measure(double x, double y, double z, double dx, double 
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   if (Record()->TableAddress <= 0)
     return CController::Measure(x, y, z, dx, dy, dz, speed, prehit, retract, measType, pResult);
-  const auto angleVariable = generation::OffsetNumber(int64_t{Record()->RptMeasZ}, 1);
+  const auto angleVariable = machines::VariableNumber(Record()->RptMeasZ, 1);
   if (!angleVariable) return ReturnNumberedText(pResult, std::nullopt);
   platform::Bstr base;
   const HRESULT hr = CController::Measure(x, y, z, dx, dy, dz, speed, prehit, retract, measType, base.out());

@@ -4,6 +4,7 @@
 #include "generation/hex_encode.h"
 #include "generation/host_text.h"
 #include "generation/result_records.h"
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 
@@ -38,7 +39,7 @@ HRESULT Refused(HRESULT hr, BSTR* pResult) {
 CSiemensA2100PI::CSiemensA2100PI() : CSiemensA2100(u"WTF") {}
 
 std::optional<std::u16string> CSiemensA2100PI::Variable(int32_t offset) const {
-  const auto number = machines::VariableSum(Record()->VariablesBase, offset);
+  const auto number = machines::VariableNumber(Record()->VariablesBase, offset, machines::kRecordNumbers);
   if (!number) return std::nullopt;
   return Format("[%s%d]", variablePrefix_, *number);
 }
@@ -61,7 +62,7 @@ HRESULT CSiemensA2100PI::DefaultEndProgram(BSTR* pResult) {
   const auto x = Variable(kProbedPositionVariable + machines::kAxisX);
   const auto y = Variable(kProbedPositionVariable + machines::kAxisY);
   const auto z = Variable(kProbedPositionVariable + machines::kAxisZ);
-  const auto waitVariable = machines::VariableSum(r.VariablesBase, kSynchronisationVariable);
+  const auto waitVariable = machines::VariableNumber(r.VariablesBase, kSynchronisationVariable, machines::kRecordNumbers);
   if (!x || !y || !z || !waitVariable) return Refused(E_FAIL, pResult);
   std::u16string out = AlarmBlock(labelPrefix_);
   out += u"(FIL, [F2])M30\r\n";

@@ -11,6 +11,7 @@
 #include "generation/template_expansion.h"
 #include "interactive/interactive_tosnuc888.h"
 #include "machines/machine_codes.h"
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -126,7 +127,7 @@ HRESULT CTosnuc888::DefaultWorkOffset(BSTR* pResult) {
 
 HRESULT CTosnuc888::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const auto word = machines::VariableSum(toolNumber, kToolWordOffset);
+  const auto word = machines::VariableNumber(toolNumber, kToolWordOffset, machines::kRecordNumbers);
   if (!word) {
     *pResult = nullptr;
     return E_FAIL;

@@ -8,23 +8,18 @@
 #include <optional>
 #include <string_view>
 
+#include "machines/variable_number.h"
 #include "platform/text.h"
 
 namespace kolvane::generation {
 
-// base + offset; nullopt when the sum lies outside INT32_MIN to INT32_MAX.
-inline std::optional<int32_t> OffsetNumber(int64_t base, int64_t offset) {
-  const int64_t sum = base + offset;
-  if (sum < INT32_MIN || sum > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(sum);
-}
-
-// The same for a base held as text (MacroBase, SettingsBase), read as scanf's "%d"
-// reads it (platform::ScanInt); nullopt also when the text holds no number.
+// base + offset for a base held as text (MacroBase, SettingsBase), read as scanf's
+// "%d" reads it (platform::ScanInt): machines::VariableNumber of that number;
+// nullopt also when the text holds no number.
 inline std::optional<int32_t> OffsetNumber(std::u16string_view base, int64_t offset) {
   const std::optional<int32_t> number = platform::ScanInt(base);
   if (!number) return std::nullopt;
-  return OffsetNumber(int64_t{*number}, offset);
+  return machines::VariableNumber(*number, offset);
 }
 
 }  // namespace kolvane::generation

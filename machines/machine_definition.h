@@ -185,16 +185,6 @@ inline int32_t MacroBaseOf(const MachineDefinition& record) {
   return platform::ScanInt(text).value_or(0);
 }
 
-// A controller variable, macro or tool number formed from a record field and an
-// offset (VariablesBase + 10, a macro base + 8, a tool number + 10000), summed in 64
-// bits: the number when it lies in 0 to INT32_MAX, the range of the record's number
-// fields; nullopt when the sum leaves it, so that no wrapped number is written.
-inline std::optional<int32_t> VariableSum(int64_t base, int64_t offset) {
-  const int64_t sum = base + offset;
-  if (sum < 0 || sum > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(sum);
-}
-
 // The record behind a "long*" parameter of the interfaces (nullptr stays nullptr).
 // LONG is the interfaces' 32-bit "long": int32_t on POSIX, long on Windows.
 inline MachineDefinition* RecordFrom(LONG* address) { return reinterpret_cast<MachineDefinition*>(address); }

@@ -25,6 +25,10 @@ struct VariableRange {
 inline constexpr VariableRange kRecordVariables{std::numeric_limits<int32_t>::min(),
                                                 std::numeric_limits<int32_t>::max()};
 
+// What the record's number fields name (macro, tool and variable numbers): 0 to
+// INT32_MAX; a sum below 0 names nothing.
+inline constexpr VariableRange kRecordNumbers{0, std::numeric_limits<int32_t>::max()};
+
 // base + offset when the sum lies in range; nullopt when it does not. Never
 // overflows, whatever the arguments.
 constexpr std::optional<int32_t> VariableNumber(int64_t base, int64_t offset,
