@@ -34,8 +34,7 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
 
 }  // namespace
 
-CScripted::CScripted(machines::MachineDefinition* record) {
-  record_ = record;
+CScripted::CScripted(machines::MachineDefinition* record) : CController(record) {
   SetMacroFamilies(kScriptedMacroFamilies);
 }
 
@@ -61,7 +60,7 @@ HRESULT CScripted::CallForInts(const char* proc, const ScriptArgs& args, std::sp
 HRESULT CScripted::CallForLeadingInt(const char* proc, int* value) {
   *value = 0;
   ScriptArgs args;
-  args.Int(record_->NumProbingAxes).Int(record_->MacroType);
+  args.Int(Record()->NumProbingAxes).Int(Record()->MacroType);
   Bstr answer;
   HRESULT hr = session_.CallScriptProc(proc, args.str(), answer.out());
   // After a failed call the buffer still holds the previous answer, which is read.
@@ -85,27 +84,27 @@ HRESULT CScripted::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
 }
 
 HRESULT CScripted::DefaultEndProgram(BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("DefaultEndProgram", ScriptArgs().Text(record_->DisableProbeString).Text(record_->ProgramEndString),
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("DefaultEndProgram", ScriptArgs().Text(Record()->DisableProbeString).Text(Record()->ProgramEndString),
               pResult);
 }
 
 HRESULT CScripted::DefaultExecuteEnd(BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("DefaultExecuteEnd", ScriptArgs().Int(3).Int(9).Int(record_->MachineID), pResult);
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("DefaultExecuteEnd", ScriptArgs().Int(3).Int(9).Int(Record()->MachineID), pResult);
 }
 
 HRESULT CScripted::DefaultMeasurePointBCTP(BSTR* pResult) { return Call("DefaultMeasurePointBcTp", {}, pResult); }
 
 HRESULT CScripted::DefaultMeasurePointBCTPXY(BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("DefaultMeasurePointBcTpXy", ScriptArgs().Int(record_->MacroType).Int(record_->MacroStart + 2),
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("DefaultMeasurePointBcTpXy", ScriptArgs().Int(Record()->MacroType).Int(Record()->MacroStart + 2),
               pResult);
 }
 
 HRESULT CScripted::DefaultMeasurePointBCTPZ(BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("DefaultMeasurePointBcTpZ", ScriptArgs().Int(record_->MacroType).Int(record_->MacroStart + 1),
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("DefaultMeasurePointBcTpZ", ScriptArgs().Int(Record()->MacroType).Int(Record()->MacroStart + 1),
               pResult);
 }
 
@@ -131,8 +130,8 @@ HRESULT CScripted::DefaultDisableProbe(BSTR* pResult) { return Call("DefaultDisa
 HRESULT CScripted::DefaultEnableProbe(BSTR* pResult) { return Call("DefaultEnableProbe", {}, pResult); }
 
 HRESULT CScripted::DefaultInchMMTest(BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  const machines::MachineDefinition& r = *record_;
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *Record();
   ScriptArgs args;
   args.Int(r.MachineID).Int(r.UnitsMacro).Int(r.UnitsAddress).Int(r.Units).Int(8888).Int(9999).Raw("\n");
   return Call("DefaultInchMmTest", args, pResult);
@@ -155,8 +154,8 @@ HRESULT CScripted::DefaultProbeRadiusAddress(INT* pVal) {
 }
 
 HRESULT CScripted::DefaultWorkOffset(BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("DefaultWorkOffset", ScriptArgs().Int(7).Int(record_->MachineID), pResult);
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("DefaultWorkOffset", ScriptArgs().Int(7).Int(Record()->MachineID), pResult);
 }
 
 HRESULT CScripted::DefaultUnprotectedBCMoveXYZ(BSTR* pMove) { return Call("DefaultUnprotectedMove", {}, pMove); }
@@ -187,8 +186,8 @@ HRESULT CScripted::DefaultVariablesAddressRange(LONG* pLow, LONG* pHigh) {
 
 HRESULT CScripted::DefaultInterfaceConnection(BSTR* pConnect) {
   if (pConnect == nullptr) return E_FAIL;
-  if (record_ == nullptr) return E_POINTER;
-  return Call("DefaultInterfaceConnection", ScriptArgs().Int(record_->InterfaceType), pConnect);
+  if (Record() == nullptr) return E_POINTER;
+  return Call("DefaultInterfaceConnection", ScriptArgs().Int(Record()->InterfaceType), pConnect);
 }
 
 HRESULT CScripted::DefaultToolCompensationAddress(INT offsettype, UINT* pLenWear, UINT* pLenGeo, UINT* pRadWear,
@@ -217,7 +216,7 @@ HRESULT CScripted::DefaultProgramFinish(BSTR* pResult) { return Call("DefaultPro
 HRESULT CScripted::SetMachineDef(LONG* newVal) {
   HRESULT hr = CController::SetMachineDef(newVal);
   if (hr != S_OK) return hr;
-  const machines::MachineDefinition& r = *record_;
+  const machines::MachineDefinition& r = *Record();
   SetFamilyName(r.MachineName);
 
   std::u16string programDir = r.ProgramDir;
@@ -243,18 +242,18 @@ HRESULT CScripted::get_ProbingAxes(LONG* pVal) {
 // ---- Generation ----
 
 HRESULT CScripted::ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   std::u16string_view text = TrimSpaces(comment);
   if (text.empty()) text = kDefaultProgramComment;
   ScriptArgs args;
-  args.Text(nc_progname).Text(text).Int(record_->VariablesBase).Text(record_->SettingsBase).Text(record_->MacroBase);
+  args.Text(nc_progname).Text(text).Int(Record()->VariablesBase).Text(Record()->SettingsBase).Text(Record()->MacroBase);
   return Call("ProgramHeader", args, pResult);
 }
 
 HRESULT CScripted::ProgramName(std::u16string_view progname, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   ScriptArgs args;
-  args.Int(1).Int(record_->MachineID).Letter(record_->Units == 1 ? 'M' : 'I').Text(progname);
+  args.Int(1).Int(Record()->MachineID).Letter(Record()->Units == 1 ? 'M' : 'I').Text(progname);
   return Call("ProgramName", args, pResult);
 }
 
@@ -263,18 +262,18 @@ HRESULT CScripted::ProgramNumber(INT macronum, BSTR* pResult) {
 }
 
 HRESULT CScripted::Evaluate(LONG high, LONG low, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("Evaluate", ScriptArgs().Int(4).Int(record_->MachineID).Int(high).Int(low), pResult);
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("Evaluate", ScriptArgs().Int(4).Int(Record()->MachineID).Int(high).Int(low), pResult);
 }
 
 HRESULT CScripted::AlignmentID(INT high, INT low, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("AlignmentId", ScriptArgs().Int(13).Int(record_->MachineID).Int(high).Int(low), pResult);
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("AlignmentId", ScriptArgs().Int(13).Int(Record()->MachineID).Int(high).Int(low), pResult);
 }
 
 HRESULT CScripted::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  const machines::MachineDefinition& r = *record_;
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *Record();
   ScriptArgs args;
   args.Int(11).Int(r.MachineID).Text(prbfile).Text(tipfile).Int(r.ProbeSizeAddress).Int(r.LeftPrecison).Int(
       r.RightPrecision);
@@ -290,8 +289,8 @@ HRESULT CScripted::UpdateLineTerminator(std::u16string_view line, BSTR* pResult)
 }
 
 HRESULT CScripted::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  const machines::MachineDefinition& r = *record_;
+  if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *Record();
   ScriptArgs args;
   args.Int(10).Int(r.MachineID).Int(high).Int(low).Int(index).Int(r.LeftPrecison).Int(r.RightPrecision).Int(
       r.TableAddress).Int(r.Table2Address);
@@ -317,8 +316,8 @@ HRESULT CScripted::CircularMove(ULONG, double* pStart, double* pCenter, double* 
 }
 
 HRESULT CScripted::MoveWrist(double a, double b, BSTR* pbstr) {
-  if (pbstr == nullptr || record_ == nullptr) return E_POINTER;
-  const machines::MachineDefinition& r = *record_;
+  if (pbstr == nullptr || Record() == nullptr) return E_POINTER;
+  const machines::MachineDefinition& r = *Record();
   ScriptArgs args;
   args.Real(a).Real(b).Text(r.WristAxis1).Text(r.WristAxis2).Int(r.NumberJoints).Text(r.WristUnlock1).Text(
       r.WristLock1).Text(r.WristUnlock2).Text(r.WristLock2).Real(r.MaxPositionVelocityTable);
@@ -326,9 +325,9 @@ HRESULT CScripted::MoveWrist(double a, double b, BSTR* pbstr) {
 }
 
 HRESULT CScripted::TableMove(double a, double f, int32_t table, BSTR* pbstr) {
-  if (pbstr == nullptr || record_ == nullptr) return E_POINTER;
+  if (pbstr == nullptr || Record() == nullptr) return E_POINTER;
   if (!NormaliseRotaryAngle(a, table)) return E_FAIL;
-  const machines::MachineDefinition& r = *record_;
+  const machines::MachineDefinition& r = *Record();
   const bool first = table == 0;
   ScriptArgs args;
   args.Real(a)
@@ -368,7 +367,7 @@ HRESULT CScripted::WaitLocalVariableZero(LONG varnum, BSTR* pVal) {
 }
 
 HRESULT CScripted::DropIsNeeded(LONG* pVal) {
-  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  if (pVal == nullptr || Record() == nullptr) return E_POINTER;
   int value;
   HRESULT hr = CallForLeadingInt("DropIsNeeded", &value);
   *pVal = value != 0 ? 1 : 0;
@@ -376,7 +375,7 @@ HRESULT CScripted::DropIsNeeded(LONG* pVal) {
 }
 
 HRESULT CScripted::MeasureIntoPartNeeded(LONG* pVal) {
-  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  if (pVal == nullptr || Record() == nullptr) return E_POINTER;
   int value;
   HRESULT hr = CallForLeadingInt("MeasureIntoPartNeeded", &value);
   *pVal = value != 0 ? 1 : 0;
@@ -384,7 +383,7 @@ HRESULT CScripted::MeasureIntoPartNeeded(LONG* pVal) {
 }
 
 HRESULT CScripted::PointReturnType(INT* pVal) {
-  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
+  if (pVal == nullptr || Record() == nullptr) return E_POINTER;
   return CallForLeadingInt("PointReturnType", pVal);
 }
 
@@ -407,24 +406,24 @@ HRESULT CScripted::MakeProbingMacros(std::u16string_view, std::u16string_view, s
 
 HRESULT CScripted::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr) return E_FAIL;
-  if (record_ == nullptr) return E_POINTER;
-  return Call("PromptTraceField", ScriptArgs().Int(20).Int(record_->MachineID).Int(high).Int(low).Text(prompt),
+  if (Record() == nullptr) return E_POINTER;
+  return Call("PromptTraceField", ScriptArgs().Int(20).Int(Record()->MachineID).Int(high).Int(low).Text(prompt),
               pResult);
 }
 
 HRESULT CScripted::get_LoadProbeString(BSTR* pVal) {
-  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("GetLoadProbeString", ScriptArgs().Text(record_->LoadProbeString), pVal);
+  if (pVal == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("GetLoadProbeString", ScriptArgs().Text(Record()->LoadProbeString), pVal);
 }
 
 HRESULT CScripted::get_ProgramStartString(BSTR* pVal) {
-  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("GetProgramStartString", ScriptArgs().Text(record_->ProgramStartString), pVal);
+  if (pVal == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("GetProgramStartString", ScriptArgs().Text(Record()->ProgramStartString), pVal);
 }
 
 HRESULT CScripted::get_EnableProbeString(BSTR* pVal) {
-  if (pVal == nullptr || record_ == nullptr) return E_POINTER;
-  return Call("GetEnableProbeString", ScriptArgs().Text(record_->EnableProbeString), pVal);
+  if (pVal == nullptr || Record() == nullptr) return E_POINTER;
+  return Call("GetEnableProbeString", ScriptArgs().Text(Record()->EnableProbeString), pVal);
 }
 
 }  // namespace kolvane::dialects

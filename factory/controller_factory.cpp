@@ -4,14 +4,18 @@
 
 #include "generation/controller.h"
 #include "dialects/scripted.h"
+#include "machines/machine_codes.h"
 
 namespace kolvane::factory {
 
 namespace {
 
+using namespace machines;  // the ControllerType and InterfaceType names
+
 constexpr int32_t kAnyType = INT32_MIN;  // a row that matches every ControllerType
 
-enum class When { kAlways, kNetwork /* IT 2 */, kNotNetwork, kNetworkOr16i /* IT 2 or 4 */, kNotNetworkOr16i };
+// Conditions on InterfaceType: the network link, or the network or model link.
+enum class When { kAlways, kNetwork, kNotNetwork, kNetworkOr16i, kNotNetworkOr16i };
 
 struct SelectionRow {
   int32_t firstType, lastType;
@@ -23,29 +27,29 @@ struct SelectionRow {
 // Selection by ControllerType (first match wins); the last two rows catch every
 // other type.
 constexpr SelectionRow kSelection[] = {
-    {0, 0, When::kAlways, false, ControllerClass::kGeneric},
-    {1, 6, When::kNotNetworkOr16i, false, ControllerClass::kGeneric},
-    {1, 6, When::kNetworkOr16i, true, ControllerClass::kSnk},
-    {1, 6, When::kNetworkOr16i, false, ControllerClass::kEthernet},
-    {7, 7, When::kAlways, false, ControllerClass::kHaas},
-    {8, 10, When::kNetwork, false, ControllerClass::kSiemensEnet},
-    {8, 10, When::kNotNetwork, false, ControllerClass::kSiemensFile},
-    {11, 11, When::kAlways, false, ControllerClass::kAcramatic950},
-    {12, 12, When::kNetwork, false, ControllerClass::kSiemensA2100PI},
-    {12, 12, When::kNotNetwork, false, ControllerClass::kSiemensA2100},
-    {13, 13, When::kAlways, false, ControllerClass::kHeidenhain},
-    {14, 14, When::kAlways, false, ControllerClass::kMazak},
-    {15, 15, When::kAlways, false, ControllerClass::kMazakIntegrex},
-    {16, 16, When::kAlways, false, ControllerClass::kTosnuc888},
-    {17, 17, When::kAlways, false, ControllerClass::kOkuma},
-    {18, 18, When::kAlways, false, ControllerClass::kScripted},
+    {kControllerGeneric, kControllerGeneric, When::kAlways, false, ControllerClass::kGeneric},
+    {kControllerFanucFirst, kControllerFanucLast, When::kNotNetworkOr16i, false, ControllerClass::kGeneric},
+    {kControllerFanucFirst, kControllerFanucLast, When::kNetworkOr16i, true, ControllerClass::kSnk},
+    {kControllerFanucFirst, kControllerFanucLast, When::kNetworkOr16i, false, ControllerClass::kEthernet},
+    {kControllerHaas, kControllerHaas, When::kAlways, false, ControllerClass::kHaas},
+    {kControllerSiemensFirst, kControllerSiemensLast, When::kNetwork, false, ControllerClass::kSiemensEnet},
+    {kControllerSiemensFirst, kControllerSiemensLast, When::kNotNetwork, false, ControllerClass::kSiemensFile},
+    {kControllerAcramatic950, kControllerAcramatic950, When::kAlways, false, ControllerClass::kAcramatic950},
+    {kControllerAcramatic2100, kControllerAcramatic2100, When::kNetwork, false, ControllerClass::kSiemensA2100PI},
+    {kControllerAcramatic2100, kControllerAcramatic2100, When::kNotNetwork, false, ControllerClass::kSiemensA2100},
+    {kControllerHeidenhain, kControllerHeidenhain, When::kAlways, false, ControllerClass::kHeidenhain},
+    {kControllerMazak, kControllerMazak, When::kAlways, false, ControllerClass::kMazak},
+    {kControllerMazakIntegrex, kControllerMazakIntegrex, When::kAlways, false, ControllerClass::kMazakIntegrex},
+    {kControllerTosnuc888, kControllerTosnuc888, When::kAlways, false, ControllerClass::kTosnuc888},
+    {kControllerOkuma, kControllerOkuma, When::kAlways, false, ControllerClass::kOkuma},
+    {kControllerScripted, kControllerScripted, When::kAlways, false, ControllerClass::kScripted},
     {kAnyType, kAnyType, When::kNetwork, false, ControllerClass::kEthernet},
     {kAnyType, kAnyType, When::kNotNetwork, false, ControllerClass::kGeneric},
 };
 
 bool Holds(When when, int32_t interfaceType) {
-  bool network = interfaceType == 2;
-  bool networkOr16i = interfaceType == 2 || interfaceType == 4;
+  bool network = interfaceType == kInterfaceNetwork;
+  bool networkOr16i = interfaceType == kInterfaceNetwork || interfaceType == kInterfaceModelLink;
   switch (when) {
     case When::kAlways: return true;
     case When::kNetwork: return network;
@@ -104,10 +108,16 @@ struct ChannelRow {
   int32_t firstType, lastType, mask;
 };
 
-// InterfaceType masks: 1 serial, 2 network, 4 "16i" link, 8 test, 16 journal files,
-// 32 local network.
+constexpr int32_t kSerialOrFiles = kInterfaceSerial | kInterfaceJournalFiles;
 constexpr ChannelRow kChannelTypes[] = {
-    {0, 0, 25}, {1, 6, 23}, {7, 7, 17}, {8, 8, 16}, {9, 10, 18}, {11, 12, 17}, {13, 13, 48}, {14, 18, 17},
+    {kControllerGeneric, kControllerGeneric, kSerialOrFiles | kInterfaceTest},
+    {kControllerFanucFirst, kControllerFanucLast, kSerialOrFiles | kInterfaceNetwork | kInterfaceModelLink},
+    {kControllerHaas, kControllerHaas, kSerialOrFiles},
+    {kControllerSiemensFirst, kControllerSiemensFirst, kInterfaceJournalFiles},
+    {kControllerSiemensFirst + 1, kControllerSiemensLast, kInterfaceJournalFiles | kInterfaceNetwork},
+    {kControllerAcramatic950, kControllerAcramatic2100, kSerialOrFiles},
+    {kControllerHeidenhain, kControllerHeidenhain, kInterfaceJournalFiles | kInterfaceLocalNetwork},
+    {kControllerMazak, kControllerScripted, kSerialOrFiles},
 };
 
 }  // namespace
@@ -117,7 +127,8 @@ ControllerClass SelectControllerClass(int32_t controllerType, int32_t interfaceT
     bool typeMatches = row.firstType == kAnyType || (controllerType >= row.firstType && controllerType <= row.lastType);
     if (!typeMatches) continue;
     // A row of the fallback pair matches only types that no explicit row covers.
-    if (row.firstType == kAnyType && controllerType >= 0 && controllerType <= 18) continue;
+    if (row.firstType == kAnyType && controllerType >= kControllerGeneric && controllerType <= kControllerLast)
+      continue;
     if (!Holds(row.when, interfaceType)) continue;
     if (row.macro16Only && macroType != 16) continue;
     return row.cls;

@@ -1,7 +1,11 @@
 #include "focas/fanuc_numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include "platform/text.h"
 
 namespace kolvane::focas {
 
@@ -97,6 +101,26 @@ std::string DecodePackedChunk(int32_t mcr_val, int16_t dec_val) {
     chars += c;
   }
   return chars;
+}
+
+int32_t EncodePackedChunk(std::string_view bytes) {
+  int32_t value = 0;
+  int32_t scale = 1;
+  for (size_t i = 0; i < 3 && i < bytes.size(); ++i, scale *= 256)
+    value += static_cast<int32_t>(static_cast<signed char>(bytes[i])) * scale;
+  return value;
+}
+
+PackedText EncodePackedText(std::u16string_view text) {
+  constexpr size_t kChunk = 3;
+  PackedText packed;
+  packed.length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+  for (size_t at = 0; at < text.size(); at += kChunk) {
+    const std::u16string_view chunk = text.substr(at, kChunk);
+    const std::string narrow = platform::ToNarrow(chunk);
+    packed.chunks.push_back(EncodePackedChunk(std::string_view(narrow).substr(0, chunk.size())));
+  }
+  return packed;
 }
 
 std::optional<ProbeBit> ParseProbeBitString(std::u16string_view text) {

@@ -1,11 +1,12 @@
 // The FANUC number forms: a macro variable's value as the pair (mcr_val, dec_val),
-// packed text, and the probe bit string. Pure functions, no library calls.
+// packed text, and the probe bit string. Pure functions, no FOCAS library calls.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolvane::focas {
 
@@ -38,6 +39,24 @@ std::optional<int32_t> RoundToInt(double val);
 // positive dec_val, c0 = v mod 256, c1 = (v / 256) mod 256, c2 = v / 65536, up to
 // the first zero character.
 std::string DecodePackedChunk(int32_t mcr_val, int16_t dec_val);
+
+// The value of one variable of packed text as the generated programs write it, the
+// inverse of DecodePackedChunk for ASCII: the first three bytes b0, b1, b2 of bytes
+// (missing ones count 0), each read as a signed 8-bit number, as
+// b0 + 256 x b1 + 65536 x b2. A byte above 127 thus adds a negative amount, as the
+// controller's own arithmetic does.
+int32_t EncodePackedChunk(std::string_view bytes);
+
+// A text packed into macro variables: the value of the length variable (the number
+// of UTF-16 code units) and one value per chunk of three characters, the last chunk
+// shorter. Each chunk is converted to narrow text (the ANSI code page) and as many
+// of its first bytes as it has characters are packed by EncodePackedChunk. An empty
+// text gives length 0 and no chunks.
+struct PackedText {
+  int32_t length = 0;
+  std::vector<int32_t> chunks;
+};
+PackedText EncodePackedText(std::u16string_view text);
 
 // A PMC bit such as "X0004.7H": area code (G 0, F 1, Y 2, X 3), byte address, bit
 // 0 to 7, and whether the probe is seated while the bit is 0 (level H) or 1 (L).

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "machines/machine_codes.h"
 #include "platform/com.h"
 
 namespace kolvane::focas {
@@ -41,8 +42,9 @@ inline constexpr int kSvIAmSet = 9;
 inline constexpr int kSvDiameters = 9;
 inline constexpr int kSv2ndProbeDelay = 10;
 
-// Axis numbers of the command block and indices of the axes map.
-enum Axis : int { kAxisX, kAxisY, kAxisZ, kAxisU, kAxisV, kAxisW, kAxisA, kAxisB, kAxisC, kAxisCount };
+// Axis numbers of the command block: those of the axes map.
+using machines::Axis;
+using enum machines::Axis;
 
 // "Not to move" for a rotary target.
 inline constexpr double kNoMove = 9999.0;

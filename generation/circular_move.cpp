@@ -14,18 +14,17 @@ struct Plane {
 };
 
 constexpr Plane kPlanes[] = {
-    {"G19", "G02Z%.5fY%.5fK%.5fJ%.5fF%.1f\r\n", "G03Z%.5fY%.5fK%.5fJ%.5fF%.1f\r\n", 2, 1},
-    {"G18", "G02X%.5fZ%.5fI%.5fK%.5fF%.1f\r\n", "G03X%.5fZ%.5fI%.5fK%.5fF%.1f\r\n", 0, 2},
-    {"G17", "G02X%.5fY%.5fI%.5fJ%.5fF%.1f\r\n", "G03X%.5fY%.5fI%.5fJ%.5fF%.1f\r\n", 0, 1},
+    {"G19", "G02Z%.5fY%.5fK%.5fJ%.5fF%.1f", "G03Z%.5fY%.5fK%.5fJ%.5fF%.1f", 2, 1},
+    {"G18", "G02X%.5fZ%.5fI%.5fK%.5fF%.1f", "G03X%.5fZ%.5fI%.5fK%.5fF%.1f", 0, 2},
+    {"G17", "G02X%.5fY%.5fI%.5fJ%.5fF%.1f", "G03X%.5fY%.5fI%.5fJ%.5fF%.1f", 0, 1},
 };
 
 }  // namespace
 
 std::u16string CircularMoveText(const double* start, const double* center, const double* end, int64_t plndir,
-                                double speed, CentreWords centre) {
-  const int64_t plane = plndir < 0 ? -plndir : plndir;
-  if (plane < 1 || plane > 3) return {};
-  const Plane& p = kPlanes[plane - 1];
+                                double speed, CentreWords centre, std::u16string_view lineEnd) {
+  if (!IsCircularPlane(plndir)) return {};
+  const Plane& p = kPlanes[(plndir < 0 ? -plndir : plndir) - 1];
   double first = center[p.first], second = center[p.second];
   if (centre == CentreWords::kRelativeToStart) {
     first -= start[p.first];
@@ -34,6 +33,7 @@ std::u16string CircularMoveText(const double* start, const double* center, const
   std::u16string out = platform::Format("%s", p.code);
   platform::AppendFormat(out, plndir < 0 ? p.clockwise : p.counterClockwise, end[p.first], end[p.second], first,
                          second, speed);
+  out += lineEnd;
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kolvane::generation {
 
@@ -13,11 +14,18 @@ enum class CentreWords {
   kAbsolute,         // the centre's own coordinates, as some dialects write them
 };
 
+// True when |plndir| is 1, 2 or 3, a plane that CircularMoveText writes.
+constexpr bool IsCircularPlane(int64_t plndir) {
+  return (plndir >= 1 && plndir <= 3) || (plndir >= -3 && plndir <= -1);
+}
+
 // The block for |plndir| 1 (G19, Z and Y), 2 (G18, X and Z) or 3 (G17, X and Y):
-// "G17G03X%.5fY%.5fI%.5fJ%.5fF%.1f\r\n" with the end point, the centre words and
-// the speed, the letters following the plane. start, center and end hold X, Y, Z
-// (three doubles each, not null). Any other plndir gives an empty text.
+// "G17G03X%.5fY%.5fI%.5fJ%.5fF%.1f" with the end point, the centre words and the
+// speed, the letters following the plane, then lineEnd (the base dialect's is CR
+// LF). start, center and end hold X, Y, Z (three doubles each; start is not read,
+// and may be null, for absolute centre words). Any other plndir gives an empty
+// text.
 std::u16string CircularMoveText(const double* start, const double* center, const double* end, int64_t plndir,
-                                double speed, CentreWords centre);
+                                double speed, CentreWords centre, std::u16string_view lineEnd = u"\r\n");
 
 }  // namespace kolvane::generation

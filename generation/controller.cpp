@@ -5,14 +5,14 @@
 #include "generation/probing_macros.h"
 #include "interactive/interactive.h"
 #include "interactive/interactive_file.h"
-#include "interactive/interactive_serial.h"
 #include "interactive/interactive_memory.h"
+#include "interactive/interactive_serial.h"
+#include "machines/machine_codes.h"
 
 namespace kolvane::generation {
 
 namespace {
 
-constexpr int32_t kTestChannel = 8;
 constexpr std::u16string_view kFileChannelPrefix = u"#f:";
 
 // The device name of a serial connection text such as "COM2,9600,N,8,1": the text
@@ -30,6 +30,8 @@ std::u16string SerialDeviceName(std::u16string_view connection) {
 
 CController::CController() = default;
 
+CController::CController(machines::MachineDefinition* record) : record_(record) {}
+
 CController::~CController() = default;
 
 void CController::InstallChannel(std::unique_ptr<interactive::CInteractive> channel) {
@@ -43,27 +45,46 @@ void CController::RebuildAxesMap() {
 // ---- Attach ----
 
 HRESULT CController::SetMachineDef(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
+  if (HRESULT hr = AttachRecord(machines::RecordFrom(newVal)); hr != S_OK) return hr;
+  InstallBaseChannel();
+  SettleMacroFamily();
+  return S_OK;
+}
+
+HRESULT CController::AttachRecord(machines::MachineDefinition* record) {
   if (record == nullptr) return E_POINTER;
   record_ = record;
   RebuildAxesMap();
   serialDevice_.clear();
+  // A channel made on an earlier attach would otherwise keep reading the earlier
+  // record, which the host may have freed since.
+  if (channel_ != nullptr) channel_->FollowRecord(record);
+  return S_OK;
+}
 
-  std::u16string_view connection = record->ConnectionText;
-  if (connection.starts_with(kFileChannelPrefix)) {
+void CController::InstallBaseChannel() {
+  if (record_ == nullptr) return;
+  if (IsFileExchange(record_->ConnectionText)) {
     channel_.reset();  // the old channel goes before the file channel is made
-    channel_ = std::make_unique<interactive::CInteractiveFile>(record, this);
+    channel_ = std::make_unique<interactive::CInteractiveFile>(record_, this);
   } else if (channel_ == nullptr) {
-    if (record->InterfaceType == kTestChannel) {
-      channel_ = std::make_unique<interactive::CInteractiveTest>(record, this);
+    if (record_->InterfaceType == machines::kInterfaceTest) {
+      channel_ = std::make_unique<interactive::CInteractiveTest>(record_, this);
     } else {
-      channel_ = std::make_unique<interactive::CInteractiveSerial>(record, this);
-      serialDevice_ = SerialDeviceName(connection);
+      channel_ = std::make_unique<interactive::CInteractiveSerial>(record_, this);
+      NameSerialDevice();
     }
   }
+}
 
-  macroType_ = machines::ReconcileMacroType(*record, macroTypes_, macroType_);
-  return S_OK;
+void CController::SettleMacroFamily() {
+  if (record_ != nullptr) macroType_ = machines::ReconcileMacroType(*record_, macroTypes_, macroType_);
+}
+
+bool CController::IsFileExchange(std::u16string_view connection) { return connection.starts_with(kFileChannelPrefix); }
+
+void CController::NameSerialDevice() {
+  if (record_ != nullptr) serialDevice_ = SerialDeviceName(record_->ConnectionText);
 }
 
 // ---- Accessors ----

@@ -11,6 +11,13 @@
 // newly allocated BSTRs that the caller frees.
 //
 // Operations that read the record return E_POINTER while none is attached.
+//
+// The controller's state is private: dialects read it through the accessors and
+// change it through the protected attach steps and helpers, which are what the
+// dialects share instead of copies of base code. CController also implements
+// interactive::ChannelOwner, the four queries its channel makes of it; they are
+// not operations of the order above (in the virtual table they come before it,
+// which keeps the 76 operations together and in their order).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +26,12 @@
 #include <string_view>
 #include <utility>
 
+#include "generation/circular_move.h"
+#include "generation/precision_rule.h"
+#include "generation/support_macros.h"
 #include "generation/template_expansion.h"
+#include "interactive/channel_owner.h"
+#include "machines/machine_codes.h"
 #include "machines/machine_definition.h"
 #include "platform/com.h"
 
@@ -30,9 +42,9 @@ class CInteractive;
 namespace kolvane::generation {
 
 // The nine axes of the axes map, in axis-number order X Y Z U V W A B C.
-inline constexpr size_t kAxisCount = 9;
+using machines::kAxisCount;
 
-class CController {
+class CController : public interactive::ChannelOwner {
  public:
   CController();
   // 0: deletes the channel; the record is not freed.
@@ -81,8 +93,8 @@ class CController {
   virtual HRESULT DefaultTempComp(std::u16string_view temper, BSTR* pResult);         // 32
 
   // ---- Attach and accessors (33 to 44) ----
-  // Attaches the record (E_POINTER for null): axes map, serial device, channel,
-  // macro family reconciliation.
+  // Attaches the record (E_POINTER for null): AttachRecord, InstallBaseChannel,
+  // SettleMacroFamily (see "The attach, in steps" below).
   virtual HRESULT SetMachineDef(LONG* newVal);                                        // 33
   virtual HRESULT SetChannel(LONG* newVal);                                           // 34
   virtual HRESULT get_MacroTypes(LONG* pVal);                                         // 35
@@ -165,11 +177,6 @@ class CController {
   machines::MachineDefinition* Record() const { return record_; }
   // 9 entries, order X Y Z U V W A B C; 1-based positions in AxesMapString, 0 absent.
   const int16_t* AxesMap() const { return axesMap_.data(); }
-  // The position of one axis (0 X ... 8 C); 0 when absent or out of range.
-  int16_t AxisPosition(size_t axis) const { return axis < kAxisCount ? axesMap_[axis] : 0; }
-  // Returns the current request index, then increments it.
-  int32_t NextRequestIndex() { return requestIndex_++; }
-  int32_t RequestIndex() const { return requestIndex_; }
   const std::u16string& SerialDevice() const { return serialDevice_; }
   const std::u16string& FamilyName() const { return familyName_; }
   int32_t MacroFamily() const { return macroType_; }
@@ -177,33 +184,87 @@ class CController {
   int32_t InteractiveUpdateStatus() const { return interactiveUpdateStatus_; }
   int32_t LiveUpdate() const { return liveUpdate_; }
   LONG* HostChannel() const { return hostChannel_; }
-  ULONG RunningInterface() const { return runningInterface_; }
   int32_t IncludesUtilMacros() const { return includeUtilMacros_; }
   int32_t NextLabel() const { return nextLabel_; }
+  int32_t RequestIndex() const { return requestIndex_; }
   int32_t EdgeMode() const { return edgeMode_; }
   const std::u16string& EdgeSurfaceTemplate() const { return edgeSurfaceTemplate_; }
   const std::u16string& EdgeTemplate() const { return edgeTemplate_; }
   interactive::CInteractive* Channel() const { return channel_.get(); }
 
+  // ---- What the channel asks of its controller (interactive::ChannelOwner) ----
+  // Final: a dialect changes these through the operations and state they read.
+  // WorkOffsetVariable(gcode), so that a dialect's numbering reaches its channel.
+  int32_t FirstOffsetVariable(std::u16string_view gcode) final { return WorkOffsetVariable(gcode); }
+  // The position of one axis (0 X ... 8 C); 0 when absent or out of range.
+  int16_t AxisPosition(size_t axis) const final { return axis < kAxisCount ? axesMap_[axis] : 0; }
+  // Returns the current request index, then increments it.
+  int32_t NextRequestIndex() final { return requestIndex_++; }
+  ULONG RunningInterface() const final { return runningInterface_; }
+
  protected:
+  // For a dialect that takes its record at construction (the scripted one): keeps
+  // record as the attached record without attaching it (no axes map, channel or
+  // macro family yet); the dialect's SetMachineDef attaches it.
+  explicit CController(machines::MachineDefinition* record);
+
+  // ---- The attach, in steps ----
+  // The base SetMachineDef is AttachRecord, InstallBaseChannel, SettleMacroFamily,
+  // in this order. A dialect that attaches with "its own step, then the base" does
+  // its step (often InstallChannel) and calls CController::SetMachineDef; one that
+  // attaches with "its own only" calls AttachRecord, chooses its channel
+  // (IsFileExchange, InstallChannel, NameSerialDevice) and calls SettleMacroFamily.
+
+  // Step 1. E_POINTER for a null record, which changes nothing. Otherwise stores
+  // record as the attached record, rebuilds the axes map (an empty AxesMapString
+  // becomes "XYZABC" in the record), clears the serial device name, points the
+  // channel (when there is one) at record, and returns S_OK.
+  HRESULT AttachRecord(machines::MachineDefinition* record);
+  // Step 2. The base dialect's channel for the attached record: a file-exchange
+  // ConnectionText deletes any channel and installs a CInteractiveFile; otherwise,
+  // only when there is no channel yet, a CInteractiveTest for InterfaceType 8 or a
+  // CInteractiveSerial, whose device it names (NameSerialDevice). A channel that
+  // exists stays. Does nothing without a record.
+  void InstallBaseChannel();
+  // Step 3. The macro family in use becomes the record's MacroType when the
+  // supported families hold it; otherwise, with supported families, the lowest of
+  // them, which is also written into the record's MacroType; with none it stays.
+  // Does nothing without a record.
+  void SettleMacroFamily();
+
+  // True when connection names a file exchange (it begins with "#f:").
+  static bool IsFileExchange(std::u16string_view connection);
+  // Names the serial device from the attached record's ConnectionText: the text
+  // before the first ":" or "," followed by ":" ("COM2,9600,N,8,1" gives "COM2:"),
+  // "COM1:" when that text is empty. Does nothing without a record.
+  void NameSerialDevice();
+  // Replaces the channel (the old one is deleted once the new one is in place).
+  // Dialect attaches install their own channel before calling the base
+  // SetMachineDef, which then keeps it (a "#f:" connection still replaces it by the
+  // file channel).
+  void InstallChannel(std::unique_ptr<interactive::CInteractive> channel);
+  // Rebuilds the axes map from the record (an empty AxesMapString becomes "XYZABC"
+  // in the record first). Does nothing without a record.
+  void RebuildAxesMap();
+
+  // ---- Dialect state ----
   // Dialect constructors set these (family name, supported families, live-update
   // default).
   void SetFamilyName(std::u16string name) { familyName_ = std::move(name); }
   void SetMacroFamilies(int32_t mask) { macroTypes_ = mask; }
   void SetLiveUpdateDefault(int32_t value) { liveUpdate_ = value; }
+  // The working text some dialects keep between operations (a work-offset name).
+  const std::u16string& DialectText() const { return dialectText_; }
+  void SetDialectText(std::u16string text) { dialectText_ = std::move(text); }
+  // Returns the next label and advances it (WaitLocalVariableZero).
+  int32_t TakeLabel() { return nextLabel_++; }
 
-  // Replaces the channel (the old one is deleted). Dialect attaches install their
-  // own channel before calling the base SetMachineDef, which then keeps it (a
-  // "#f:" connection still replaces it by the file channel).
-  void InstallChannel(std::unique_ptr<interactive::CInteractive> channel);
-
-  // Rebuilds the axes map from the record (an empty AxesMapString becomes "XYZABC"
-  // in the record first). Does nothing without a record.
-  void RebuildAxesMap();
+  // ---- Shared generation steps, parameterised by what the dialects change ----
 
   // Brings angle into the limits of table 0 (W limits) or any other table (V
   // limits); unset limits (max not above min) mean 0 to 360. False when the limits
-  // are narrower than the angle's place in the 360-degree cycle. Needs a record.
+  // are narrower than the angle's place in the 360-degree cycle, and without a
+  // record.
   bool NormaliseRotaryAngle(double& angle, int32_t table) const;
 
   // The number formats of the attached record (which must be attached).
@@ -223,8 +284,36 @@ class CController {
   PreparedMeasure PrepareMeasure(double x, double y, double z, double dx, double dy, double dz, double speed,
                                  double prehit, double retract, INT measType) const;
 
-  // Returns the next label and advances it (WaitLocalVariableZero).
-  int32_t TakeLabel() { return nextLabel_++; }
+  // DefaultEndProgram with the support macros written from lines (a dialect passes
+  // the base lines with the few it changes). E_POINTER for a null output or without
+  // a record.
+  HRESULT DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult);
+
+  // ProgramName with afterEachRecord appended after every DPRNT line of the record
+  // (the base appends nothing; a dwell gives a slow port time to print). E_POINTER
+  // for a null output or without a record.
+  HRESULT ProgramNameWith(std::u16string_view progname, std::u16string_view afterEachRecord, BSTR* pResult);
+
+  // CircularMove with the centre words in the given form and each block ended by
+  // lineEnd: an unknown plane (|plndir| not 1 to 3) gives S_OK and an empty text
+  // without reading the arrays; a null center or end array (or start array, for
+  // centre words relative to the start) gives E_POINTER, as does a null output.
+  HRESULT CircularMoveWith(CentreWords centre, std::u16string_view lineEnd, const double* pStart,
+                           const double* pCenter, const double* pEnd, LONG plndir, double speed, BSTR* pResult);
+
+  // DefaultPrecision by rule: the given digit counts stay when the rule accepts
+  // them, else they become the rule's defaults for the record's Units. E_FAIL for a
+  // null pointer, E_POINTER without a record.
+  HRESULT DefaultPrecisionWith(const PrecisionRule& rule, UINT* pLeftPrecision, UINT* pRightPrecision);
+
+  // WorkOffsetAddresses of the dialects that number work offsets by datum row
+  // ("H<n>", DatumRowOf): for X, Y, Z, A, B, C the axis's map position + n - 1, 0
+  // for an axis the machine lacks. E_POINTER for a null output.
+  HRESULT DatumRowWorkOffsetAddresses(std::u16string_view WorkString, LONG* wx, LONG* wy, LONG* wz, LONG* wa,
+                                      LONG* wb, LONG* wc);
+
+ private:
+  HRESULT ChannelResult(HRESULT hr);
 
   // Generation state, in the fixed field order of the controller.
   machines::AxesMap axesMap_{};
@@ -245,9 +334,6 @@ class CController {
   int32_t edgeMode_ = 0;                   // 0 normal, 1 edge-surface, 2 edge
   std::u16string edgeSurfaceTemplate_;
   std::u16string edgeTemplate_;
-
- private:
-  HRESULT ChannelResult(HRESULT hr);
 };
 
 // Value of the channel failure status.

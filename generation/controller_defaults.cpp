@@ -10,6 +10,7 @@
 
 #include "focas/macro_block.h"
 #include "generation/controller.h"
+#include "generation/host_text.h"
 #include "generation/result_records.h"
 #include "generation/support_macros.h"
 #include "generation/template_expansion.h"
@@ -23,17 +24,7 @@ using platform::AppendFormat;
 using platform::Format;
 using platform::ReturnBstr;
 
-namespace {
-
-// The label at which the units test continues and the one that ends the program.
-constexpr int32_t kRestOfProgramLabel = 8888;
-constexpr int32_t kEndProgramLabel = 9999;
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-int64_t MacroBaseOf(const machines::MachineDefinition& record) { return ParseDecimalPrefix(record.MacroBase); }
-
-}  // namespace
+using machines::MacroBaseOf;
 
 HRESULT CController::DefaultPlaneYZ(BSTR* setting) { return ReturnBstr(setting, u"G19"); }
 HRESULT CController::DefaultPlaneXZ(BSTR* setting) { return ReturnBstr(setting, u"G18"); }
@@ -52,13 +43,15 @@ HRESULT CController::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
   return S_OK;
 }
 
-HRESULT CController::DefaultEndProgram(BSTR* pResult) {
+HRESULT CController::DefaultEndProgram(BSTR* pResult) { return DefaultEndProgramWith(kBaseSupportMacroLines, pResult); }
+
+HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   std::u16string out = Format("%s\r\n", record_->DisableProbeString);
   if (!record_->ProgramEndString.empty()) AppendFormat(out, "%s\r\n", record_->ProgramEndString);
   if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
-    AppendSupportMacro2D(out, *record_);
-    AppendSupportMacro1D(out, *record_);
+    AppendSupportMacro2D(out, *record_, lines);
+    AppendSupportMacro1D(out, *record_, lines);
   }
   return ReturnBstr(pResult, out);
 }
@@ -74,7 +67,8 @@ HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
 HRESULT CController::DefaultMeasurePointBCTP(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (macroType_ == 4) return ReturnBstr(pResult, u"G65P9821J1.X%xY%yZ%zC1.");
-  if (macroType_ == 64) return ReturnBstr(pResult, Format("G65P%4d", MacroBaseOf(*record_) + 7) + u"X%xY%yZ%z");
+  if (macroType_ == 64)
+    return ReturnBstr(pResult, Format("G65P%4d", int64_t{MacroBaseOf(*record_)} + 7) + u"X%xY%yZ%z");
   return ReturnBstr(pResult, u"");
 }
 
@@ -99,8 +93,7 @@ HRESULT CController::DefaultMoveRotary(INT axisID, BSTR* pResult) {
 
 HRESULT CController::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  while (!prgid.empty() && IsBlank(prgid.front())) prgid.remove_prefix(1);
-  while (!prgid.empty() && IsBlank(prgid.back())) prgid.remove_suffix(1);
+  prgid = platform::TrimBlanks(prgid);
   if (!prgid.empty() && prgid.front() == u'O') {
     const int32_t n = platform::ParseLeadingInt(prgid.substr(1));
     if (n > 0) return ReturnBstr(pResult, Format("O%4d\n", n));
@@ -132,7 +125,8 @@ HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (record_->MacroType == 8) return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
   if (record_->MacroType == 64)
-    return ReturnBstr(pResult, Format("N%d\r\nG65P%4d\r\nM06T0\r\n", kEndProgramLabel, MacroBaseOf(*record_) + 1));
+    return ReturnBstr(pResult,
+                      Format("N%d\r\nG65P%4d\r\nM06T0\r\n", kEndProgramLabel, int64_t{MacroBaseOf(*record_)} + 1));
   return ReturnBstr(pResult, Format("N%d\r\nG65P9833\r\nM30\r\n", kEndProgramLabel));
 }
 
@@ -170,6 +164,7 @@ HRESULT CController::DefaultWorkOffsetString(BSTR* pResult) { return ReturnBstr(
 
 HRESULT CController::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
+  if (!HostText(u"DefaultWorkOffsetName", wofn, HostTextConstruct::kProgramLine)) return RefusedHostText(pResult);
   std::u16string out(wofn);
   out += u"\r\n";
   return ReturnBstr(pResult, out);
@@ -178,7 +173,8 @@ HRESULT CController::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResu
 HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
   if (pMove == nullptr || record_ == nullptr) return E_POINTER;
   if (macroType_ == 8) return ReturnBstr(pMove, u"G65P9870X%xY%yZ%zF%v");
-  if (macroType_ == 64) return ReturnBstr(pMove, Format("G65P%4d", MacroBaseOf(*record_) + 2) + u"X%xY%yZ%zF%v");
+  if (macroType_ == 64)
+    return ReturnBstr(pMove, Format("G65P%4d", int64_t{MacroBaseOf(*record_)} + 2) + u"X%xY%yZ%zF%v");
   return ReturnBstr(pMove, u"G65P9810X%xY%yZ%zF%vC1.");
 }
 
@@ -212,7 +208,7 @@ HRESULT CController::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnits
   if (macroType_ == 8) {
     *pUnitsMacro = 9830, *pUnitsAddress = 126;
   } else if (macroType_ == 64) {
-    *pUnitsMacro = static_cast<UINT>(MacroBaseOf(*record_) + 8);
+    *pUnitsMacro = static_cast<UINT>(int64_t{MacroBaseOf(*record_)} + 8);
     *pUnitsAddress = static_cast<UINT>(static_cast<uint32_t>(record_->VariablesBase) + 27u);
   } else {
     *pUnitsMacro = 9724, *pUnitsAddress = 129;
@@ -231,12 +227,12 @@ HRESULT CController::DefaultInterfaceConnection(BSTR* pConnect) {
   if (pConnect == nullptr) return E_FAIL;
   if (record_ == nullptr) return E_POINTER;
   switch (record_->InterfaceType) {
-    case 1: return ReturnBstr(pConnect, u"COM1,9600,N,8,1");
-    case 2: return ReturnBstr(pConnect, u"128.0.0.1");
-    case 4: return ReturnBstr(pConnect, u"16i");
-    case 8: return ReturnBstr(pConnect, u"Test Channel");
-    case 16: return ReturnBstr(pConnect, u"C:\\CNC\\Journal");
-    case 32: return ReturnBstr(pConnect, u"127.0.0.1");
+    case machines::kInterfaceSerial: return ReturnBstr(pConnect, u"COM1,9600,N,8,1");
+    case machines::kInterfaceNetwork: return ReturnBstr(pConnect, u"128.0.0.1");
+    case machines::kInterfaceModelLink: return ReturnBstr(pConnect, u"16i");
+    case machines::kInterfaceTest: return ReturnBstr(pConnect, u"Test Channel");
+    case machines::kInterfaceJournalFiles: return ReturnBstr(pConnect, u"C:\\CNC\\Journal");
+    case machines::kInterfaceLocalNetwork: return ReturnBstr(pConnect, u"127.0.0.1");
     default: return ReturnBstr(pConnect, u"Not Implemented");
   }
 }
@@ -258,6 +254,7 @@ HRESULT CController::DefaultProgramFinish(BSTR* pResult) { return ReturnBstr(pRe
 
 HRESULT CController::DefaultTempComp(std::u16string_view temper, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (!HostText(u"DefaultTempComp", temper, HostTextConstruct::kDprntText)) return RefusedHostText(pResult);
   std::u16string text(temper);
   for (char16_t& c : text)
     if (c == u' ') c = u'*';

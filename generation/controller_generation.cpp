@@ -6,6 +6,7 @@
 #include "generation/controller.h"
 #include "generation/circular_move.h"
 #include "generation/hex_encode.h"
+#include "generation/host_text.h"
 #include "generation/result_records.h"
 #include "generation/work_offset.h"
 #include "platform/bstr.h"
@@ -23,20 +24,29 @@ bool CController::NormaliseRotaryAngle(double& angle, int32_t table) const {
 
 HRESULT CController::ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, Format("%s (%s)\r\n", nc_progname, comment));
+  const auto name = HostText(u"ProgramHeader", nc_progname, HostTextConstruct::kProgramLine);
+  if (!name) return RefusedHostText(pResult);
+  const auto text = HostText(u"ProgramHeader", comment, HostTextConstruct::kParenthesisedComment);
+  return ReturnBstr(pResult, Format("%s (%s)\r\n", *name, *text));
 }
 
 HRESULT CController::ProgramName(std::u16string_view progname, BSTR* pResult) {
+  return ProgramNameWith(progname, u"", pResult);
+}
+
+HRESULT CController::ProgramNameWith(std::u16string_view progname, std::u16string_view afterEachRecord,
+                                     BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const std::u16string payload = ProgramNamePayload(record_->MachineID, record_->Units, progname);
   const auto pieces = RecordPieces(payload);
   std::u16string out = u"POPEN\r\n";
   if (pieces.size() < 2) {
     AppendFormat(out, "DPRNT[%s]\r\n", payload);
+    out += afterEachRecord;
   } else {
     for (size_t p = 0; p < pieces.size(); ++p) {
-      const int32_t code = p + 1 < pieces.size() ? kRecordContinued : kRecordLastPiece;
-      AppendFormat(out, "DPRNT[%d*%d*%s]\r\n", code, record_->MachineID, pieces[p]);
+      AppendFormat(out, "DPRNT[%d*%d*%s]\r\n", RecordPieceCode(p, pieces.size()), record_->MachineID, pieces[p]);
+      out += afterEachRecord;
     }
   }
   return ReturnBstr(pResult, out);
@@ -59,6 +69,10 @@ HRESULT CController::AlignmentID(INT high, INT low, BSTR* pResult) {
 
 HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  // Family 64 prints no record, so its names are not checked.
+  if (macroType_ != 64 && (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
+                           !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText)))
+    return RefusedHostText(pResult);
   const int64_t psa = record_->ProbeSizeAddress;
   const int32_t id = record_->MachineID, left = record_->LeftPrecison, right = record_->RightPrecision;
   std::u16string out;
@@ -82,7 +96,8 @@ HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_v
 
 HRESULT CController::Comment(std::u16string_view comment, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, Format("(%s)\r\n", comment));
+  const auto text = HostText(u"Comment", comment, HostTextConstruct::kParenthesisedComment);
+  return ReturnBstr(pResult, Format("(%s)\r\n", *text));
 }
 
 HRESULT CController::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
@@ -110,14 +125,19 @@ HRESULT CController::Synchronize(BSTR* pResult) {
 
 HRESULT CController::CircularMove(ULONG /*cAxes*/, double* pStart, double* pCenter, double* pEnd, LONG plndir,
                                   double speed, BSTR* pResult) {
+  return CircularMoveWith(CentreWords::kRelativeToStart, u"\r\n", pStart, pCenter, pEnd, plndir, speed, pResult);
+}
+
+HRESULT CController::CircularMoveWith(CentreWords centre, std::u16string_view lineEnd, const double* pStart,
+                                      const double* pCenter, const double* pEnd, LONG plndir, double speed,
+                                      BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
   // The plane is checked first: an unknown plane gives an empty text without
   // touching the arrays.
-  const int64_t plane = plndir < 0 ? -static_cast<int64_t>(plndir) : plndir;
-  if (plane < 1 || plane > 3) return ReturnBstr(pResult, u"");
-  if (pStart == nullptr || pCenter == nullptr || pEnd == nullptr) return E_POINTER;
-  return ReturnBstr(pResult,
-                    CircularMoveText(pStart, pCenter, pEnd, plndir, speed, CentreWords::kRelativeToStart));
+  if (!IsCircularPlane(plndir)) return ReturnBstr(pResult, u"");
+  if (pCenter == nullptr || pEnd == nullptr) return E_POINTER;
+  if (pStart == nullptr && centre == CentreWords::kRelativeToStart) return E_POINTER;
+  return ReturnBstr(pResult, CircularMoveText(pStart, pCenter, pEnd, plndir, speed, centre, lineEnd));
 }
 
 HRESULT CController::MoveWrist(double a, double b, BSTR* pbstr) {
@@ -178,10 +198,22 @@ HRESULT CController::WorkOffsetAddresses(std::u16string_view WorkString, LONG* w
     return E_POINTER;
   const int32_t base = WorkOffsetBase(WorkOffsetIndex(WorkString));
   LONG* outputs[] = {wx, wy, wz, wa, wb, wc};
-  static constexpr size_t kAxes[] = {0, 1, 2, 6, 7, 8};  // X Y Z A B C
-  for (size_t n = 0; n < 6; ++n) {
-    const int16_t position = axesMap_[kAxes[n]];
+  for (size_t n = 0; n < machines::kOffsetAxes.size(); ++n) {
+    const int16_t position = AxisPosition(machines::kOffsetAxes[n]);
     *outputs[n] = position != 0 ? base + position : 0;
+  }
+  return S_OK;
+}
+
+HRESULT CController::DatumRowWorkOffsetAddresses(std::u16string_view WorkString, LONG* wx, LONG* wy, LONG* wz,
+                                                 LONG* wa, LONG* wb, LONG* wc) {
+  if (wx == nullptr || wy == nullptr || wz == nullptr || wa == nullptr || wb == nullptr || wc == nullptr)
+    return E_POINTER;
+  const int32_t row = DatumRowOf(WorkString);
+  LONG* outputs[] = {wx, wy, wz, wa, wb, wc};
+  for (size_t n = 0; n < machines::kOffsetAxes.size(); ++n) {
+    const int16_t position = AxisPosition(machines::kOffsetAxes[n]);
+    *outputs[n] = position != 0 ? position + row - 1 : 0;
   }
   return S_OK;
 }
@@ -222,6 +254,7 @@ HRESULT CController::PointReturnType(INT* pVal) {
 
 HRESULT CController::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (!HostText(u"PromptTraceField", prompt, HostTextConstruct::kDprntText)) return RefusedHostText(pResult);
   return ReturnBstr(pResult, Format("DPRNT[%d*%d*%ld*%ld*%s]", kRecordPrompt, record_->MachineID, high, low, prompt));
 }
 

@@ -1,6 +1,6 @@
 // MakeProbingMacros: writes the probing support macros of a controller's family by
 // running the family's Tcl header and template scripts with the macro variable
-// contract.
+// contract, set group by group (probing_macro_variables.h).
 #pragma once
 
 #include <string_view>

@@ -13,13 +13,11 @@ std::u16string ProgramNamePayload(int32_t machineId, int32_t units, std::u16stri
   return platform::Format("%d*%d*%c*%s", kRecordProgramName, machineId, UnitsLetter(units), HexEncode(progname));
 }
 
-std::vector<std::u16string_view> RecordPieces(std::u16string_view payload) {
-  const size_t count = (payload.size() + kRecordPieceLength - 1) / kRecordPieceLength;
-  if (count < 2) return {payload};
+std::vector<std::u16string_view> RecordPieces(std::u16string_view payload, size_t pieceLength) {
+  if (pieceLength == 0) pieceLength = payload.size();  // no cutting
   std::vector<std::u16string_view> pieces;
-  pieces.reserve(count);
-  for (size_t at = 0; at < payload.size(); at += kRecordPieceLength)
-    pieces.push_back(payload.substr(at, kRecordPieceLength));
+  pieces.reserve((payload.size() + pieceLength - 1) / pieceLength);
+  for (size_t at = 0; at < payload.size(); at += pieceLength) pieces.push_back(payload.substr(at, pieceLength));
   return pieces;
 }
 

@@ -27,7 +27,13 @@ inline constexpr int32_t kRecordLastPiece = 98;     // the last piece of a long 
 
 inline constexpr int32_t kErrorUnitsMismatch = 95;  // error number of record 6
 
-// Long records are cut into pieces of this many characters.
+// The block labels of the units test (DefaultInchMMTest): a matching unit goes on
+// at the rest of the program; a mismatch prints record 6 and jumps to the end of
+// the program, the block that DefaultDisableProbe starts.
+inline constexpr int32_t kRestOfProgramLabel = 8888;
+inline constexpr int32_t kEndProgramLabel = 9999;
+
+// The base dialect cuts long records into pieces of this many characters.
 inline constexpr size_t kRecordPieceLength = 48;
 
 // A variable printed with left and right digits: "#%d[%d%d]".
@@ -40,9 +46,16 @@ inline char16_t UnitsLetter(int32_t units) { return units == 1 ? u'M' : u'I'; }
 // units letter and the hex-encoded name.
 std::u16string ProgramNamePayload(int32_t machineId, int32_t units, std::u16string_view progname);
 
-// The payload cut into pieces of kRecordPieceLength (the last one shorter); one piece
-// when (length + 47) / 48 is less than 2. Records of more than one piece are printed
-// as 97 records with the last one a 98 record.
-std::vector<std::u16string_view> RecordPieces(std::u16string_view payload);
+// payload cut into pieces of pieceLength characters (the last one shorter), as
+// views into payload: (length + pieceLength - 1) / pieceLength of them, so a
+// payload that fits is one piece and an empty one gives none. A pieceLength of 0
+// does not cut.
+std::vector<std::u16string_view> RecordPieces(std::u16string_view payload, size_t pieceLength = kRecordPieceLength);
+
+// The record code of piece number piece (from 0) of count pieces: kRecordContinued
+// for all but the last, kRecordLastPiece for the last.
+constexpr int32_t RecordPieceCode(size_t piece, size_t count) {
+  return piece + 1 < count ? kRecordContinued : kRecordLastPiece;
+}
 
 }  // namespace kolvane::generation

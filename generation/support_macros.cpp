@@ -7,22 +7,18 @@ namespace kolvane::generation {
 
 using platform::AppendFormat;
 
-void AppendSupportMacro2D(std::u16string& out, const machines::MachineDefinition& r) {
+void AppendSupportMacro2D(std::u16string& out, const machines::MachineDefinition& r, const SupportMacroLines& lines) {
   const int32_t psa = r.ProbeSizeAddress;
-  AppendFormat(out, "O%d (ORVANT 2D SUPPORT MACRO)\r\n", static_cast<int64_t>(r.MacroStart) + 2);
+  AppendFormat(out, lines.header2D, static_cast<int64_t>(r.MacroStart) + 2);
   AppendFormat(out, "#33 = [#%d+#%d]/2.0 \r\n", psa, static_cast<int64_t>(psa) + 1);
-  AppendFormat(out, "#%d = #135 - #33*COS[#1]\r\n", r.RptMeasX);
-  AppendFormat(out, "#%d = #136 - #33*SIN[#1]\r\n", r.RptMeasY);
-  AppendFormat(out, "#%d = #%d - #116 + #33\r\n", r.RptMeasZ, r.RptMeasZ);
+  AppendFormat(out, lines.x2D, r.RptMeasX, r.RptMeasX);
+  AppendFormat(out, lines.y2D, r.RptMeasY, r.RptMeasY);
+  AppendFormat(out, lines.z2D, r.RptMeasZ, r.RptMeasZ);
   out += u"M99\r\n";
 }
 
-void AppendSupportMacro1D(std::u16string& out, const machines::MachineDefinition& r) {
-  AppendFormat(out, "O%d(ORVANT 1D SUPPORT MACRO)\r\n", static_cast<int64_t>(r.MacroStart) + 1);
-  AppendSupportMacro1DBody(out, r);
-}
-
-void AppendSupportMacro1DBody(std::u16string& out, const machines::MachineDefinition& r) {
+void AppendSupportMacro1D(std::u16string& out, const machines::MachineDefinition& r, const SupportMacroLines& lines) {
+  AppendFormat(out, lines.header1D, static_cast<int64_t>(r.MacroStart) + 1);
   const int64_t psa = r.ProbeSizeAddress;
   const int32_t rx = r.RptMeasX, ry = r.RptMeasY, rz = r.RptMeasZ;
   AppendFormat(out, "#33 = [#%d+#%d]/2.0\r\n", psa, psa + 1);
@@ -53,7 +49,7 @@ void AppendSupportMacro1DBody(std::u16string& out, const machines::MachineDefini
   AppendFormat(out, "#%d=#%d+#%d\r\n", rx, rx, psa + 2);
   AppendFormat(out, "#%d=#%d+#%d\r\n", ry, ry, psa + 3);
   out += u"N90\r\n";
-  AppendFormat(out, "#%d=#%d-#116+#33\r\n", rz, rz);
+  AppendFormat(out, lines.z1D, rz, rz);
   out += u"M99\r\n";
 }
 

@@ -11,14 +11,30 @@
 
 namespace kolvane::generation {
 
-// The whole 2D support macro, line by line, each ending in CR LF.
-void AppendSupportMacro2D(std::u16string& out, const machines::MachineDefinition& record);
+// The lines of the support macros that dialects write differently; every other
+// line is the base dialect's. Each is a printf format filled with the arguments
+// named beside it, of which a format may use fewer (the rest are ignored, as in C).
+// A dialect copies kBaseSupportMacroLines and replaces the lines it changes.
+struct SupportMacroLines {
+  const char* header2D;  // 2D line 1: MacroStart + 2
+  const char* x2D;       // 2D line 3: RptMeasX, RptMeasX
+  const char* y2D;       // 2D line 4: RptMeasY, RptMeasY
+  const char* z2D;       // 2D line 5: RptMeasZ, RptMeasZ
+  const char* header1D;  // 1D line 1: MacroStart + 1
+  const char* z1D;       // 1D line 30: RptMeasZ, RptMeasZ
+};
 
-// The whole 1D support macro: its header line and AppendSupportMacro1DBody.
-void AppendSupportMacro1D(std::u16string& out, const machines::MachineDefinition& record);
+inline constexpr SupportMacroLines kBaseSupportMacroLines = {
+    "O%d (ORVANT 2D SUPPORT MACRO)\r\n", "#%d = #135 - #33*COS[#1]\r\n", "#%d = #136 - #33*SIN[#1]\r\n",
+    "#%d = #%d - #116 + #33\r\n",        "O%d(ORVANT 1D SUPPORT MACRO)\r\n", "#%d=#%d-#116+#33\r\n",
+};
 
-// The 1D support macro after its header line (lines 2 to 31), for dialects that
-// write a header of their own.
-void AppendSupportMacro1DBody(std::u16string& out, const machines::MachineDefinition& record);
+// Appends the whole 2D support macro, line by line, each ending in CR LF.
+void AppendSupportMacro2D(std::u16string& out, const machines::MachineDefinition& record,
+                          const SupportMacroLines& lines = kBaseSupportMacroLines);
+
+// Appends the whole 1D support macro, line by line, each ending in CR LF.
+void AppendSupportMacro1D(std::u16string& out, const machines::MachineDefinition& record,
+                          const SupportMacroLines& lines = kBaseSupportMacroLines);
 
 }  // namespace kolvane::generation

@@ -1,23 +1,16 @@
 // Template expansion: number formats, the MoveTo and Measure token sets, and the
-// operations MoveTo, Measure, MeasureEdgeSurface, MeasureEdge, UpdateLineTerminator
-// and DefaultPrecision.
+// text functions the dialects share.
 #include "generation/template_expansion.h"
 
-#include <cmath>
 #include <cstdio>
 #include <span>
 
-#include "generation/controller.h"
-#include "platform/bstr.h"
+#include "machines/machine_codes.h"
 #include "platform/format.h"
 
 namespace kolvane::generation {
 
 namespace {
-
-constexpr int32_t kTestChannel = 8;
-constexpr int32_t kMacroFamilyRetractRadius = 16;  // this family takes the retract as radius
-constexpr double kPi = 3.141592;                   // the constant the angle is computed with
 
 // Appends value formatted with a number format of this file ("%.4f", "%d" ...).
 // This is the hot path of program generation, so the C library formats the number
@@ -65,7 +58,7 @@ void Expand(std::u16string& out, std::u16string_view templ, Token token) {
 }  // namespace
 
 NumberFormats NumberFormatsFor(const machines::MachineDefinition& record) {
-  if (record.InterfaceType == kTestChannel) return {"%.6f", "%.2f"};
+  if (record.InterfaceType == machines::kInterfaceTest) return {"%.6f", "%.2f"};
   if (record.Units == 0) return {"%.4f", "%.2f"};
   return {"%.3f", "%.1f"};
 }
@@ -153,104 +146,10 @@ std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTermi
   return out;
 }
 
-int32_t ParseDecimalPrefix(std::u16string_view text) {
-  size_t at = 0;
-  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\n' || text[at] == u'\v' ||
-                              text[at] == u'\f' || text[at] == u'\r'))
-    ++at;
-  int64_t value = 0;
-  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
-    value = value * 10 + (text[at] - u'0');
-    if (value > INT32_MAX) value = INT32_MAX;
-  }
-  return static_cast<int32_t>(value);
-}
-
 std::u16string EdgeMeasureTemplate(int32_t macroBase, int32_t offset) {
   std::u16string out = platform::Format("G65P%4d", static_cast<int64_t>(macroBase) + offset);
   out += u"X%xY%yZ%zI%iJ%jK%k";
   return out;
-}
-
-// ---- Operations ----
-
-HRESULT CController::MoveTo(double x, double y, double z, double speed, LONG isProtected, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  const std::u16string& templ = isProtected != 0 ? record_->MoveString : record_->MoveUnprotectedString;
-  return platform::ReturnBstr(pResult, ExpandMove(templ, Formats(), {x, y, z, speed}));
-}
-
-CController::PreparedMeasure CController::PrepareMeasure(double x, double y, double z, double dx, double dy,
-                                                        double dz, double speed, double prehit, double retract,
-                                                        INT measType) const {
-  PreparedMeasure m;
-  m.mode = measType % 4;
-  m.axis = measType / 4;
-  m.values = {x, y, z, speed, dx, dy, dz, 0.0, 0.0, prehit};
-  const double lengthSquared = dx * dx + dy * dy + dz * dz;
-  if (lengthSquared > 1e-6 && edgeMode_ == 0) {
-    const double length = std::sqrt(lengthSquared);
-    m.values.i = dx / length;
-    m.values.j = dy / length;
-    m.values.k = dz / length;
-  }
-
-  m.templ = &record_->ReqMeasString;
-  if (m.mode == 1) {
-    m.templ = &record_->ReqMeasStringZ;
-    m.values.z = m.axis == 0 ? x : m.axis == 1 ? y : z;
-  } else if (m.mode == 2) {
-    m.templ = &record_->ReqMeasStringXY;
-    m.values.radius = std::sqrt(dx * dx + dy * dy);
-    m.values.angle = std::atan2(dy, dx) * 180.0 / kPi;
-  } else if (edgeMode_ == 1) {
-    m.templ = &edgeSurfaceTemplate_;
-  } else if (edgeMode_ == 2) {
-    m.templ = &edgeTemplate_;
-  }
-  if (record_->MacroType == kMacroFamilyRetractRadius) m.values.radius = retract;
-  return m;
-}
-
-HRESULT CController::Measure(double x, double y, double z, double dx, double dy, double dz, double speed,
-                             double prehit, double retract, INT measType, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  const PreparedMeasure m = PrepareMeasure(x, y, z, dx, dy, dz, speed, prehit, retract, measType);
-  return platform::ReturnBstr(pResult, ExpandMeasure(*m.templ, Formats(), m.values));
-}
-
-HRESULT CController::MeasureEdgeSurface(double x, double y, double z, double dx, double dy, double dz, double speed,
-                                        double prehit, double retract, INT measType, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  edgeMode_ = 1;
-  edgeSurfaceTemplate_ = EdgeMeasureTemplate(ParseDecimalPrefix(record_->MacroBase), 40);
-  return Measure(x, y, z, dx, dy, dz, speed, prehit, retract, measType, pResult);
-}
-
-HRESULT CController::MeasureEdge(double x, double y, double z, double dx, double dy, double dz, double speed,
-                                 double prehit, double retract, INT measType, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  edgeMode_ = 2;
-  edgeTemplate_ = EdgeMeasureTemplate(ParseDecimalPrefix(record_->MacroBase), 41);
-  return Measure(x, y, z, dx, dy, dz, speed, prehit, retract, measType, pResult);
-}
-
-HRESULT CController::UpdateLineTerminator(std::u16string_view line, BSTR* pResult) {
-  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return platform::ReturnBstr(pResult, ConvertLineTerminator(line, record_->LineTerminater));
-}
-
-HRESULT CController::DefaultPrecision(UINT* pLeftPrecision, UINT* pRightPrecision) {
-  if (pLeftPrecision == nullptr || pRightPrecision == nullptr) return E_FAIL;
-  if (record_ == nullptr) return E_POINTER;
-  const uint64_t left = *pLeftPrecision;
-  const uint64_t right = *pRightPrecision;
-  // Summed in 64 bits: two huge counts must not wrap round into the accepted range.
-  const uint64_t sum = left + right;
-  if (left >= 3 && right >= 3 && sum >= 6 && sum <= 9) return S_OK;
-  *pLeftPrecision = record_->Units != 0 ? 4u : 5u;
-  *pRightPrecision = 4;
-  return S_OK;
 }
 
 }  // namespace kolvane::generation

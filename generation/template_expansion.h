@@ -1,6 +1,7 @@
 // Template expansion: the number formats of a machine, the filling of move and
 // measurement templates with numbers, and the small text functions that the base
-// dialect and the others share (line-ending conversion, decimal prefixes).
+// dialect and the others share (line-ending conversion, the edge template). The
+// controller operations built on them are in controller_moves.cpp.
 //
 // A template holds tokens such as %x or %v; each is replaced, wherever it occurs, by
 // its value in the machine's format. Text that is not a token (other "%" sequences,
@@ -61,13 +62,9 @@ void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16strin
 // that a deletion forms ("\r\r\n") is converted too.
 std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTerminater);
 
-// A decimal number at the start of text: leading blanks skipped, digits up to the
-// first other character, 0 when there are none (MacroBase and similar fields).
-// Saturates at INT32_MAX instead of overflowing.
-int32_t ParseDecimalPrefix(std::u16string_view text);
-
 // The template that MeasureEdgeSurface (offset 40) and MeasureEdge (offset 41) store:
-// "G65P%4d" with macroBase + offset, then "X%xY%yZ%zI%iJ%jK%k".
+// "G65P%4d" with macroBase (machines::MacroBaseOf) + offset, then
+// "X%xY%yZ%zI%iJ%jK%k".
 std::u16string EdgeMeasureTemplate(int32_t macroBase, int32_t offset);
 
 }  // namespace kolvane::generation

@@ -1,72 +1,58 @@
 #include "generation/work_offset.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
+
+#include "platform/text.h"
 
 namespace kolvane::generation {
 
 namespace {
 
 constexpr double kMaxRotaryAngle = 1e9;
+constexpr int32_t kLastDatumRow = 16;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
-// A small scanf over upper-cased text: literals must match, a blank in the pattern
-// matches any run (also none) of blanks, %d reads an optionally signed integer
-// after optional blanks. Returns false when the text stops matching before the
-// number is read (scanf's "no conversion").
-class Scanner {
- public:
-  explicit Scanner(std::u16string_view text) : text_(text) {}
-
-  bool Literal(std::u16string_view literal) {
-    for (char16_t want : literal) {
-      if (want == u' ') {
-        SkipBlanks();
-        continue;
-      }
-      if (at_ >= text_.size() || Upper(text_[at_]) != want) return false;
-      ++at_;
+// Matches pattern at the start of text as scanf matches the literal part of a
+// format: every character must match, and a blank in the pattern matches any run
+// (also none) of white space. The text after the match, or nullopt.
+std::optional<std::u16string_view> MatchLiteral(std::u16string_view text, std::u16string_view pattern) {
+  for (char16_t want : pattern) {
+    if (want == u' ') {
+      while (!text.empty() && platform::IsWhiteSpace(text.front())) text.remove_prefix(1);
+      continue;
     }
-    return true;
+    if (text.empty() || text.front() != want) return std::nullopt;
+    text.remove_prefix(1);
   }
+  return text;
+}
 
-  bool Integer(int64_t& value) {
-    SkipBlanks();
-    bool negative = false;
-    if (at_ < text_.size() && (text_[at_] == u'+' || text_[at_] == u'-')) negative = text_[at_++] == u'-';
-    if (at_ >= text_.size() || !IsDigit(text_[at_])) return false;
-    int64_t v = 0;
-    while (at_ < text_.size() && IsDigit(text_[at_])) {
-      if (v < 100000000000LL) v = v * 10 + (text_[at_] - u'0');  // saturates far outside any range used
-      ++at_;
-    }
-    value = negative ? -v : v;
-    return true;
-  }
-
- private:
-  void SkipBlanks() {
-    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
-  }
-  std::u16string_view text_;
-  size_t at_ = 0;
-};
-
-bool ScanWithNumber(std::u16string_view text, std::u16string_view literal, int64_t& n) {
-  Scanner scanner(text);
-  return scanner.Literal(literal) && scanner.Integer(n);
+// The number of text read as scanf reads pattern followed by "%d".
+std::optional<int32_t> ScanAfter(std::u16string_view text, std::u16string_view pattern) {
+  const std::optional<std::u16string_view> rest = MatchLiteral(text, pattern);
+  return rest ? platform::ScanInt(*rest) : std::nullopt;
 }
 
 }  // namespace
 
 int32_t WorkOffsetIndex(std::u16string_view text) {
-  int64_t n = 0;
-  if (ScanWithNumber(text, u"G54.1 P", n) || ScanWithNumber(text, u"G54.1P", n))
-    return (n >= 1 && n <= 300) ? static_cast<int32_t>(n + 5) : 0;
-  if (ScanWithNumber(text, u"G", n) && n >= 54 && n <= 59) return static_cast<int32_t>(n - 54);
+  const std::u16string upper = platform::ToUpper(text);
+  std::optional<int32_t> n = ScanAfter(upper, u"G54.1 P");
+  if (!n) n = ScanAfter(upper, u"G54.1P");
+  if (n) return (*n >= 1 && *n <= 300) ? *n + 5 : 0;
+  n = ScanAfter(upper, u"G");
+  if (n && *n >= 54 && *n <= 59) return *n - 54;
   return 0;
+}
+
+int32_t DatumRowOf(std::u16string_view text) {
+  std::u16string upper = platform::ToUpper(text);
+  std::u16string_view rest = upper;
+  while (!rest.empty() && platform::IsWhiteSpace(rest.front())) rest.remove_prefix(1);
+  if (rest.empty() || rest.front() != u'H') return 0;
+  const std::optional<int32_t> row = platform::ScanInt(rest.substr(1));
+  return row && *row >= 0 && *row <= kLastDatumRow ? *row : 0;
 }
 
 int32_t WorkOffsetFirstVariable(int32_t index) {

@@ -14,6 +14,12 @@ namespace kolvane::generation {
 // else gives 0.
 int32_t WorkOffsetIndex(std::u16string_view text);
 
+// The datum row of a work-offset text of the dialects that number work offsets by
+// row: upper-cased, leading white space skipped, an "H" and then a number read
+// with "%d" ("h3", "H 12"). The row when it lies in 0 to 16; 0 for any other number
+// or text ("H17", "G54", "H").
+int32_t DatumRowOf(std::u16string_view text);
+
 // The first variable (X value) of work offset index: 5221 + 20 × index for 0 to 5,
 // 6881 + 20 × index for 6 to 53, 13881 + 20 × index for 54 to 305, else 5221.
 int32_t WorkOffsetFirstVariable(int32_t index);

@@ -1,43 +1,43 @@
 #include "interactive/interactive.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "generation/controller.h"
 #include "interactive/channel_file.h"
+#include "interactive/correction_program.h"
+#include "machines/machine_codes.h"
 #include "platform/format.h"
-#include "platform/text.h"
 
 namespace kolvane::interactive {
 
 namespace {
 
-// Axis numbers of the axes map (X Y Z U V W A B C).
-constexpr size_t kAxisX = 0, kAxisY = 1, kAxisZ = 2, kAxisA = 6, kAxisB = 7, kAxisC = 8;
+using machines::kAxisA;
+using machines::kAxisB;
+using machines::kAxisC;
+using machines::kAxisX;
+using machines::kAxisY;
+using machines::kAxisZ;
 
 // A rotation correction above this value carries the rotation marker (10000 added
 // by the host) and is not a plain correction; the program channel leaves it out.
 constexpr double kMarkedRotation = 9000.0;
 
-// Tool numbers the correction program accepts.
-constexpr int32_t kFirstTool = 1;
+// The last tool number the correction program accepts (the first is 1).
 constexpr int32_t kLastTool = 200;
 
 // Appends the correction line of one axis (WriteOffsetLine). Nothing is written for
 // a marked rotation, an axis the machine lacks, or a zero correction.
-void AppendOffsetLine(std::u16string& text, const int16_t* axesMap, size_t axis, int64_t base, double value) {
+void AppendOffsetLine(std::u16string& text, const ChannelOwner& owner, size_t axis, int64_t base, double value) {
   if (axis >= kAxisA && value > kMarkedRotation) return;
-  int16_t pos = axesMap[axis];
+  int16_t pos = owner.AxisPosition(axis);
   if (pos == 0 || value == 0.0) return;
   int64_t v = base + pos;
   if (value > 0)
     platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", v, v, value);
   else
     platform::AppendFormat(text, "#%4d = #%4d - %8.4lf\n", v, v, -value);
-}
-
-HRESULT WriteProgram(std::u16string_view file, std::u16string_view text) {
-  return WriteChannelFile(ChannelPath(file), ToChannelText(text)) ? S_OK : E_FAIL;
 }
 
 }  // namespace
@@ -48,18 +48,17 @@ HRESULT WriteProgram(std::u16string_view file, std::u16string_view text) {
 HRESULT CInteractive::UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname,
                                        std::u16string_view file, double rz, double ry, double rx, double dz,
                                        double dy, double dx) {
-  if (controller_ == nullptr || HasLineBreak(progname)) return E_FAIL;
+  if (owner_ == nullptr || HasLineBreak(progname)) return E_FAIL;
   std::u16string text = platform::Format("O%s\n", progname);
-  const int64_t base = int64_t{controller_->WorkOffsetVariable(gcode)} - 1;
-  const int16_t* axes = controller_->AxesMap();
-  AppendOffsetLine(text, axes, kAxisX, base, dx);
-  AppendOffsetLine(text, axes, kAxisY, base, dy);
-  AppendOffsetLine(text, axes, kAxisZ, base, dz);
-  AppendOffsetLine(text, axes, kAxisA, base, rx);
-  AppendOffsetLine(text, axes, kAxisB, base, ry);
-  AppendOffsetLine(text, axes, kAxisC, base, rz);
+  const int64_t base = int64_t{owner_->FirstOffsetVariable(gcode)} - 1;
+  AppendOffsetLine(text, *owner_, kAxisX, base, dx);
+  AppendOffsetLine(text, *owner_, kAxisY, base, dy);
+  AppendOffsetLine(text, *owner_, kAxisZ, base, dz);
+  AppendOffsetLine(text, *owner_, kAxisA, base, rx);
+  AppendOffsetLine(text, *owner_, kAxisB, base, ry);
+  AppendOffsetLine(text, *owner_, kAxisC, base, rz);
   text += u"M30\n";
-  return WriteProgram(file, text);
+  return WriteCorrectionProgram(file, text);
 }
 
 // Corrects the wear of one tool: the diameter correction is halved into the radius
@@ -67,8 +66,9 @@ HRESULT CInteractive::UpdateWorkOffset(std::u16string_view gcode, std::u16string
 HRESULT CInteractive::UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view progname,
                                        std::u16string_view file, double dd, double dl) {
   if (record_ == nullptr) return E_POINTER;
-  const int32_t tool = platform::ParseLeadingInt(toolNumber);
-  if (tool < kFirstTool || tool > kLastTool || HasLineBreak(progname)) return E_FAIL;
+  const std::optional<int32_t> found = ScanToolNumber(toolNumber, kLastTool);
+  if (!found || HasLineBreak(progname)) return E_FAIL;
+  const int32_t tool = *found;
   std::u16string text = platform::Format("O%s\n", progname);
   if (dd != 0.0) {
     const int64_t v = int64_t{record_->WearDiameter} + tool;
@@ -79,7 +79,7 @@ HRESULT CInteractive::UpdateToolOffset(std::u16string_view toolNumber, std::u16s
     platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", v, v, dl);
   }
   text += u"M30\n";
-  return WriteProgram(file, text);
+  return WriteCorrectionProgram(file, text);
 }
 
 HRESULT CInteractive::ReadCncVar(int32_t, double*) { return E_FAIL; }

@@ -4,24 +4,21 @@
 //
 // A channel is created by its controller's attach with (record, controller) and
 // owns neither: the controller owns the channel and deletes it through the virtual
-// destructor.
+// destructor. The channel reaches its controller only through ChannelOwner, and
+// the controller points it at every record it attaches later (FollowRecord).
 #pragma once
 
 #include <string_view>
 
+#include "interactive/channel_owner.h"
 #include "machines/machine_definition.h"
 #include "platform/com.h"
-
-namespace kolvane::generation {
-class CController;
-}
 
 namespace kolvane::interactive {
 
 class CInteractive {
  public:
-  CInteractive(machines::MachineDefinition* record, generation::CController* controller)
-      : record_(record), controller_(controller) {}
+  CInteractive(machines::MachineDefinition* record, ChannelOwner* owner) : record_(record), owner_(owner) {}
   virtual ~CInteractive() = default;
   CInteractive(const CInteractive&) = delete;
   CInteractive& operator=(const CInteractive&) = delete;
@@ -36,7 +33,7 @@ class CInteractive {
   // add blocks of its own to the program.
   //
   // UpdateWorkOffset adds dx, dy, dz, rx, ry, rz to the variables of the offset
-  // that the controller's WorkOffsetVariable(gcode) names, at the axes' positions in
+  // that the owner's FirstOffsetVariable(gcode) names, at the axes' positions in
   // the axes map; axes the machine lacks and rotations above 9000 (marked by the
   // host) are left out. E_FAIL without controller or when the file fails.
   virtual HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
@@ -51,11 +48,16 @@ class CInteractive {
   virtual HRESULT WriteCncVar(int32_t index, double value);
 
   machines::MachineDefinition* record() const { return record_; }
-  generation::CController* controller() const { return controller_; }
+  ChannelOwner* owner() const { return owner_; }
+
+  // Points the channel at record, the record its controller now works on. The
+  // controller calls it on every attach, so that no channel goes on reading a record
+  // that the host has replaced (and may have freed). Changes nothing else.
+  void FollowRecord(machines::MachineDefinition* record) { record_ = record; }
 
  protected:
   machines::MachineDefinition* record_;
-  generation::CController* controller_;
+  ChannelOwner* owner_;
 };
 
 }  // namespace kolvane::interactive

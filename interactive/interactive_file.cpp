@@ -6,7 +6,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "generation/controller.h"
 #include "interactive/channel_file.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -97,7 +96,7 @@ int32_t CInteractiveFile::JournalFlag() const { return record_->RemoveJournal ==
 
 HRESULT CInteractiveFile::CheckAttached() const {
   if (record_ == nullptr) return E_POINTER;
-  if (controller_ == nullptr) return E_FAIL;
+  if (owner_ == nullptr) return E_FAIL;
   return S_OK;
 }
 
@@ -105,7 +104,7 @@ CInteractiveFile::RequestName CInteractiveFile::MakeRequestName(char16_t kind) {
   const std::u16string stamp = LocalTimeStamp();
   RequestName name;
   name.directory = ChannelPath(StripFilePrefix(record_->ConnectionText)) / kExchangeFolder;
-  const int32_t index = controller_->NextRequestIndex();
+  const int32_t index = owner_->NextRequestIndex();
   name.fileName = platform::Format("%d%s%s%d%s", index, std::u16string(1, kind), FileNamePart(record_->MachineName),
                                    record_->MachineID, stamp);
   name.base = name.directory / ChannelPath(name.fileName);

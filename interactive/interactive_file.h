@@ -64,7 +64,7 @@ class CInteractiveFile : public CInteractive {
   // The journal flag of the records: 1 keeps the agent's journal files, 0 when the
   // record asks for their removal.
   int32_t JournalFlag() const;
-  // E_POINTER without record, E_FAIL without controller, else S_OK.
+  // E_POINTER without record, E_FAIL without owner, else S_OK.
   HRESULT CheckAttached() const;
   // Takes a request index and builds the name of a request of the given kind.
   RequestName MakeRequestName(char16_t kind);

@@ -7,6 +7,7 @@
 
 #include "platform/file_io.h"
 #include "platform/host_process.h"
+#include "platform/text.h"
 
 namespace kolvane::machines {
 
@@ -18,7 +19,6 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(char c) { return c == platform::PathSeparator()[0] || c == '/'; }
 
 }  // namespace
@@ -64,9 +64,9 @@ std::string DirectoryOfExecutable(std::string_view fullPath, std::string_view ex
   const size_t at = UpperAscii(fullPath).find(UpperAscii(executableName));
   if (at == std::string::npos) return {};
   std::string dir(fullPath.substr(0, at));
-  while (!dir.empty() && IsBlank(dir.back())) dir.pop_back();
+  while (!dir.empty() && platform::IsBlank(static_cast<unsigned char>(dir.back()))) dir.pop_back();
   while (!dir.empty() && IsSeparator(dir.back())) dir.pop_back();
-  while (!dir.empty() && IsBlank(dir.back())) dir.pop_back();
+  while (!dir.empty() && platform::IsBlank(static_cast<unsigned char>(dir.back()))) dir.pop_back();
   return dir;
 }
 

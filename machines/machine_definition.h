@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "machines/machine_codes.h"
 #include "platform/com.h"
+#include "platform/text.h"
 
 namespace kolvane::machines {
 
@@ -143,9 +145,8 @@ struct MachineDefinition {
   int32_t Reserved2 = 16;  // part of the layout; neither stored nor read
 };
 
-// The axis letters of the axes map, in axis-number order (0 X ... 8 C).
-inline constexpr std::u16string_view kAxesMapLetters = u"XYZUVWABC";
-using AxesMap = std::array<int16_t, 9>;
+// The axes map: for each axis number (machine_codes.h, 0 X ... 8 C) a position.
+using AxesMap = std::array<int16_t, kAxisCount>;
 
 // The axes map of a record: for each letter of kAxesMapLetters its 1-based position
 // in AxesMapString (first occurrence, exact case, so the "b" fillers never match),
@@ -171,6 +172,16 @@ inline int32_t ReconcileMacroType(MachineDefinition& record, int32_t supported, 
   const uint32_t mask = static_cast<uint32_t>(supported);
   record.MacroType = static_cast<int32_t>(mask & (~mask + 1u));
   return record.MacroType;
+}
+
+// The record's MacroBase as the FANUC-style dialects count macros from it: the
+// decimal digits after leading white space, read up to the first other character;
+// 0 when there are none (also for a sign: "-5" gives 0). Saturates at INT32_MAX.
+inline int32_t MacroBaseOf(const MachineDefinition& record) {
+  std::u16string_view text = record.MacroBase;
+  while (!text.empty() && platform::IsWhiteSpace(text.front())) text.remove_prefix(1);
+  if (text.empty() || text.front() < u'0' || text.front() > u'9') return 0;
+  return platform::ScanInt(text).value_or(0);
 }
 
 // The record behind a "long*" parameter of the interfaces (nullptr stays nullptr).

@@ -1,5 +1,6 @@
 #include "machines/machine_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -155,6 +156,41 @@ bool MachineStore::LoadMachineById(int32_t id) {
   return found >= 0 && LoadMachine(found);
 }
 
+std::vector<int32_t> MachineStore::HeldSlots(int32_t count) {
+  // The value names of a slot's settings are a key's text before "%d" followed by
+  // the slot number as "%d" writes it (no sign, no leading zero).
+  static const std::vector<std::u16string> prefixes = [] {
+    std::vector<std::u16string> out;
+    for (const MachineSettingKey& key : MachineSettingKeys()) {
+      std::string_view text = key.key;
+      out.push_back(platform::FromNarrow(text.substr(0, text.find("%d"))));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  std::vector<int32_t> slots;
+  if (database_->OpenKey(kSettingsKey) != 0) return slots;
+  const std::u16string key = std::u16string(kSettingsKey) + u'.';
+  for (const tag_Setting& s : database_->settings()) {
+    std::u16string_view name = NameOf(s);
+    if (!name.starts_with(key)) continue;
+    name.remove_prefix(key.size());
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9') --digits;
+    // A key may end in a digit itself ("Reverse1%d"): every split inside the digits.
+    for (size_t at = digits; at < name.size(); ++at) {
+      if (name[at] == u'0' || name.size() - at > 10) continue;
+      if (!std::binary_search(prefixes.begin(), prefixes.end(), name.substr(0, at))) continue;
+      int64_t number = 0;
+      for (char16_t c : name.substr(at)) number = number * 10 + (c - u'0');
+      if (number >= 1 && number <= count) slots.push_back(static_cast<int32_t>(number - 1));
+    }
+  }
+  std::sort(slots.begin(), slots.end());
+  slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+  return slots;
+}
+
 bool MachineStore::SaveMachine(int32_t slot) {
   bool all = true;
   for (const MachineSettingKey& key : MachineSettingKeys()) {
@@ -189,14 +225,12 @@ int MachineStore::CreateDefaultDatabase() {
   record_.ReqMeasString = u"G65P9821 X%x Y%y Z%z \r\n";
   record_.ReqMeasStringXY = u"G65P9821 X%x Y%y \r\n";
   record_.ReqMeasStringZ = u"G65P9811 Z%z \r\n";
-  int result = database_->CreateDatabase(record_.MachineName);
-  if (result != 0) return result;
-  if (WriteNumber(u"NumberMachines", 1)) {
-    if (!SaveMachine(0)) result = -1;
-  } else {
-    result = -1;
-  }
-  return result;
+  // The test machine is written into the new database and saved with it at once;
+  // when another program made the database meanwhile, that one is used as it is.
+  return database_->CreateDatabase(record_.MachineName, [this] {
+    if (!WriteNumber(u"NumberMachines", 1)) return -1;
+    return SaveMachine(0) ? 0 : -1;
+  });
 }
 
 bool LoadMachineDefinitionById(int32_t id, MachineDefinition& record) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machines/machine_definition.h"
 
@@ -38,8 +39,16 @@ class MachineStore {
   // Writes every field of the record into slot; false when any write failed (the
   // others are written all the same).
   bool SaveMachine(int32_t slot);
+  // The slots (0-based, ascending) below count that hold at least one setting of a
+  // machine field. One pass over the database's settings, so that a damaged count
+  // ("NumberMachines" 2147483647 over a file of one machine) costs nothing.
+  std::vector<int32_t> HeldSlots(int32_t count);
+
   // Sets the record up as the test machine "Test" (id 1, test channel), creates a new
-  // database with it as its only machine; 0 on success, else non-zero.
+  // database with it as its only machine and saves it at once (under the file lock,
+  // so that of the programs that find no database one creates it and the others
+  // find it); 0 on success, else non-zero. A database that another program made
+  // meanwhile is used instead and left as it is.
   int CreateDefaultDatabase();
 
   // Single values under the key "RIRAvazud". Each read sets value to the default (the

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "platform/durable_file.h"
 #include "platform/file_io.h"
@@ -28,22 +29,60 @@ constexpr const char* kDatabaseFileName = "CncSettings.dat";
 constexpr const char* kBackupSuffix = "o";
 constexpr const char* kRecoverySuffix = "Recover";
 constexpr const char* kUnreadableSuffix = ".unreadable-";
+constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kCompensationFileName = "COMPENS.DAT";
 
 constexpr size_t kCompensationValues = 1514;
 
 void Tell(std::u16string_view text) { platform::ShowUserMessage(text, kSettingsMessageCaption); }
 
+// What identifies a file's contents well enough to tell whether it was replaced:
+// FNV-1a over every byte, with the length.
+class Fingerprint {
+ public:
+  void Add(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211u;
+    size_ += size;
+  }
+  uint64_t value() const { return hash_ ^ (size_ * 0x9E3779B97F4A7C15u); }
+
+ private:
+  uint64_t hash_ = 14695981039346656037u;
+  uint64_t size_ = 0;
+};
+
 class FileByteSource : public ByteSource {
  public:
   FileByteSource(std::FILE* file, size_t sizeHint) : file_(file), sizeHint_(sizeHint) {}
-  size_t Read(void* buffer, size_t size) override { return std::fread(buffer, 1, size, file_); }
+  size_t Read(void* buffer, size_t size) override {
+    const size_t n = std::fread(buffer, 1, size, file_);
+    fingerprint_.Add(buffer, n);
+    return n;
+  }
   size_t SizeHint() const override { return sizeHint_; }
+  // Reads what the reader left, so that the fingerprint covers the whole file.
+  void ReadToEnd() {
+    char buffer[16384];
+    while (Read(buffer, sizeof buffer) == sizeof buffer) {
+    }
+  }
+  uint64_t fingerprint() const { return fingerprint_.value(); }
 
  private:
   std::FILE* file_;
   size_t sizeHint_;
+  Fingerprint fingerprint_;
 };
+
+// The fingerprint of the file at path now; nothing when it does not open.
+std::optional<uint64_t> FingerprintOf(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return std::nullopt;
+  FileByteSource source(file.get(), 0);
+  source.ReadToEnd();
+  return source.fingerprint();
+}
 
 // A name next to path that no file has: path + suffix + random hex digits.
 std::string TemporaryNameFor(const std::string& path) {
@@ -58,6 +97,20 @@ std::string TemporaryNameFor(const std::string& path) {
 }
 
 std::string ParentDirectory(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// Renames from over to. On Windows a name that another program has open for reading
+// (a load that takes no lock) cannot be replaced until it is closed, so the rename is
+// tried again for a while; elsewhere a rename replaces an open file at once.
+void RenameOver(const std::string& from, const std::string& to, std::error_code& ec) {
+  fs::rename(from, to, ec);
+#ifdef _WIN32
+  constexpr int kAttempts = 100;
+  for (int attempt = 1; ec && attempt < kAttempts && fs::exists(from); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::rename(from, to, ec);
+  }
+#endif
+}
 
 std::string Timestamp() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -207,12 +260,19 @@ std::string SettingsDatabase::DataDirectory(const std::string& host) const {
   return platform::JoinPath(host, kDataDirectoryName);
 }
 
+std::string SettingsDatabase::DatabasePath() const {
+  const std::string host = host_.Find();
+  if (host.size() <= 2) return {};
+  return platform::JoinPath(DataDirectory(host), kDatabaseFileName);
+}
+
 int SettingsDatabase::Load() {
   settings_.clear();
   index_.Clear();
-  const std::string host = host_.Find();
-  if (host.size() <= 2) return -1;
-  filePath_ = platform::JoinPath(DataDirectory(host), kDatabaseFileName);
+  failedFingerprint_.reset();
+  const std::string path = DatabasePath();
+  if (path.empty()) return -1;
+  filePath_ = path;
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filePath_.c_str(), "rb"), &std::fclose);
   if (!file) return -1;
@@ -221,6 +281,12 @@ int SettingsDatabase::Load() {
   const uintmax_t size = fs::file_size(filePath_, ec);
   FileByteSource source(file.get(), ec ? 0 : static_cast<size_t>(size));
   const SettingsReadResult read = ReadSettingsRecords(source, settings_);
+  const bool readable = read.status == SettingsReadStatus::kOk && settings_.size() > 5;
+  if (!readable) {
+    // Remembered so that a new database replaces this file only while it is unchanged.
+    source.ReadToEnd();
+    failedFingerprint_ = source.fingerprint();
+  }
   file.reset();
 
   if (read.status == SettingsReadStatus::kWrongRecordSize) {
@@ -230,7 +296,7 @@ int SettingsDatabase::Load() {
   if (read.status != SettingsReadStatus::kOk) return -1;
   const bool recovery = read.needsRecovery();
   if (recovery) Tell(u"NC Database Version Mismatch... Attempting recovery");
-  if (settings_.size() <= 5) {
+  if (!readable) {
     settings_.clear();
     return -1;
   }
@@ -259,13 +325,67 @@ void SettingsDatabase::MakeBackup() {
       return;
     }
   }
-  fs::rename(temporary, backup, ec);
-  if (ec) fs::remove(temporary, ec);
+  RenameOver(temporary, backup, ec);
+  // Where the backup already was this very file (another program backed up the same
+  // version), the rename does nothing and the temporary name is still there.
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+}
+
+platform::FileLock::Result SettingsDatabase::LockFile() {
+  if (lockDepth_ > 0) {
+    ++lockDepth_;
+    return platform::FileLock::Result::kLocked;
+  }
+  const std::string path = LockFilePath();
+  if (path.empty()) return platform::FileLock::Result::kFailed;
+  std::error_code ec;
+  fs::create_directory(ParentDirectory(path), ec);
+  const platform::FileLock::Result result = fileLock_.Lock(path, lockWait_);
+  if (result == platform::FileLock::Result::kLocked) lockDepth_ = 1;
+  return result;
+}
+
+void SettingsDatabase::UnlockFile() {
+  if (lockDepth_ == 0) return;
+  if (--lockDepth_ == 0) fileLock_.Unlock();
+}
+
+std::string SettingsDatabase::LockFilePath() const {
+  const std::string path = filePath_.empty() ? DatabasePath() : filePath_;
+  return path.empty() ? std::string() : path + kLockSuffix;
+}
+
+std::u16string SettingsDatabase::LockBusyMessage(std::u16string_view consequence) const {
+  const long long ms = lockWait_.count();
+  const std::string wait = ms % 1000 != 0 ? std::to_string(ms) + " ms"
+                           : ms == 1000   ? std::string("1 second")
+                                          : std::to_string(ms / 1000) + " seconds";
+  return platform::Format("The settings file %s is in use by another program, which has held its lock file %s "
+                          "for %s; %s",
+                          DatabasePathForMessages(), LockFilePath(), wait, consequence);
+}
+
+bool SettingsDatabase::LockFileOrTell(std::u16string_view consequence) {
+  switch (LockFile()) {
+    case platform::FileLock::Result::kLocked: return true;
+    case platform::FileLock::Result::kBusy: Tell(LockBusyMessage(consequence)); return false;
+    case platform::FileLock::Result::kFailed: break;
+  }
+  Tell(platform::Format("The lock file %s of the settings file cannot be created; %s", LockFilePath(), consequence));
+  return false;
 }
 
 int SettingsDatabase::Save() {
   if (!dirty_) return 0;
   if (filePath_.empty()) return -1;
+  // Programs that share the file save one after the other (and a program that holds
+  // the lock from its load keeps the others' changes out of its own).
+  if (!LockFileOrTell(u"the settings were not saved")) return -1;
+  struct Unlock {
+    SettingsDatabase* database;
+    ~Unlock() { database->UnlockFile(); }
+  } unlock{this};
   const std::string records = EncodeSettingRecords(settings_);
   const std::string_view pieces[] = {SettingsFileHeader(), records};
   const std::string temporary = TemporaryNameFor(filePath_);
@@ -281,7 +401,7 @@ int SettingsDatabase::Save() {
   }
   if (saveHook_ && !saveHook_(SaveStep::kBackupMade)) return -1;
 
-  fs::rename(temporary, filePath_, ec);
+  RenameOver(temporary, filePath_, ec);
   if (ec) {
     fs::remove(temporary, ec);
     return -1;
@@ -312,30 +432,78 @@ bool SettingsDatabase::PreserveUnreadableFile() {
   return true;
 }
 
-int SettingsDatabase::CreateDatabase(std::u16string_view machineName) {
-  const std::string host = host_.Find();
-  if (host.size() <= 2) return -1;
-  const std::string dataDirectory = DataDirectory(host);
+bool SettingsDatabase::MayReplaceFile() {
+  std::error_code ec;
+  if (!fs::exists(filePath_, ec)) return true;
+  // A file other than the one that failed to load (another program may have made
+  // the database meanwhile) is loaded; only a file that fails now is replaced.
+  if (!(failedFingerprint_ && FingerprintOf(filePath_) == failedFingerprint_) && Load() == 0) return false;
+  settings_.clear();
+  index_.Clear();
+  return true;
+}
+
+int SettingsDatabase::CreateDatabase(std::u16string_view machineName, const std::function<int()>& fill) {
+  created_ = false;
+  const std::string path = DatabasePath();
+  if (path.empty()) return -1;
+  const std::string dataDirectory = ParentDirectory(path);
   std::error_code ec;
   fs::create_directory(dataDirectory, ec);
-  filePath_ = platform::JoinPath(dataDirectory, kDatabaseFileName);
+  filePath_ = path;
 
-  const bool exists = fs::exists(filePath_, ec);
-  bool created = true;
-  if (exists && !loaded_ && fs::file_size(filePath_, ec) > 0 && !ec) created = PreserveUnreadableFile();
-  // A loaded database keeps its file until the next save replaces it.
-  if (created && !(exists && loaded_)) {
-    std::ofstream empty(filePath_, std::ios::binary | std::ios::trunc);
-    created = static_cast<bool>(empty);
+  // A loaded database keeps its list and its file until the next save.
+  const bool fresh = !loaded_;
+  if (fresh) {
+    const platform::FileLock::Result lock = LockFile();
+    if (lock != platform::FileLock::Result::kLocked) {
+      // A lock file that cannot be made means the database cannot be made either.
+      Tell(lock == platform::FileLock::Result::kBusy ? LockBusyMessage(u"the database was not created")
+                                                      : std::u16string(u"Cnc Machine DataBase Create Failed"));
+      loaded_ = false;
+      return -1;
+    }
   }
-  if (!created) {
-    Tell(u"Cnc Machine DataBase Create Failed");
-    loaded_ = false;
-    return -1;
+  struct Unlock {
+    SettingsDatabase* database;
+    bool held;
+    ~Unlock() {
+      if (held) database->UnlockFile();
+    }
+  } unlock{this, fresh};
+
+  if (fresh) {
+    if (!MayReplaceFile()) {
+      // Found: another program made the database since the load failed.
+      currentKey_ = kSettingsKey;
+      loaded_ = true;
+      return 0;
+    }
+    if (fs::exists(filePath_, ec) && fs::file_size(filePath_, ec) > 0 && !ec && !PreserveUnreadableFile()) {
+      Tell(u"Cnc Machine DataBase Create Failed");
+      loaded_ = false;
+      return -1;
+    }
+    dirty_ = false;
+    failedFingerprint_.reset();
+    created_ = true;
   }
   currentKey_ = kSettingsKey;
-  const int result = CreateMachineDataDirectory(dataDirectory, machineName);
+  int result = CreateMachineDataDirectory(dataDirectory, machineName);
   if (result == 0) loaded_ = true;
+  if (!fresh || !fill || result != 0) return result;
+
+  // The settings are written in memory and saved whole before the lock is let go.
+  result = fill();
+  if (Save() != 0) {
+    Tell(u"Cnc Machine DataBase Create Failed");
+    settings_.clear();
+    index_.Clear();
+    loaded_ = false;
+    dirty_ = false;
+    created_ = false;
+    return -1;
+  }
   return result;
 }
 

@@ -4,10 +4,13 @@
 // in memory, and written back when the last user releases it.
 //
 // One instance serves the whole process (Acquire/Release); tests and tools may also
-// construct their own with an explicit directory.
+// construct their own with an explicit directory. Programs that share the file take
+// turns through a lock file beside it (LockFile): every save, and the creation of a
+// new database, happens under that lock.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "machines/host_directory.h"
 #include "machines/setting_index.h"
 #include "machines/settings_file.h"
+#include "platform/file_lock.h"
 
 namespace kolvane::machines {
 
@@ -25,6 +29,8 @@ namespace kolvane::machines {
 inline constexpr std::u16string_view kSettingsKey = u"RIRAvazud";
 // Caption of the messages shown to the user.
 inline constexpr std::u16string_view kSettingsMessageCaption = u"Kolvane";
+// How long a change waits for the lock of the settings file that another program holds.
+inline constexpr std::chrono::milliseconds kSettingsLockWait{5000};
 
 class SettingsDatabase {
  public:
@@ -64,25 +70,52 @@ class SettingsDatabase {
   int SetNumber(std::u16string_view name, int32_t value);
   int SetText(std::u16string_view name, std::u16string_view text);
 
-  // Creates the database file (empty) and the data directory of machineName with its
-  // "COMPENS.DAT"; sets loaded on success. A file that is in the way and was not
-  // loaded is first kept under a name of its own (the user is told where), never
-  // overwritten.
-  int CreateDatabase(std::u16string_view machineName);
+  // Creates a new, empty database and the data directory of machineName with its
+  // "COMPENS.DAT"; sets loaded on success. Unless the database is loaded, this
+  // happens under the file lock, and another program may have made the database
+  // since the load failed: a file that is there and is not the one that failed to
+  // load is loaded instead (nothing is created, and created() stays false). A file
+  // that really fails to load is kept under a name of its own (the user is told
+  // where), never overwritten.
+  //
+  // The new database reaches the disk at the next save; with fill, fill writes its
+  // settings (returning 0, or the failure result) and the database is saved at once,
+  // still under the lock, so that other programs find it whole or not at all and
+  // only one of them creates it. The live file is never truncated.
+  int CreateDatabase(std::u16string_view machineName, const std::function<int()>& fill = {});
+  // CreateDatabase made a new database (rather than finding one) and, with fill,
+  // saved it.
+  bool created() const { return created_; }
 
   // Loads the file into the list (replacing what it held). Fails when the host is
   // not found, the file does not open, its header is short or names another record
   // size, or it holds five settings or fewer; the list is empty then. A file of an
   // older schema is copied to the recovery name and rewritten.
   int Load();
-  // Writes the list when dirty. The new contents go to a temporary file in the same
-  // directory and are flushed to disk; then the old file becomes the backup
-  // "CncSettings.dato" (as a second name of the same data, so the database's own
-  // name never goes missing) and the new file is renamed into place. At every point
-  // of a crash the old or the new database is whole under the database's name.
+  // Writes the list when dirty, holding the file lock. The new contents go to a
+  // temporary file in the same directory and are flushed to disk; then the old file
+  // becomes the backup "CncSettings.dato" (as a second name of the same data, so the
+  // database's own name never goes missing) and the new file is renamed into place.
+  // At every point of a crash the old or the new database is whole under the
+  // database's name; a save that completes leaves no temporary name behind.
   int Save();
   // Saves when dirty, empties the list and marks the database not loaded.
   void Close();
+
+  // The lock that serialises the changes of the programs sharing the file: an
+  // advisory lock on "CncSettings.dat.lock" beside it (its directory is made when
+  // missing). Saves and the creation of a database take it themselves (the user is
+  // told when it cannot be had); a program that reads, changes and saves holds it
+  // from before the load to after the save, so that no other change comes between.
+  // Holds nest: only the outermost takes and drops the lock. LockFile tells nobody;
+  // its result says why the lock was not had.
+  platform::FileLock::Result LockFile();
+  void UnlockFile();
+  // How long LockFile waits for another holder (kSettingsLockWait unless changed).
+  void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+  std::chrono::milliseconds lockWait() const { return lockWait_; }
+  // The lock file's path; empty when the host is not found.
+  std::string LockFilePath() const;
 
   // The installation directory as found now; empty when the host is not found.
   std::string InstallationDirectory() const { return host_.Find(); }
@@ -113,6 +146,17 @@ class SettingsDatabase {
   // that fails.
   bool PreserveUnreadableFile();
   void MakeBackup();
+  // The database file's path by the current host directory; empty without a host.
+  std::string DatabasePath() const;
+  // LockFile, telling the user when the lock cannot be had; consequence ends the
+  // message ("the settings were not saved").
+  bool LockFileOrTell(std::u16string_view consequence);
+  std::u16string LockBusyMessage(std::u16string_view consequence) const;
+  std::string DatabasePathForMessages() const { return filePath_.empty() ? DatabasePath() : filePath_; }
+  // Under the lock: whether the file at the database's name is one that may be
+  // replaced by a new database (it is missing, or it fails to load now as it did
+  // before); loads it and returns false when it is readable.
+  bool MayReplaceFile();
 
   HostDirectory host_;
   bool loaded_ = false;
@@ -123,6 +167,12 @@ class SettingsDatabase {
   std::string filePath_;
   std::atomic<int32_t> references_{0};
   std::function<bool(SaveStep)> saveHook_;
+  platform::FileLock fileLock_;
+  int lockDepth_ = 0;
+  std::chrono::milliseconds lockWait_ = kSettingsLockWait;
+  // Fingerprint of the file whose last load failed after it opened.
+  std::optional<uint64_t> failedFingerprint_;
+  bool created_ = false;
 };
 
 }  // namespace kolvane::machines

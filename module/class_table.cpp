@@ -5,6 +5,7 @@
 #include "factory/make_ctrlr.h"
 #include "contract/class_ids.h"
 #include "siemens_tcp/siemens_tcp_client.h"
+#include "sinks/prog_sink.h"
 
 namespace kolvane::module {
 
@@ -15,7 +16,7 @@ namespace {
 const ClassEntry kClasses[] = {
     {u"Generic", &CLSID_Generic, 103, u"Generic Class", false, false, false, &factory::CreateGeneric},
     {u"MakeCtrlr", &CLSID_MakeCtrlr, 104, u"MakeCtrlr Class", false, false, false, &factory::CreateMakeCtrlr},
-    {u"ProgSink", &CLSID_ProgSink, 106, u"ProgSink Class", false, false, false, nullptr},
+    {u"ProgSink", &CLSID_ProgSink, 106, u"ProgSink Class", false, false, false, &sinks::CreateProgSink},
     {u"Focas", &CLSID_Focas, 108, u"Focas Class", false, false, false, &focas::CreateFocas},
     {u"Focas15", &CLSID_Focas15, 109, u"Focas15 Class", true, true, false, &focas::CreateFocas15},
     {u"Focas16", &CLSID_Focas16, 110, u"Focas16 Class", true, true, false, &focas::CreateFocas16},

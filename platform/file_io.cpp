@@ -49,10 +49,11 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   }
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+bool WriteFileAtomically(const std::string& path, std::string_view contents, MissingDirectories directories) {
   std::error_code ec;
   fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  if (target.has_parent_path() && directories == MissingDirectories::kCreate)
+    fs::create_directories(target.parent_path(), ec);
   std::random_device rd;
   std::string temp = path + ".tmp" + std::to_string(rd() & 0xFFFFFF);
 #ifdef _WIN32

@@ -79,16 +79,20 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
   if (spec.width >= 0) f += std::snprintf(f, 12, "%d", spec.width);
   if (spec.precision >= 0) f += std::snprintf(f, 13, ".%d", spec.precision);
 
-  char stack[128];
-  int n;
+  // The argument as the conversion takes it, narrowed once, so that a field too wide
+  // for the stack buffer is formatted a second time from the very same value.
+  enum class Type { kSigned, kUnsigned, kPointer, kDouble } type;
+  long long signedValue = 0;
+  unsigned long long unsignedValue = 0;
   switch (spec.conversion) {
     case 'd':
     case 'i': {
       int64_t v = arg.AsSigned();
       if (spec.shortness == 1) v = static_cast<int16_t>(v);
       if (spec.shortness == 2) v = static_cast<signed char>(v);
+      signedValue = v;
+      type = Type::kSigned;
       *f++ = 'l', *f++ = 'l', *f++ = 'd', *f = 0;
-      n = std::snprintf(stack, sizeof stack, fmt, static_cast<long long>(v));
       break;
     }
     case 'u':
@@ -101,21 +105,32 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
         v = static_cast<uint32_t>(arg.AsSigned());
       if (spec.shortness == 1) v = static_cast<uint16_t>(v);
       if (spec.shortness == 2) v = static_cast<unsigned char>(v);
+      unsignedValue = v;
+      type = Type::kUnsigned;
       *f++ = 'l', *f++ = 'l', *f++ = spec.conversion, *f = 0;
-      n = std::snprintf(stack, sizeof stack, fmt, static_cast<unsigned long long>(v));
       break;
     }
-    case 'p': {
+    case 'p':
+      type = Type::kPointer;
       *f++ = 'p', *f = 0;
-      n = std::snprintf(stack, sizeof stack, fmt, arg.pointer());
       break;
-    }
-    default: {  // f F e E g G a A
+    default:  // f F e E g G a A
+      type = Type::kDouble;
       *f++ = spec.conversion, *f = 0;
-      n = std::snprintf(stack, sizeof stack, fmt, arg.AsDouble());
       break;
-    }
   }
+  auto print = [&](char* buffer, size_t size) {
+    switch (type) {
+      case Type::kSigned: return std::snprintf(buffer, size, fmt, signedValue);
+      case Type::kUnsigned: return std::snprintf(buffer, size, fmt, unsignedValue);
+      case Type::kPointer: return std::snprintf(buffer, size, fmt, arg.pointer());
+      case Type::kDouble: break;
+    }
+    return std::snprintf(buffer, size, fmt, arg.AsDouble());
+  };
+
+  char stack[128];
+  const int n = print(stack, sizeof stack);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof stack) {
     AppendAscii(out, stack, static_cast<size_t>(n));
@@ -123,16 +138,7 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
   }
   // Very wide fields or huge doubles ("%f" of 1e300) need a bigger buffer.
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  switch (spec.conversion) {
-    case 'd':
-    case 'i': std::snprintf(big.data(), big.size(), fmt, static_cast<long long>(arg.AsSigned())); break;
-    case 'u':
-    case 'o':
-    case 'x':
-    case 'X': std::snprintf(big.data(), big.size(), fmt, static_cast<unsigned long long>(arg.AsUnsigned())); break;
-    case 'p': std::snprintf(big.data(), big.size(), fmt, arg.pointer()); break;
-    default: std::snprintf(big.data(), big.size(), fmt, arg.AsDouble()); break;
-  }
+  print(big.data(), big.size());
   AppendAscii(out, big.data(), static_cast<size_t>(n));
 }
 

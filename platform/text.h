@@ -6,6 +6,8 @@
 // are for the command-line tool and JSON, which are always UTF-8.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +23,34 @@ std::u16string FromUtf8(std::string_view text);
 // ASCII widening for literals and number text (each byte becomes one code unit).
 std::u16string Widen(std::string_view ascii);
 
-// Parses a leading decimal integer as C's atoi does: leading blanks skipped, an
-// optional sign, digits up to the first other character; no digits gives 0.
-// Values beyond 32 bits saturate instead of overflowing.
-int32_t ParseLeadingInt(std::u16string_view text);
+// ---- Reading numbers and words out of host text ----
+//
+// The host's texts (work offsets, tool numbers, MacroBase, program names) are read
+// the way the C library reads them; these are the only readers, so "%d", "blank"
+// and "upper case" mean one thing everywhere.
+
+// The C "blank" characters: space and tab.
+bool IsBlank(char16_t c);
+// C white space: space, tab, LF, VT, FF, CR.
+bool IsWhiteSpace(char16_t c);
+
+// text without its blanks (space, tab) at both ends: a view into text, empty when
+// text holds nothing else. Other white space (line ends) is kept.
+std::u16string_view TrimBlanks(std::u16string_view text);
+
+// text with every code unit outside the surrogate range upper-cased as towupper
+// does (in the C locale only "a" to "z" change). The length never changes, so a
+// position found in the result is the same position in text.
+std::u16string ToUpper(std::u16string_view text);
+
+// Reads an integer at the start of text as scanf's "%d" does: white space skipped,
+// an optional sign, then decimal digits up to the first other character. Returns
+// nullopt when no digit follows (scanf's "no conversion"; rest, when given, is then
+// set to text). A value beyond 32 bits saturates at INT32_MIN or INT32_MAX instead
+// of overflowing. When rest is given it receives the text after the last digit.
+std::optional<int32_t> ScanInt(std::u16string_view text, std::u16string_view* rest = nullptr);
+
+// The leading integer as C's atoi reads it: ScanInt's number, 0 when none is read.
+inline int32_t ParseLeadingInt(std::u16string_view text) { return ScanInt(text).value_or(0); }
 
 }  // namespace kolvane::platform

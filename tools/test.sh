@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds Kolvane with warnings as errors and runs the whole test suite; ctest's
 # summary closes the output and the exit status is non-zero when any test fails.
+# First installs the missing Debian packages (as root; otherwise names them and
+# stops), as the main-job command does, so that it also works on a fresh machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
 build=${KOLVANE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON >/dev/null
 cmake --build "$build" --parallel

@@ -69,7 +69,7 @@ class ScriptedTest : public ::testing::Test {
 };
 
 TEST_F(ScriptedTest, AttachFindsTheScriptsAndSetsTheFamily) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Attach();
   EXPECT_EQ(scripted_.FamilyName(), u"Mill_2");
   EXPECT_EQ(record_.MacroType, 64);  // the only family a scripted controller supports
@@ -79,12 +79,12 @@ TEST_F(ScriptedTest, AttachFindsTheScriptsAndSetsTheFamily) {
   EXPECT_EQ(scripted_.get_ProbingAxes(&value), S_OK);
   EXPECT_EQ(value, 1);
   EXPECT_EQ(std::string(scripted_.Session().Interpreter().GetVar("tcl_library")),
-            dir_.path().string() + "/prog/NcControllers/");
+            TclShownPath(dir_.path().string() + "/prog/NcControllers/"));
   EXPECT_EQ(scripted_.MakeProbingMacros(u"7000", u"600", u"/x/", u"", u"", u""), E_NOTIMPL);
 }
 
 TEST_F(ScriptedTest, TextOperationsCallTheirProcedures) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Attach();
   struct Case {
     const char* expected;  // the procedure name and the words it received
@@ -162,7 +162,7 @@ TEST_F(ScriptedTest, TextOperationsCallTheirProcedures) {
 // The command text itself, as the failure message shows it: plain text in braces,
 // numbers and letters bare, the argument-less call ending in one space.
 TEST_F(ScriptedTest, CommandTextReadsAsItsFormat) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   record_.UnlockTable = u"M11";
   record_.LockTable = u"M10";
   record_.TableAxis = 2;
@@ -200,7 +200,7 @@ TEST_F(ScriptedTest, CommandTextReadsAsItsFormat) {
 }
 
 TEST_F(ScriptedTest, NumericAnswers) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Attach();
   struct Case {
     const char* call;   // expected procedure and words
@@ -305,7 +305,7 @@ TEST_F(ScriptedTest, NumericAnswers) {
 }
 
 TEST_F(ScriptedTest, FailedCallKeepsThePreviousAnswer) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Attach();
   Reply("1");
   LONG value = 0;
@@ -331,7 +331,7 @@ TEST_F(ScriptedTest, FailedCallKeepsThePreviousAnswer) {
 }
 
 TEST_F(ScriptedTest, TableMovesNormaliseFirst) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   record_.UnlockTable = u"M11";
   record_.LockTable = u"M10";
   record_.UnlockTable2 = u"M69";
@@ -396,7 +396,7 @@ TEST_F(ScriptedTest, CircularMoveNeedsNoScript) {
 }
 
 TEST_F(ScriptedTest, HostileTextArrivesUnchanged) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Attach();
   const std::string marker = (dir_.path() / "pwned").string();
   const std::u16string run = u"[exec touch " + std::filesystem::path(marker).u16string() + u"]";
@@ -421,7 +421,7 @@ TEST_F(ScriptedTest, OutputAndRecordChecks) {
   // Without an interpreter a call fails quietly.
   EXPECT_EQ(unattached.MoveTo(1, 2, 3, 4, 0, out.out()), E_FAIL);
 
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Attach();
   EXPECT_EQ(scripted_.DefaultPlaneXY(nullptr), E_POINTER);
   EXPECT_EQ(scripted_.MoveTo(1, 2, 3, 4, 0, nullptr), E_POINTER);
@@ -446,18 +446,14 @@ TEST_F(ScriptedTest, AttachFailuresAreShown) {
   };
   const std::string script = (nc_ / "Scripted" / "Scripted_Lathe.tcl").string();
   const Case cases[] = {
-      {"no controller script", [] {}, u"Lathe couldn't read file \"" + platform::Widen(script) + u"\": no such file or directory",
-       true},
+      {"no controller script", [] {},
+       u"Lathe couldn't read file \"" + platform::Widen(TclShownPath(script)) + u"\": no such file or directory", true},
       {"script error", [&] { WriteText(script, "error {bad script}\n"); }, u"Lathe bad script", true},
       {"no Tcl library", [] { test_support::SetEnv("KOLVANE_TCL_LIBRARY", "/nonexistent/libtcl.so"); }, u"Lathe ", false},
   };
-  bool skipped = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.interpreter && test_support::kWindows && !TclLoadable()) {
-      skipped = true;  // the case needs a Tcl interpreter
-      continue;
-    }
+    if (c.interpreter) KOLVANE_NEEDS_TCL();
     ScopedEnv restore("KOLVANE_TCL_LIBRARY", std::getenv("KOLVANE_TCL_LIBRARY"));
     c.arrange();
     record_.MachineName = u"Lathe";
@@ -473,7 +469,6 @@ TEST_F(ScriptedTest, AttachFailuresAreShown) {
     EXPECT_EQ(scripted.DefaultPlaneXY(out.out()), E_FAIL);
     EXPECT_EQ(messages.messages().size(), c.interpreter ? 2u : 1u);
   }
-  if (skipped) GTEST_SKIP() << "the cases with an interpreter need Tcl, and " << scripting::TclLibraryName() << " cannot be loaded here";
 }
 
 }  // namespace

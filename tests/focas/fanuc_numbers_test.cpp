@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace kolvane::focas {
 namespace {
@@ -34,6 +36,37 @@ TEST(FanucNumbers, PackedChunk) {
   EXPECT_EQ(DecodePackedChunk(('a' + 256 * 'b') * 1000, 3), "ab");
   EXPECT_EQ(DecodePackedChunk('a' + 65536 * 'c', 0), "a");  // up to the first zero
   EXPECT_EQ(DecodePackedChunk(0, -1), "");                  // a vacant variable
+}
+
+// Packed text as the generated programs write it: three bytes a variable, c0
+// lowest, bytes read as signed; the decoder reads ASCII chunks back.
+TEST(FanucNumbers, PackedTextEncoding) {
+  EXPECT_EQ(EncodePackedChunk("abc"), 'a' + 256 * 'b' + 65536 * 'c');
+  EXPECT_EQ(EncodePackedChunk("abcd"), 'a' + 256 * 'b' + 65536 * 'c');  // three bytes at most
+  EXPECT_EQ(EncodePackedChunk("A"), 'A');
+  EXPECT_EQ(EncodePackedChunk(""), 0);
+  EXPECT_EQ(EncodePackedChunk("\xE9"), -23);                  // 0xE9 read as -23
+  EXPECT_EQ(EncodePackedChunk(std::string("a\xFF", 2)), 'a' - 256);
+  for (const char* chunk : {"abc", "ab", "x", "1*Z"}) {
+    const int32_t value = EncodePackedChunk(chunk);
+    EXPECT_EQ(DecodePackedChunk(value, 0), chunk);
+    EXPECT_EQ(DecodePackedChunk(value * 100, 2), chunk);
+  }
+
+  const PackedText name = EncodePackedText(u"PROBE7");
+  EXPECT_EQ(name.length, 6);
+  EXPECT_EQ(name.chunks, (std::vector<int32_t>{'P' + 256 * 'R' + 65536 * 'O', 'B' + 256 * 'E' + 65536 * '7'}));
+  const PackedText odd = EncodePackedText(u"TIP1");
+  EXPECT_EQ(odd.length, 4);
+  EXPECT_EQ(odd.chunks, (std::vector<int32_t>{'T' + 256 * 'I' + 65536 * 'P', '1'}));
+  const PackedText empty = EncodePackedText(u"");
+  EXPECT_EQ(empty.length, 0);
+  EXPECT_TRUE(empty.chunks.empty());
+  // A character that the code page cannot hold packs as "?"; the count is of
+  // UTF-16 code units.
+  const PackedText wide = EncodePackedText(u"a\u4e2d");
+  EXPECT_EQ(wide.length, 2);
+  EXPECT_EQ(wide.chunks, (std::vector<int32_t>{'a' + 256 * '?'}));
 }
 
 TEST(FanucNumbers, ProbeBitString) {

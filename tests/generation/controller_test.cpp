@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+
 #include "controller_fixture.h"
 #include "interactive/interactive_file.h"
 #include "interactive/interactive_serial.h"
 #include "interactive/interactive_memory.h"
+#include "tests/support/portable.h"
 
 namespace kolvane::generation::testing {
 namespace {
@@ -66,7 +71,7 @@ TEST_F(ControllerTest, AttachInstallsTheChannelOfTheConnection) {
     interactive::CInteractive* channel = fresh.Channel();
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->record(), &r);
-    EXPECT_EQ(channel->controller(), &fresh);
+    EXPECT_EQ(channel->owner(), &fresh);
     switch (c.channel) {
       case Channel::kTest: EXPECT_NE(dynamic_cast<interactive::CInteractiveTest*>(channel), nullptr); break;
       case Channel::kSerial: EXPECT_NE(dynamic_cast<interactive::CInteractiveSerial*>(channel), nullptr); break;
@@ -156,6 +161,81 @@ TEST_F(ControllerTest, DialectSetsItsFamilyAndKeepsTheChannelItInstalled) {
   LONG live = 0;
   EXPECT_EQ(dialect.get_LiveUpdate(&live), S_OK);
   EXPECT_EQ(live, 1);
+}
+
+// A channel made on one attach stays through later attaches, and reads the record
+// of the latest: the host may free a record once it has attached another.
+TEST_F(ControllerTest, TheChannelFollowsEveryAttachedRecord) {
+  test_support::TempDir dir("kolvane-generation-");
+  auto first = std::make_unique<machines::MachineDefinition>();
+  first->InterfaceType = 1;
+  first->WearDiameter = 2600;
+  ASSERT_EQ(controller.SetMachineDef(AddressOf(first.get())), S_OK);
+  interactive::CInteractive* channel = controller.Channel();
+  ASSERT_NE(dynamic_cast<interactive::CInteractiveSerial*>(channel), nullptr);
+
+  machines::MachineDefinition second;
+  second.InterfaceType = 1;
+  second.WearDiameter = 3600;
+  ASSERT_EQ(controller.SetMachineDef(AddressOf(&second)), S_OK);
+  first.reset();  // the host frees the record it replaced
+  EXPECT_EQ(controller.Channel(), channel);
+  EXPECT_EQ(channel->record(), &second);
+  const auto file = dir.path() / "TO.NC";
+  ASSERT_EQ(controller.UpdateToolOffset(u"5", u"1000", file.u16string(), 0.02, 0), S_OK);
+  std::ifstream in(file, std::ios::binary);
+  const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(program, "O1000\r\n#3605 = #3605 +   0.0100\r\nM30\r\n");
+
+  // A channel that a dialect installs before the base attach follows as well.
+  NoFamilyDialect dialect;
+  machines::MachineDefinition third;
+  ASSERT_EQ(dialect.SetMachineDef(AddressOf(&third)), S_OK);
+  EXPECT_EQ(dialect.Channel()->record(), &third);
+}
+
+// A dialect that attaches "own only": the record step, a channel of its own
+// choosing, the macro-family step; the base choice of channel never runs.
+class OwnOnlyDialect : public CController {
+ public:
+  OwnOnlyDialect() { SetMacroFamilies(64); }
+  HRESULT SetMachineDef(LONG* newVal) override {
+    if (HRESULT hr = AttachRecord(machines::RecordFrom(newVal)); hr != S_OK) return hr;
+    if (IsFileExchange(Record()->ConnectionText)) {
+      InstallChannel(std::make_unique<interactive::CInteractiveSerial>(Record(), this));
+    } else if (Channel() == nullptr) {
+      InstallChannel(std::make_unique<interactive::CInteractiveTest>(Record(), this));
+      NameSerialDevice();
+    }
+    SettleMacroFamily();
+    return S_OK;
+  }
+};
+
+using OwnOnlyTest = ControllerFixture<OwnOnlyDialect>;
+
+TEST_F(OwnOnlyTest, AttachStepsRunWithoutTheBaseChannelChoice) {
+  record.InterfaceType = 1;
+  record.ConnectionText = u"COM2,9600";
+  record.AxesMapString = u"";
+  record.MacroType = 4;
+  Attach();
+  EXPECT_NE(dynamic_cast<interactive::CInteractiveTest*>(controller.Channel()), nullptr);
+  EXPECT_EQ(controller.SerialDevice(), u"COM2:");
+  EXPECT_EQ(record.AxesMapString, u"XYZABC");
+  EXPECT_EQ(controller.AxisPosition(machines::kAxisC), 6);
+  EXPECT_EQ(record.MacroType, 64);
+  EXPECT_EQ(controller.MacroFamily(), 64);
+
+  machines::MachineDefinition exchange;
+  exchange.ConnectionText = u"#f:/tmp/x";
+  ASSERT_EQ(controller.SetMachineDef(AddressOf(&exchange)), S_OK);
+  EXPECT_NE(dynamic_cast<interactive::CInteractiveSerial*>(controller.Channel()), nullptr);  // not the file channel
+  EXPECT_EQ(controller.SerialDevice(), u"");  // the record step clears it
+  EXPECT_EQ(controller.Channel()->record(), &exchange);
+
+  EXPECT_EQ(controller.SetMachineDef(nullptr), E_POINTER);  // the record step refuses; nothing changes
+  EXPECT_EQ(controller.Record(), &exchange);
 }
 
 TEST_F(ControllerTest, Accessors) {

@@ -152,8 +152,13 @@ TEST(TemplateExpansionTest, NumbersMatchTheFormatter) {
 
 TEST(TemplateExpansionTest, MacroBaseDecimalPrefix) {
   const std::pair<std::u16string, int32_t> cases[] = {
-      {u"7000", 7000}, {u"  900x", 900}, {u"abc", 0}, {u"", 0}, {u"-5", 0}, {u"99999999999", INT32_MAX}};
-  for (const auto& [text, value] : cases) EXPECT_EQ(ParseDecimalPrefix(text), value);
+      {u"7000", 7000}, {u"  900x", 900}, {u"\t\n42", 42}, {u"abc", 0}, {u"", 0},
+      {u"-5", 0},      {u"+5", 0},       {u"99999999999", INT32_MAX}};
+  for (const auto& [text, value] : cases) {
+    machines::MachineDefinition r;
+    r.MacroBase = text;
+    EXPECT_EQ(machines::MacroBaseOf(r), value) << std::string(text.begin(), text.end());
+  }
   EXPECT_EQ(EdgeMeasureTemplate(INT32_MAX, 41), u"G65P2147483688X%xY%yZ%zI%iJ%jK%k");  // no overflow
 }
 

@@ -1,5 +1,8 @@
 // Shared pieces of the channel tests: a temporary directory that is removed
-// afterwards, a controller with a known work-offset table, and file helpers.
+// afterwards, an owner with a known work-offset table, and file helpers.
+//
+// The channels see their controller only through interactive::ChannelOwner, so
+// these tests give them a small owner of their own instead of a controller.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "generation/controller.h"
-#include "tests/support/portable.h"
+#include "interactive/channel_owner.h"
 #include "machines/machine_definition.h"
+#include "platform/com.h"
+#include "tests/support/portable.h"
 
 namespace kolvane::interactive::testing {
 
@@ -25,14 +29,23 @@ class TempDir : public test_support::TempDir {
   TempDir() : test_support::TempDir("kolvane-interactive-") {}
 };
 
-// A controller whose work offsets are known to the test; it remembers the last
-// offset code it was asked about.
-class OffsetTableController : public generation::CController {
+// An owner whose work offsets are known to the test (G55 5241, anything else 5221);
+// it remembers the last offset code it was asked about. Attach takes the axes map
+// of a record as a controller's attach does.
+class OffsetTableOwner : public ChannelOwner {
  public:
-  int32_t WorkOffsetVariable(std::u16string_view workOffset) override {
-    lastOffset = std::u16string(workOffset);
-    return workOffset == u"G55" ? 5241 : 5221;
+  void Attach(machines::MachineDefinition& record) { axes = machines::BuildAxesMap(record); }
+
+  int32_t FirstOffsetVariable(std::u16string_view gcode) override {
+    lastOffset = std::u16string(gcode);
+    return gcode == u"G55" ? 5241 : 5221;
   }
+  int16_t AxisPosition(size_t axis) const override { return axis < axes.size() ? axes[axis] : 0; }
+  int32_t NextRequestIndex() override { return requestIndex++; }
+  ULONG RunningInterface() const override { return 0; }
+
+  machines::AxesMap axes{};
+  int32_t requestIndex = 0;
   std::u16string lastOffset;
 };
 

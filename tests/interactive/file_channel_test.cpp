@@ -25,18 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Files;
-using testing::OffsetTableController;
+using testing::OffsetTableOwner;
 using testing::ReadFile;
 using testing::Stamp;
 using testing::TempDir;
 using testing::WriteFile;
 
-using ChannelFactory = std::function<std::unique_ptr<CInteractiveFile>(machines::MachineDefinition*,
-                                                                       generation::CController*)>;
+using ChannelFactory = std::function<std::unique_ptr<CInteractiveFile>(machines::MachineDefinition*, ChannelOwner*)>;
 
 template <class T>
 ChannelFactory Make() {
-  return [](machines::MachineDefinition* r, generation::CController* c) { return std::make_unique<T>(r, c); };
+  return [](machines::MachineDefinition* r, ChannelOwner* o) { return std::make_unique<T>(r, o); };
 }
 
 // A file channel for machine "VF2", id 7, exchanging through <temp>/req.
@@ -45,14 +44,14 @@ struct FileChannel {
     record.MachineName = u"VF2";
     record.MachineID = 7;
     record.ConnectionText = u"#f:" + dir.path().u16string();
-    EXPECT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
-    channel = make(&record, &controller);
+    owner.Attach(record);
+    channel = make(&record, &owner);
   }
   fs::path req() const { return dir.path() / "req"; }
 
   TempDir dir;
   machines::MachineDefinition record;
-  OffsetTableController controller;
+  OffsetTableOwner owner;
   std::unique_ptr<CInteractiveFile> channel;
 };
 
@@ -154,7 +153,7 @@ TEST(FileChannel, RequestRecordsAndNames) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(IsOneOf(files.begin()->first, c.prefix, before, after));
     EXPECT_EQ(files.begin()->second, c.record);
-    EXPECT_EQ(f.controller.RequestIndex(), 1);
+    EXPECT_EQ(f.owner.requestIndex, 1);
   }
 }
 
@@ -184,7 +183,7 @@ TEST(FileChannel, RequestIndexAdvancesWithEveryKindAndRestartsAfterClearIndex) {
   EXPECT_EQ(f.channel->ReadCncVar(1, &value), E_FAIL);  // no agent: times out
   EXPECT_EQ(f.channel->UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 0, 1), S_OK);
   EXPECT_EQ(f.channel->UpdateToolOffset(u"1", u"P", u"F", 1, 0), S_OK);
-  EXPECT_EQ(f.controller.ClearIndex(), S_OK);
+  f.owner.requestIndex = 0;  // the controller's ClearIndex
   EXPECT_EQ(f.channel->UpdateToolOffset(u"2", u"P", u"F", 1, 0), S_OK);
   const auto kinds = RequestsByKind(f.req());
   EXPECT_EQ(kinds.size(), 5u);
@@ -236,7 +235,7 @@ TEST(FileChannel, RefusesTextFieldsWithLineBreaks) {
     FileChannel f;
     EXPECT_EQ(call(*f.channel), E_FAIL);
     EXPECT_TRUE(Files(f.dir.path()).empty());
-    EXPECT_EQ(f.controller.RequestIndex(), 0);
+    EXPECT_EQ(f.owner.requestIndex, 0);
   }
 }
 
@@ -268,11 +267,11 @@ TEST(FileChannel, MachineNameCannotLeaveTheExchangeDirectory) {
 }
 
 TEST(FileChannel, MissingRecordControllerOrOutput) {
-  OffsetTableController controller;
+  OffsetTableOwner owner;
   double value = 3.0;
   for (const auto& make : {Make<CInteractiveFile>(), Make<CInteractiveFileMazak>(),
                            Make<CInteractiveFileMazakIntegrex>(), Make<CInteractiveFileOkuma>()}) {
-    auto channel = make(nullptr, &controller);
+    auto channel = make(nullptr, &owner);
     EXPECT_EQ(channel->UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 0, 1), E_POINTER);
     EXPECT_EQ(channel->UpdateToolOffset(u"5", u"P", u"F", 1, 1), E_POINTER);
     EXPECT_EQ(channel->WriteCncVar(1, 1.0), E_POINTER);

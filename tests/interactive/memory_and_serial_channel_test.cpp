@@ -1,26 +1,25 @@
-// The in-memory test channel, the serial channel, and which channel the base
-// attach installs for a record.
+// The in-memory test channel and the serial channel. Which channel the base attach
+// installs for a record is the controller's choice (tests/generation).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "channel_fixture.h"
-#include "interactive/interactive_file.h"
 #include "interactive/interactive_serial.h"
 #include "interactive/interactive_memory.h"
 
 namespace kolvane::interactive {
 namespace {
 
-using testing::OffsetTableController;
+using testing::OffsetTableOwner;
 using testing::ReadFile;
 using testing::TempDir;
 
 TEST(TestChannel, KeepsTenVariables) {
   machines::MachineDefinition record;
-  OffsetTableController controller;
-  CInteractiveTest channel(&record, &controller);
+  OffsetTableOwner owner;
+  CInteractiveTest channel(&record, &owner);
   double value = -1;
   EXPECT_EQ(channel.ReadCncVar(4, &value), S_OK);
   EXPECT_EQ(value, 0.0);
@@ -36,7 +35,7 @@ TEST(TestChannel, KeepsTenVariables) {
   EXPECT_EQ(value, 7.0);
 
   // Another channel has its own values.
-  CInteractiveTest other(&record, &controller);
+  CInteractiveTest other(&record, &owner);
   EXPECT_EQ(other.ReadCncVar(3, &value), S_OK);
   EXPECT_EQ(value, 0.0);
 }
@@ -58,10 +57,10 @@ TEST(ProgramChannels, TestAndSerialWriteTheCorrectionProgram) {
   machines::MachineDefinition record;
   record.WearDiameter = 2600;
   record.WearLength = 2000;
-  OffsetTableController controller;
-  ASSERT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
-  CInteractiveTest test(&record, &controller);
-  CInteractiveSerial serial(&record, &controller);
+  OffsetTableOwner owner;
+  owner.Attach(record);
+  CInteractiveTest test(&record, &owner);
+  CInteractiveSerial serial(&record, &owner);
   for (CInteractive* channel : {static_cast<CInteractive*>(&test), static_cast<CInteractive*>(&serial)}) {
     const auto wo = dir.path() / "WO.NC";
     const auto to = dir.path() / "TO.NC";
@@ -74,43 +73,6 @@ TEST(ProgramChannels, TestAndSerialWriteTheCorrectionProgram) {
   EXPECT_EQ(serial.ReadCncVar(0, &value), E_FAIL);
   EXPECT_EQ(value, 1.0);
   EXPECT_EQ(serial.WriteCncVar(0, 2.0), E_FAIL);
-}
-
-struct AttachCase {
-  const char* what;
-  int32_t interfaceType;
-  std::u16string connection;
-  const char* channel;
-  std::u16string serialDevice;
-};
-
-const char* ChannelKind(CInteractive* channel) {
-  if (dynamic_cast<CInteractiveFile*>(channel)) return "file";
-  if (dynamic_cast<CInteractiveTest*>(channel)) return "test";
-  if (dynamic_cast<CInteractiveSerial*>(channel)) return "serial";
-  return channel ? "other" : "none";
-}
-
-TEST(ProgramChannels, BaseAttachChoosesTheChannel) {
-  const std::vector<AttachCase> cases = {
-      {"test machine", 8, u"", "test", u""},
-      {"serial line", 1, u"COM3,19200,N,8,1", "serial", u"COM3:"},
-      {"exchange directory", 8, u"#f:/tmp/x", "file", u""},
-      {"exchange directory wins over serial", 1, u"#f:/tmp/x", "file", u""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    machines::MachineDefinition record;
-    record.InterfaceType = c.interfaceType;
-    record.ConnectionText = c.connection;
-    OffsetTableController controller;
-    ASSERT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
-    EXPECT_STREQ(ChannelKind(controller.Channel()), c.channel);
-    EXPECT_EQ(controller.SerialDevice(), c.serialDevice);
-    ASSERT_NE(controller.Channel(), nullptr);
-    EXPECT_EQ(controller.Channel()->record(), &record);
-    EXPECT_EQ(controller.Channel()->controller(), &controller);
-  }
 }
 
 }  // namespace

@@ -11,21 +11,21 @@
 namespace kolvane::interactive {
 namespace {
 
-using testing::OffsetTableController;
+using testing::OffsetTableOwner;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-// A program channel on a controller attached to its own record.
+// A program channel on an owner that took the axes of its own record.
 struct ProgramChannel {
   explicit ProgramChannel(std::u16string axes = u"XYZABC") {
     record.AxesMapString = std::move(axes);
     record.InterfaceType = 8;
-    EXPECT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
+    owner.Attach(record);
   }
   machines::MachineDefinition record;
-  OffsetTableController controller;
-  CInteractive channel{&record, &controller};
+  OffsetTableOwner owner;
+  CInteractive channel{&record, &owner};
 };
 
 struct WorkOffsetCase {
@@ -64,7 +64,7 @@ TEST(ProgramChannel, WorkOffsetProgramTexts) {
     const auto file = dir.path() / "WO.NC";
     ASSERT_EQ(p.channel.UpdateWorkOffset(c.gcode, u"1000", file.u16string(), c.rz, c.ry, c.rx, c.dz, c.dy, c.dx),
               S_OK);
-    EXPECT_EQ(p.controller.lastOffset, c.gcode);
+    EXPECT_EQ(p.owner.lastOffset, c.gcode);
     EXPECT_EQ(ReadFile(file), c.program);
   }
 }
@@ -146,7 +146,7 @@ TEST(ProgramChannel, FailuresWriteNothing) {
   const auto file = dir.path() / "P.NC";
   CInteractive orphan(&p.record, nullptr);
   EXPECT_EQ(orphan.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0, 0, 0, 0, 0, 1), E_FAIL);
-  CInteractive noRecord(nullptr, &p.controller);
+  CInteractive noRecord(nullptr, &p.owner);
   EXPECT_EQ(noRecord.UpdateToolOffset(u"5", u"1", file.u16string(), 0.1, 0), E_POINTER);
   EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -205,6 +205,24 @@ TEST(MachineStoreTest, HugeMachineCountIsAnsweredWithoutAScanPerSlot) {
   EXPECT_FALSE(store.LoadMachineById(6));
 }
 
+// Only the names of machine settings count, with the slot as "%d" writes it; keys
+// that end in a digit ("Reverse1%d") are told apart from their slot number.
+TEST(MachineStoreTest, HeldSlotsAreTheSlotsBelowTheCountWithAMachineSetting) {
+  StoreFixture f;
+  MachineStore store(f.db);
+  ASSERT_TRUE(store.WriteText(u"MachineName_1", u"One"));
+  ASSERT_TRUE(store.WriteNumber(u"Reverse112", 1));       // Reverse1 of slot 12
+  ASSERT_TRUE(store.WriteNumber(u"AllowCircular4", 1));   // a key without "_"
+  ASSERT_TRUE(store.WriteNumber(u"MachineID_05", 5));     // not how "%d" writes 5
+  ASSERT_TRUE(store.WriteNumber(u"MachineID_0", 5));      // no slot 0
+  ASSERT_TRUE(store.WriteNumber(u"NotAKey_3", 5));
+  ASSERT_TRUE(store.WriteNumber(u"MachineID_99999999999", 5));
+  EXPECT_EQ(store.HeldSlots(2147483647), (std::vector<int32_t>{0, 3, 11}));
+  EXPECT_EQ(store.HeldSlots(12), (std::vector<int32_t>{0, 3, 11}));
+  EXPECT_EQ(store.HeldSlots(11), (std::vector<int32_t>{0, 3}));
+  EXPECT_EQ(store.HeldSlots(0), std::vector<int32_t>{});
+}
+
 TEST(MachineStoreTest, StoredRealsAreReadAsPercentLfReadsThem) {
   struct Case {
     std::u16string_view text;

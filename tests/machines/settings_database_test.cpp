@@ -153,7 +153,8 @@ TEST(SettingsDatabaseTest, SaveWritesTheListAndKeepsTheOldFileAsBackup) {
   EXPECT_EQ(ReadFile(host.databasePath()), old + Record(4, u"RIRAvazud.T", 0, 0, u"abc"));
   EXPECT_EQ(ReadFile(host.databasePath() + "o"), old);
   EXPECT_EQ(fs::status(host.databasePath()).permissions(), kept);
-  EXPECT_EQ(FilesIn(host.dataDirectory()), (std::vector<std::string>{"CncSettings.dat", "CncSettings.dato"}));
+  EXPECT_EQ(FilesIn(host.dataDirectory()),
+            (std::vector<std::string>{"CncSettings.dat", "CncSettings.dat.lock", "CncSettings.dato"}));
 }
 
 // A crash at any point of a save leaves the database whole under its own name, old or
@@ -187,7 +188,8 @@ TEST(SettingsDatabaseTest, CreateDatabaseMakesTheFileAndTheMachineDataOnce) {
   SettingsDatabase db = host.NewDatabase();
   EXPECT_EQ(db.CreateDatabase(u"Test"), 0);
   EXPECT_TRUE(db.loaded());
-  EXPECT_EQ(ReadFile(host.databasePath()), "");
+  EXPECT_TRUE(db.created());
+  EXPECT_FALSE(fs::exists(host.databasePath())) << "an empty database is written by the next save, if any";
   const std::string compensation = host.dataDirectory() + "/Test/COMPENS.DAT";
   const std::string data = ReadFile(compensation);
   ASSERT_EQ(data.size(), 36336u);
@@ -210,7 +212,7 @@ TEST(SettingsDatabaseTest, CreateDatabaseMakesTheFileAndTheMachineDataOnce) {
   EXPECT_EQ(ReadFile(compensation), "edited by the host");
   // Short names and names that are paths make no directory.
   for (std::u16string_view name : {u"", u"ab", u"../Up", u"a/b"}) EXPECT_EQ(again.CreateDatabase(name), 0);
-  EXPECT_EQ(FilesIn(host.dataDirectory()), (std::vector<std::string>{"CncSettings.dat", "Test"}));
+  EXPECT_EQ(FilesIn(host.dataDirectory()), (std::vector<std::string>{"CncSettings.dat.lock", "Test"}));
   EXPECT_EQ(FilesIn(host.dir.path()), std::vector<std::string>{"CncMachineData"});
 }
 
@@ -221,9 +223,10 @@ TEST(SettingsDatabaseTest, UnreadableFileIsKeptBeforeANewDatabaseReplacesIt) {
   SettingsDatabase db = host.NewDatabase();
   UserMessageCapture capture;
   EXPECT_EQ(db.CreateKey(kSettingsKey), 0);  // the load fails, a new database is made
-  EXPECT_EQ(ReadFile(host.databasePath()), "");
+  EXPECT_FALSE(fs::exists(host.databasePath())) << "the new database is written by the next save";
   std::vector<std::string> files = FilesIn(host.dataDirectory());
   ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], "CncSettings.dat.lock");
   const std::string prefix = "CncSettings.dat.unreadable-";
   ASSERT_EQ(files[1].size(), prefix.size() + 14) << files[1];  // YYYYMMDDHHMMSS
   EXPECT_EQ(files[1].substr(0, prefix.size()), prefix);

@@ -67,4 +67,22 @@ TEST(Format, HugeWidthIsClampedNotOverrun) {
   EXPECT_EQ(s.back(), u'1');
 }
 
+// A field too wide for the first buffer narrows and converts exactly as a narrow one
+// (a template typed by the user can ask for one); checked against the C library.
+TEST(Format, WideFieldsNarrowAsNarrowOnesDo) {
+  const struct {
+    const char* format;
+    int value;
+  } cases[] = {
+      {"%200hd", 70000}, {"%200hhd", 200},  {"%200u", -1},     {"%200hhx", 0x1ff}, {"%-200ho|", 65537},
+      {"%0200hu", -1},   {"%200x", -2},     {"%200d", -12},    {"%150hd", 70000},  {"%127hd", 70000},
+  };
+  for (const auto& c : cases) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, c.format, c.value);
+    EXPECT_EQ(ToUtf8(Format(c.format, c.value)), expected) << c.format;
+  }
+  EXPECT_EQ(ToUtf8(Format("%200hd", 70000)), std::string(196, ' ') + "4464");
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// Tcl loaded at run time from inside libkolvane.so: the library carries the stub
-// library hidden, binds the stubs table itself and runs the probing-macro scripts
-// for a host that knows only the binary interface.
+// Tcl loaded at run time from inside libkolvane.so (kolvane.dll on Windows): the
+// library carries its stubs binding hidden, binds the stubs table itself and runs
+// the probing-macro scripts for a host that knows only the binary interface.
 #include <gtest/gtest.h>
 
 #include "machines/machine_definition.h"
@@ -15,7 +15,7 @@ namespace {
 using namespace testing;
 
 TEST(LibraryTest, RunsTheMacroScriptsThroughTheBinaryInterface) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   // The library stays loaded for the rest of the process, as a host keeps it (the
   // sanitizers' bookkeeping of its types would be left pointing nowhere).
   static platform::DynamicLibrary* const library = new platform::DynamicLibrary;
@@ -23,8 +23,15 @@ TEST(LibraryTest, RunsTheMacroScriptsThroughTheBinaryInterface) {
   EXPECT_EQ(library->Symbol("tclStubsPtr"), nullptr);
   EXPECT_EQ(library->Symbol("Tcl_InitStubs"), nullptr);
   auto getClassObject = library->Function<HRESULT (*)(const GUID*, const GUID*, void**)>("DllGetClassObject");
-  auto allocString = library->Function<BSTR (*)(const char16_t*)>("SysAllocString");
-  auto freeString = library->Function<void (*)(BSTR)>("SysFreeString");
+  // The strings of the binary interface: the library's own on POSIX, the system's
+  // (oleaut32) on Windows, as a host gets them there.
+  static platform::DynamicLibrary* const system = new platform::DynamicLibrary;
+  if (test_support::kWindows) {
+    ASSERT_TRUE(system->Open("oleaut32.dll")) << system->error();
+  }
+  const platform::DynamicLibrary* strings = test_support::kWindows ? system : library;
+  auto allocString = strings->Function<BSTR (*)(const char16_t*)>("SysAllocString");
+  auto freeString = strings->Function<void (*)(BSTR)>("SysFreeString");
   ASSERT_TRUE(getClassObject && allocString && freeString);
 
   TempDir dir;

@@ -28,9 +28,11 @@ class FamilyController : public CController {
 };
 
 // Writes every upper-case global as NAME=value, sorted, to received.txt beside the
-// script, after a line that tells whether the header script ran first.
+// script, after a line that tells whether the header script ran first. Lines end in
+// LF alone on every platform (Tcl for Windows would write CR LF).
 constexpr const char* kRecordingTemplate =
     "set out [open [file join [file dirname [info script]] received.txt] w]\n"
+    "fconfigure $out -translation lf\n"
     "if {[info exists ::headerRan]} { puts $out {# header ran} }\n"
     "foreach name [lsort [info globals]] {\n"
     "  if {[regexp {^[A-Z][A-Z0-9_]*$} $name]} { puts $out \"$name=[set ::$name]\" }\n"
@@ -69,7 +71,7 @@ class ProbingMacrosTest : public ::testing::Test {
 };
 
 TEST_F(ProbingMacrosTest, FanucMachineReceivesTheWholeContract) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   const std::filesystem::path dir = Family("Fanuc");
   MachineDefinition record;
   record.MachineName = u"VF2 Mill";
@@ -112,7 +114,8 @@ TEST_F(ProbingMacrosTest, FanucMachineReceivesTheWholeContract) {
   EXPECT_TRUE(messages.messages().empty());
 
   const std::map<std::string, std::string> expected = {
-      {"FILENAME", (dir / "KestrowFanuc.cnc").string()}, {"CONTROLNAME", "Fanuc"}, {"MACHINENAME", "VF2 Mill"},
+      {"FILENAME", dir_.path().string() + "/Fanuc/KestrowFanuc.cnc"},
+      {"CONTROLNAME", "Fanuc"}, {"MACHINENAME", "VF2 Mill"},
       {"MACHINEID", "42"},
       {"PROBEENABLE", "0"}, {"PROBEDISABLE", "1"}, {"MOVE", "2"}, {"MOVEROT", "3"}, {"MOVEROT2", "20"},
       {"UNLOCKROT", "4"}, {"LOCKROT", "5"}, {"MOVEWRIST", "6"}, {"PROBE", "7"}, {"UNITS", "8"},
@@ -161,7 +164,7 @@ TEST_F(ProbingMacrosTest, FanucMachineReceivesTheWholeContract) {
 // The scripts may rely on the order in which the variables are set (a trace placed
 // by the family's init.tcl sees it): every variable once, in the contract's order.
 TEST_F(ProbingMacrosTest, VariablesAreSetInTheContractOrder) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   const char* const order =
       "FILENAME CONTROLNAME MACHINENAME MACHINEID "
       "PROBEENABLE PROBEDISABLE MOVE MOVEROT MOVEROT2 UNLOCKROT LOCKROT MOVEWRIST PROBE UNITS SETDEFAULTS "
@@ -200,7 +203,7 @@ TEST_F(ProbingMacrosTest, VariablesAreSetInTheContractOrder) {
 }
 
 TEST_F(ProbingMacrosTest, FileNameFollowsTheFamily) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   struct Case {
     std::string family;
     int32_t controllerType;
@@ -233,7 +236,7 @@ TEST_F(ProbingMacrosTest, FileNameFollowsTheFamily) {
 }
 
 TEST_F(ProbingMacrosTest, ValuesThatDependOnTheRecord) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   const std::filesystem::path dir = Family("Fanuc");
   MachineDefinition record;
   record.UnitsExpected = 0.9999;
@@ -281,7 +284,7 @@ TEST_F(ProbingMacrosTest, Failures) {
     EXPECT_FALSE(std::filesystem::exists(dir / "ran.txt"));
   }
 
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   struct Case {
     const char* name;
     std::string header, templ;

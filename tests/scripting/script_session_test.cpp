@@ -45,7 +45,7 @@ class ScriptSessionTest : public ::testing::Test {
 };
 
 TEST_F(ScriptSessionTest, CallsTheProcedureAndKeepsItsAnswer) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   ASSERT_EQ(Open("proc Join args { return [join $args |] }\n"), S_OK);
   EXPECT_EQ(session_.LastReturnCode(), 0);
   std::u16string answer;
@@ -58,7 +58,7 @@ TEST_F(ScriptSessionTest, CallsTheProcedureAndKeepsItsAnswer) {
 }
 
 TEST_F(ScriptSessionTest, FailedProcedureReportsAndKeepsThePreviousAnswer) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   ASSERT_EQ(Open("proc Ok {} { return 42 }\nproc Fail {a} { error \"no $a\" }\n"), S_OK);
   std::u16string answer;
   ASSERT_EQ(Call("Ok", "", &answer), S_OK);
@@ -78,7 +78,7 @@ TEST_F(ScriptSessionTest, FailedProcedureReportsAndKeepsThePreviousAnswer) {
 }
 
 TEST_F(ScriptSessionTest, UnsetAnswerIsEmpty) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   ASSERT_EQ(Open("proc tclx args { unset -nocomplain ::tclResult }\n"), S_OK);
   std::u16string answer = u"x";
   EXPECT_EQ(Call("Anything", "", &answer), S_OK);
@@ -86,7 +86,7 @@ TEST_F(ScriptSessionTest, UnsetAnswerIsEmpty) {
 }
 
 TEST_F(ScriptSessionTest, LongTextIsCutAt511) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   ASSERT_EQ(Open("proc Long {n} { return [string repeat y $n] }\nproc Echo {a} { return $a }\n"), S_OK);
   std::u16string answer;
   ASSERT_EQ(Call("Long", "600", &answer), S_OK);
@@ -107,7 +107,7 @@ TEST_F(ScriptSessionTest, LongTextIsCutAt511) {
 }
 
 TEST_F(ScriptSessionTest, ScriptDebugRereadsBothScripts) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   struct Case {
     const char* debug;  // Tcl text that sets ScriptDebug, or nothing
     bool reread;
@@ -127,7 +127,7 @@ TEST_F(ScriptSessionTest, ScriptDebugRereadsBothScripts) {
 }
 
 TEST_F(ScriptSessionTest, ScriptDebugKeepsCallingWhenTheEditedScriptFails) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   ASSERT_EQ(Open("set ScriptDebug 1\nproc Version {} { return old }\n"), S_OK);
   WriteText(Script(), "proc Version {} { return new }\nerror broken\n");
   std::u16string answer;
@@ -139,7 +139,7 @@ TEST_F(ScriptSessionTest, ScriptDebugKeepsCallingWhenTheEditedScriptFails) {
 // The header script is sourced again first; when it fails, the controller script is
 // not re-read, and the call still runs.
 TEST_F(ScriptSessionTest, ScriptDebugRereadsTheHeaderFirst) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   ASSERT_EQ(Open("set ScriptDebug 1\nproc Version {} { return old }\n"), S_OK);
   WriteText(Header(), std::string(kTclxHeader) + "error {header broken}\n");
   WriteText(Script(), "proc Version {} { return new }\n");
@@ -156,7 +156,7 @@ TEST_F(ScriptSessionTest, ScriptDebugRereadsTheHeaderFirst) {
 }
 
 TEST_F(ScriptSessionTest, FailingScriptsAndInit) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   // A failing controller script: E_FAIL, the interpreter stays and says why.
   EXPECT_EQ(Open("proc Early {} { return early }\nerror {script broken}\n"), E_FAIL);
   EXPECT_EQ(session_.LastReturnCode(), 1);
@@ -200,7 +200,7 @@ TEST_F(ScriptSessionTest, WithoutTclNothingRuns) {
 }
 
 TEST_F(ScriptSessionTest, NullOutputDoesNothing) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   ASSERT_EQ(Open("proc Touch {} { set ::touched 1 }\n"), S_OK);
   EXPECT_EQ(session_.CallScriptProc("Touch", "", nullptr), E_FAIL);
   EXPECT_EQ(session_.Interpreter().GetVar("touched"), nullptr);
@@ -208,7 +208,7 @@ TEST_F(ScriptSessionTest, NullOutputDoesNothing) {
 
 // Hostile text in a string argument arrives unchanged and runs nothing.
 TEST_F(ScriptSessionTest, ArgumentsCannotRunCommands) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   const std::string marker = (dir_.path() / "pwned").string();
   ASSERT_EQ(Open("proc Echo {a} { return $a }\nproc EchoWords args { return [join $args |] }\n"), S_OK);
   const std::u16string run = u"[exec touch " + std::filesystem::path(marker).u16string() + u"]";

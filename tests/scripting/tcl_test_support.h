@@ -48,20 +48,34 @@ inline const char* kTclxHeader =
 
 using test_support::ScopedEnv;
 
-// Whether the Tcl library can be loaded. On POSIX it is part of the build's
-// dependencies and always there; a Windows machine may have no "tcl84.dll", and the
-// tests that need a real interpreter are skipped there (KOLVANE_SKIP_WITHOUT_TCL).
-inline bool TclLoadable() {
+// Why the Tcl library cannot be loaded here, or nothing when it can. The tests that
+// run scripts need it on every platform: on POSIX it is one of the build's packages;
+// on Windows it is "tcl84.dll" on the search path or the DLL that KOLVANE_TCL_LIBRARY
+// names (the Windows run builds a Tcl and names it there). What the library does on
+// a Windows machine without Tcl is tested in tests/windows.
+inline std::string TclLoadFailure() {
   platform::DynamicLibrary library;
-  return OpenTclLibrary(library);
+  if (OpenTclLibrary(library)) return {};
+  return library.error().empty() ? "cannot load " + TclLibraryName() : library.error();
+}
+
+// A path as Tcl gives it back once it has taken it in (the "tcl_library" that
+// Tcl_Init leaves, the file names in its messages): Tcl for Windows writes every
+// separator as "/".
+inline std::string TclShownPath(std::string path) {
+  if (test_support::kWindows)
+    for (char& c : path)
+      if (c == '\\') c = '/';
+  return path;
 }
 
 }  // namespace kolvane::scripting::testing
 
-#define KOLVANE_SKIP_WITHOUT_TCL()                                                                            \
-  do {                                                                                                        \
-    if (::kolvane::test_support::kWindows && !::kolvane::scripting::testing::TclLoadable())                   \
-      GTEST_SKIP() << "needs a Tcl interpreter, and " << ::kolvane::scripting::TclLibraryName()               \
-                   << " cannot be loaded here (the failure paths without Tcl are tested in tests/windows)"; \
+// Fails the test at once, saying why, when the Tcl library cannot be loaded.
+#define KOLVANE_NEEDS_TCL()                                                         \
+  do {                                                                              \
+    const std::string tclFailure = ::kolvane::scripting::testing::TclLoadFailure(); \
+    if (!tclFailure.empty())                                                        \
+      FAIL() << "needs a Tcl interpreter: " << tclFailure                           \
+             << " (install Tcl, or name its library in KOLVANE_TCL_LIBRARY)";       \
   } while (false)
-

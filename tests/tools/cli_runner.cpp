@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/child_process.h"
 #include "tests/support/portable.h"
@@ -75,7 +76,8 @@ TempDir::~TempDir() {
 
 #ifdef _WIN32
 
-RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env) {
+RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
+                     int timeoutSeconds) {
   TempDir capture;
   RunResult result;
   std::wstring commandLine = QuoteCommandLineArgument(Wide(KOLVANE_CLI));
@@ -95,10 +97,11 @@ RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cw
   if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                      environment.data(), directory.c_str(), &startup, &process)) {
     CloseHandle(process.hThread);
-    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000) == WAIT_OBJECT_0) {
       DWORD code = 0;
       if (GetExitCodeProcess(process.hProcess, &code)) result.status = static_cast<int>(code);
     } else {
+      result.status = kTimedOut;
       TerminateProcess(process.hProcess, 1);
       WaitForSingleObject(process.hProcess, INFINITE);
     }
@@ -118,11 +121,13 @@ RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cw
 
 #else
 
-RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env) {
+RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
+                     int timeoutSeconds) {
   TempDir capture;
   std::string command = "cd " + Quote(cwd) + " && env -u KOLVANE_HOME -u XDG_DATA_HOME";
   for (const std::string& e : env) command += " " + Quote(e);
-  command += " " + Quote(KOLVANE_CLI);
+  // timeout answers kTimedOut for a run it had to end.
+  command += " timeout -k 5 " + std::to_string(timeoutSeconds) + " " + Quote(KOLVANE_CLI);
   for (const std::string& a : args) command += " " + Quote(a);
   command += " </dev/null >" + Quote(capture / "out") + " 2>" + Quote(capture / "err");
   int raw = std::system(command.c_str());
@@ -134,6 +139,16 @@ RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cw
 }
 
 #endif
+
+std::vector<RunResult> RunKolvaneTogether(const std::vector<std::vector<std::string>>& commands,
+                                          const std::string& cwd) {
+  std::vector<RunResult> results(commands.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < commands.size(); ++i)
+    threads.emplace_back([&, i] { results[i] = RunKolvane(commands[i], cwd); });
+  for (std::thread& t : threads) t.join();
+  return results;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -27,10 +27,19 @@ struct RunResult {
   std::string err;
 };
 
+// Exit status of a run that was ended because it ran longer than its time limit.
+inline constexpr int kTimedOut = 124;
+
 // Runs `kolvane args...` in directory cwd with the environment of the test less
-// KOLVANE_HOME and XDG_DATA_HOME, plus env ("NAME=value" entries).
+// KOLVANE_HOME and XDG_DATA_HOME, plus env ("NAME=value" entries). A run that takes
+// longer than timeoutSeconds is ended, with status kTimedOut.
 RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd,
-                     const std::vector<std::string>& env = {});
+                     const std::vector<std::string>& env = {}, int timeoutSeconds = 120);
+
+// Runs every command line at once, each `kolvane` in a process of its own started
+// from a thread of its own; the results in the order of the commands.
+std::vector<RunResult> RunKolvaneTogether(const std::vector<std::vector<std::string>>& commands,
+                                          const std::string& cwd);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);

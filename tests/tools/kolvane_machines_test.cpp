@@ -2,18 +2,30 @@
 // a temporary home, changed through the built binary and read back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
+
 #include "cli_runner.h"
+#include "machines/settings_database.h"
 
 namespace kolvane::tools::testing {
 namespace {
 
 class KolvaneMachines : public ::testing::Test {
  protected:
-  RunResult Run(std::vector<std::string> args) {
+  RunResult Run(std::vector<std::string> args, int timeoutSeconds = 120) {
     args.insert(args.begin(), "machines");
     args.push_back("--home");
     args.push_back(home_.path());
-    return RunKolvane(args, home_.path());
+    return RunKolvane(args, home_.path(), {}, timeoutSeconds);
+  }
+  // Changes the settings file as another program would, through a database of its own.
+  void ChangeSettings(const std::function<void(machines::SettingsDatabase&)>& change) {
+    machines::SettingsDatabase db{machines::HostDirectory::Fixed(home_.path())};
+    ASSERT_EQ(db.OpenKey(machines::kSettingsKey), 0);
+    change(db);
+    ASSERT_EQ(db.Save(), 0);
   }
   std::string SettingsFile() { return Native(home_ / "CncMachineData/CncSettings.dat"); }
 
@@ -83,6 +95,15 @@ TEST_F(KolvaneMachines, RefusedChangesLeaveTheFileAsItWas) {
        "kolvane: MachineName takes at most 255 characters; the value has 256 (nothing was changed)\n"},
       {{"set", "1", "units", "1"}, 6,
        "kolvane: \"units\" is not a machine field; did you mean Units? 'kolvane machines show ID' lists the fields\n"},
+      {{"set", "1", "Nope", "1"}, 6,
+       "kolvane: \"Nope\" is not a machine field; 'kolvane machines show ID' lists the fields\n"},
+      {{"set", "1"}, 2,
+       "kolvane: machines set 1: the field and its value are missing (kolvane machines set ID FIELD VALUE)\n"},
+      {{"set", "1", "MoveString"}, 2,
+       "kolvane: machines set 1 MoveString: the value is missing (kolvane machines set ID FIELD VALUE; '' is an "
+       "empty text)\n"},
+      {{"add", "2", "--set", "Units"}, 2, "kolvane: --set takes FIELD=VALUE; \"Units\" has no =VALUE\n"},
+      {{"add", "2", "--set", "=1"}, 2, "kolvane: --set takes FIELD=VALUE; \"=1\" has no field\n"},
       {{"set", "4", "Units", "1"}, 4, "kolvane: no machine with id 4 in SETTINGS (ids there: 1)\n"},
       {{"add", "1"}, 6, "kolvane: a machine with id 1 is already in SETTINGS\n"},
       {{"add", "2", "--set", "Units=x"}, 6, "kolvane: Units takes an integer; \"x\" is not one (nothing was changed)\n"},
@@ -97,11 +118,64 @@ TEST_F(KolvaneMachines, RefusedChangesLeaveTheFileAsItWas) {
     EXPECT_EQ(r.status, c.status);
     std::string expected = c.err;
     if (size_t at = expected.find("SETTINGS"); at != std::string::npos) expected.replace(at, 8, SettingsFile());
-    if (c.status != 2) {
+    if (!expected.empty()) {
       EXPECT_EQ(r.err, expected);
     }
     EXPECT_EQ(ReadFile(SettingsFile()), before);
   }
+}
+
+// A damaged count: "NumberMachines" says 2147483647 while the file holds one machine.
+// Every command walks only the machines the file holds, so each answers at once.
+TEST_F(KolvaneMachines, AHugeMachineCountIsAnsweredAtOnce) {
+  ASSERT_EQ(Run({"list"}).status, 0);
+  ChangeSettings([](machines::SettingsDatabase& db) {
+    ASSERT_EQ(db.SetNumber(u"NumberMachines", std::numeric_limits<int32_t>::max()), 0);
+  });
+  constexpr int kLimit = 30;
+  const std::string header = "ID  NAME  CONTROLLER  INTERFACE  UNITS  COMPLETE\n";
+  RunResult list = Run({"list"}, kLimit);
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, header + "1   Test  0           8          inch   yes\n(" + SettingsFile() + ")\n");
+
+  RunResult program = RunKolvane({"program", ExamplePlan("bore.json"), "--machine", "7", "--home", home_.path()},
+                                 home_.path(), {}, kLimit);
+  EXPECT_EQ(program.status, 4);
+  EXPECT_NE(program.err.find("(ids there: 1)"), std::string::npos) << program.err;
+
+  RunResult add = Run({"add", "2", "--name", "Two"}, kLimit);
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(Run({"set", "2", "Units", "1"}, kLimit).status, 0);
+  EXPECT_EQ(Run({"show", "2"}, kLimit).status, 0);
+  EXPECT_EQ(Run({"remove", "1"}, kLimit).status, 0);
+  list = Run({"list"}, kLimit);
+  EXPECT_EQ(list.out, "ID  NAME  CONTROLLER  INTERFACE  UNITS  COMPLETE\n"
+                      "2   Two   0           8          mm     yes\n(" + SettingsFile() + ")\n");
+}
+
+TEST_F(KolvaneMachines, TheListCutsALongNameAndMarksASlotWithoutAnId) {
+  const std::string longName(255, 'n');
+  ASSERT_EQ(Run({"add", "2", "--name", longName}).status, 0);
+  // Slot 3 holds a machine's name, but no MachineID.
+  ChangeSettings([](machines::SettingsDatabase& db) {
+    ASSERT_EQ(db.SetText(u"MachineName_3", u"No id"), 0);
+    ASSERT_EQ(db.SetNumber(u"NumberMachines", 3), 0);
+  });
+  RunResult list = Run({"list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  const std::string cut = std::string(29, 'n') + "\u2026";  // 30 characters on the screen
+  EXPECT_EQ(list.out,
+            "ID  NAME                            CONTROLLER  INTERFACE  UNITS  COMPLETE\n"
+            "1   Test                            0           8          inch   yes\n"
+            "2   " + cut + "  0           8          inch   yes\n"
+            "-   No id                           0           0          inch   no (settings missing)\n"
+            "(" + SettingsFile() + ")\n");
+  RunResult show = Run({"show", "2", "--json"});
+  EXPECT_NE(show.out.find("\"MachineName\": \"" + longName + "\""), std::string::npos) << "show keeps it whole";
+  RunResult unknown = Run({"show", "5"});
+  EXPECT_EQ(unknown.status, 4);
+  EXPECT_EQ(unknown.err, "kolvane: no machine with id 5 in " + SettingsFile() +
+                             " (ids there: 1, 2; slot 3 has no MachineID)\n");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class KolvaneMacros : public ::testing::Test {
 };
 
 TEST_F(KolvaneMacros, TheScriptsGetTheMachinesStringsAndTheToolReportsTheirFile) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   WriteFile(scripts_ / "Fanuc/KestrowFanuc.tcl",
             "set f [open $FILENAME w]\n"
             "fconfigure $f -translation binary\n"
@@ -38,7 +38,7 @@ TEST_F(KolvaneMacros, TheScriptsGetTheMachinesStringsAndTheToolReportsTheirFile)
             "close $f\n");
   RunResult r = Run({"--machine", "1", "--out", out_.path()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote " + out_.path() + "/Fanuc/KestrowFanuc.cnc\n");
+  EXPECT_EQ(r.out, "wrote " + Native(out_ / "Fanuc/KestrowFanuc.cnc") + "\n");
   EXPECT_EQ(ReadFile(out_ / "Fanuc/KestrowFanuc.cnc"),
             "(PROBING MACROS FOR Test)\n"
             "O7000 PERSVAR 600 ID 1 VARS 100\n"
@@ -46,7 +46,7 @@ TEST_F(KolvaneMacros, TheScriptsGetTheMachinesStringsAndTheToolReportsTheirFile)
 }
 
 TEST_F(KolvaneMacros, ScriptFailuresAreReportedAsFailures) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   // A failing header script: the library answers E_FAIL.
   WriteFile(scripts_ / "Fanuc/KestrowFanuc.tcl", "error {not reached}\n");
   WriteFile(scripts_ / "Fanuc/KestrowFanucHeader.tcl", "error {header broke}\n");
@@ -66,6 +66,15 @@ TEST_F(KolvaneMacros, ScriptFailuresAreReportedAsFailures) {
             std::string::npos)
       << body.err;
   EXPECT_NE(body.err.find("template broke"), std::string::npos) << body.err;
+}
+
+TEST_F(KolvaneMacros, AMissingOutputDirectoryIsAFileErrorAndNothingRuns) {
+  WriteFile(scripts_ / "Fanuc/KestrowFanuc.tcl", "set f [open $FILENAME w]\nclose $f\n");
+  RunResult r = Run({"--out", out_ / "missing"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "kolvane: the output directory " + (out_ / "missing") + " does not exist\n");
+  EXPECT_FALSE(std::filesystem::exists(out_ / "missing"));
+  EXPECT_FALSE(std::filesystem::exists(scripts_ / "Fanuc/KestrowFanuc.cnc")) << "the scripts did not run";
 }
 
 TEST_F(KolvaneMacros, AMissingScriptsDirectoryIsAFileError) {

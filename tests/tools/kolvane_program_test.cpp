@@ -247,6 +247,7 @@ TEST(KolvaneProgram, WristAndEdgeStepsReachTheirOperations) {
 
 TEST(KolvaneProgram, WritesTheProgramAndThePreviewToFiles) {
   TempDir home;
+  std::filesystem::create_directory(home / "out");
   RunResult r = RunKolvane({"program", ExamplePlan("bore.json"), "--home", home.path(), "--out", home / "out/bore.nc",
                             "--preview", home / "out/bore.svg"},
                            home.path());
@@ -259,6 +260,21 @@ TEST(KolvaneProgram, WritesTheProgramAndThePreviewToFiles) {
   size_t points = 0;
   for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++points;
   EXPECT_EQ(points, 2u * 4u + 1u);  // four points in each view, one in the legend
+}
+
+// A mistyped directory is an error, not a directory made on the way.
+TEST(KolvaneProgram, AnOutputFileInAMissingDirectoryIsAFileError) {
+  TempDir home;
+  ASSERT_EQ(RunKolvane({"machines", "list", "--home", home.path()}, home.path()).status, 0);
+  for (std::string option : {"--out", "--preview"}) {
+    SCOPED_TRACE(option);
+    const std::string path = home / "missing/dir/bore.x";
+    RunResult r = RunKolvane({"program", ExamplePlan("bore.json"), "--home", home.path(), option, path}, home.path());
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, "kolvane: cannot write the " + std::string(option == "--out" ? "program" : "preview") + " to " +
+                         path + ": the directory " + (home / "missing/dir") + " does not exist\n");
+    EXPECT_FALSE(std::filesystem::exists(home / "missing"));
+  }
 }
 
 TEST(KolvaneProgram, ReportsBadInputWithItsPlaceAndTheDocumentedStatus) {

@@ -10,8 +10,11 @@
 #include "com_client.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "machines/machine_definition.h"
+#include "tests/support/portable.h"
 
 using namespace com_client;
 
@@ -266,13 +269,102 @@ TEST_F(ComClient, MakeCtrlrBuildsAControllerThatGeneratesText) {
   EXPECT_EQ(generate->MoveTo(0.0, 0.125, -1.0, 50.0, 0, &text), S_OK);
   EXPECT_STREQ(text, L"G00X0.000000Y0.125000Z-1.000000");
   SysFreeString(text);
-  // Without "tcl84.dll" on the search path macro generation fails, showing nothing.
-  BSTR none = SysAllocString(L"");
-  EXPECT_EQ(generate->MakeProbingMacros(none, none, none, nullptr, nullptr, nullptr), E_FAIL);
-  SysFreeString(none);
+  {
+    // Without "tcl84.dll" on the search path (and no other Tcl named) macro
+    // generation fails, showing nothing.
+    kolvane::test_support::ScopedEnv noTcl("KOLVANE_TCL_LIBRARY", nullptr);
+    BSTR none = SysAllocString(L"");
+    EXPECT_EQ(generate->MakeProbingMacros(none, none, none, nullptr, nullptr, nullptr), E_FAIL);
+    SysFreeString(none);
+  }
   generate->Release();
   defaults->Release();
   factory->Release();
+}
+
+void WriteScript(const std::filesystem::path& path, const char* text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  ASSERT_TRUE(file.good()) << path;
+}
+
+// The probing macros of a FANUC machine, written by the family's header and
+// template scripts through the registered server and the Tcl that the library
+// loads (KOLVANE_TCL_LIBRARY names it in the Windows run). The script folder has no
+// init.tcl of its own, so Tcl_Init takes the script library of the Tcl installation.
+TEST_F(ComClient, MakeProbingMacrosRunsTheFamilysScripts) {
+  kolvane::test_support::TempDir root("kolvane-macros-");
+  const std::filesystem::path scripts = root.path() / "Fanuc";
+  std::filesystem::create_directories(scripts);
+  WriteScript(scripts / "KestrowFanucHeader.tcl",
+              "# Addresses of the macros: a macro variable and a setting by their offsets, a program by its number.\n"
+              "proc mv {offset} { return \"#[expr {$::MVARSBASE + $offset}]\" }\n"
+              "proc sv {offset} { return \"#[expr {$::PERSVAR + $offset}]\" }\n"
+              "proc program {n} { return [format O%04d [expr {$::MACROBASE + $n}]] }\n");
+  WriteScript(scripts / "KestrowFanuc.tcl",
+              "set f [open $FILENAME w]\n"
+              "fconfigure $f -translation crlf\n"
+              "puts $f %\n"
+              "puts $f \"[program 0] ([string toupper $MACHINENAME] PROBE ON)\"\n"
+              "puts $f $LOADPROBE\n"
+              "puts $f $ENABLEPROBE\n"
+              "puts $f \"[mv $MV_LASTOP]=$PROBEENABLE\"\n"
+              "puts $f M99\n"
+              "puts $f \"[program 1] (PROBE OFF)\"\n"
+              "puts $f $DISABLEPROBE\n"
+              "puts $f \"[mv $MV_LASTOP]=$PROBEDISABLE\"\n"
+              "puts $f M99\n"
+              "puts $f \"[program 2] (PROBE POINT)\"\n"
+              "puts $f \"G31 X#24 Y#25 Z#26 F[sv $SV_PROBINGSPD]\"\n"
+              "foreach axis {X Y Z} { puts $f \"[mv [set MV_${axis}OUT]]=#[set HIT$axis]\" }\n"
+              "puts $f \"[mv $MV_CMDSTATUS]=$DATAPRESENT\"\n"
+              "puts $f \"[mv $MV_LASTOP]=$PROBE\"\n"
+              "puts $f M99\n"
+              "puts $f %\n"
+              "close $f\n");
+
+  IMakeCtrlr* factory = nullptr;
+  CREATE(L"Kolvane.MakeCtrlr", IMakeCtrlr, factory);
+  kolvane::machines::MachineDefinition record = TestMachine();
+  record.VariablesBase = 500;
+  record.AxesMapString = u"XYZB";
+  record.LoadProbeString = u"T12 M6";
+  record.DisableProbeString = u"M20";
+  IDefaults* defaults = nullptr;
+  ASSERT_EQ(factory->GetController(kolvane::machines::AddressOf(&record), &defaults), S_OK);
+  IGenerate* generate = nullptr;
+  ASSERT_EQ(defaults->QueryInterface(IID_IGenerate, reinterpret_cast<void**>(&generate)), S_OK);
+  BSTR macroBase = SysAllocString(L"9000"), settingsBase = SysAllocString(L"600");
+  BSTR outPath = SysAllocString((root.path().wstring() + L"\\").c_str()), enable = SysAllocString(L"M19 P1");
+  // The record's load and disable strings, the given enable string.
+  EXPECT_EQ(generate->MakeProbingMacros(macroBase, settingsBase, outPath, nullptr, enable, nullptr), S_OK);
+  SysFreeString(macroBase), SysFreeString(settingsBase), SysFreeString(outPath), SysFreeString(enable);
+  generate->Release();
+  defaults->Release();
+  factory->Release();
+
+  std::ifstream file(scripts / "KestrowFanuc.cnc", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "%\r\n"
+            "O9000 (MILL 1 PROBE ON)\r\n"
+            "T12 M6\r\n"
+            "M19 P1\r\n"
+            "#525=0\r\n"
+            "M99\r\n"
+            "O9001 (PROBE OFF)\r\n"
+            "M20\r\n"
+            "#525=1\r\n"
+            "M99\r\n"
+            "O9002 (PROBE POINT)\r\n"
+            "G31 X#24 Y#25 Z#26 F#604\r\n"
+            "#530=#5061\r\n"
+            "#531=#5062\r\n"
+            "#532=#5063\r\n"
+            "#526=1\r\n"
+            "#525=7\r\n"
+            "M99\r\n"
+            "%\r\n");
 }
 
 TEST_F(ComClient, GenericByProgIdServesEveryInterface) {

@@ -1,6 +1,8 @@
 #include "tools/kolvane/commands.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/file_io.h"
 #include "platform/text.h"
@@ -21,7 +23,13 @@ void WriteOutput(const std::string& path, std::string_view contents, const char*
       throw Failure(kExitFile, std::string("cannot write the ") + what + " to standard output");
     return;
   }
-  if (!platform::WriteFileAtomically(path, contents))
+  // A directory that is not there is a mistyped path, not one to make.
+  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (!directory.empty() && !std::filesystem::is_directory(directory, error))
+    throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path + ": the directory " +
+                                 directory.string() + " does not exist");
+  if (!platform::WriteFileAtomically(path, contents, platform::MissingDirectories::kFail))
     throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path);
 }
 

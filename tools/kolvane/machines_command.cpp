@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -54,7 +56,7 @@ const MachineField& RequireField(const std::string& name) {
       if (a == b) near = f.name;
     }
     throw Failure(kExitBadValue, "\"" + name + "\" is not a machine field" +
-                                     (near.empty() ? "" : "; did you mean " + near + "?") +
+                                     (near.empty() ? ";" : "; did you mean " + near + "?") +
                                      " 'kolvane machines show ID' lists the fields");
   }
   return *field;
@@ -77,9 +79,30 @@ int32_t RequireSlot(MachineList& list, int id) {
   return *slot;
 }
 
+// The width of UTF-8 text on the screen, one column per character.
+size_t Columns(const std::string& text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 std::string Pad(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
+  const size_t columns = Columns(text);
+  if (columns < width) text.append(width - columns, ' ');
   return text;
+}
+
+// A name as the list shows it: at most kNameColumns characters, a longer one cut
+// with an ellipsis (machines show prints it whole).
+constexpr size_t kNameColumns = 30;
+std::string ListedName(std::u16string name) {
+  if (name.size() > kNameColumns) {
+    size_t keep = kNameColumns - 1;
+    if (name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) --keep;  // not between the halves of a pair
+    name.resize(keep);
+    name += u'\u2026';
+  }
+  return platform::ToUtf8(name);
 }
 
 std::string Display(const MachineDefinition& record, const MachineField& field) {
@@ -92,18 +115,18 @@ std::string Display(const MachineDefinition& record, const MachineField& field) 
 int RunMachinesList(const CommonOptions& common) {
   Session session(common);
   MachineList list(session.home().directory);
-  const int32_t n = list.count();
   std::vector<std::vector<std::string>> rows = {{"ID", "NAME", "CONTROLLER", "INTERFACE", "UNITS", "COMPLETE"}};
-  for (int32_t slot = 0; slot < n; ++slot) {
+  for (int32_t slot : list.slots()) {
     MachineList::Loaded m = list.Load(slot);
-    rows.push_back({std::to_string(m.record.MachineID), platform::ToUtf8(m.record.MachineName),
+    const std::optional<int32_t> id = list.IdOf(slot);
+    rows.push_back({id ? std::to_string(*id) : "-", ListedName(m.record.MachineName),
                     std::to_string(m.record.ControllerType), std::to_string(m.record.InterfaceType),
                     m.record.Units == 0 ? "inch" : "mm", m.complete ? "yes" : "no (settings missing)"});
   }
   list.Commit();
   std::vector<size_t> widths(rows[0].size(), 0);
   for (const auto& row : rows)
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Columns(row[c]));
   for (const auto& row : rows) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) line += c + 1 < row.size() ? Pad(row[c], widths[c] + 2) : row[c];
@@ -140,7 +163,7 @@ int RunMachinesShow(const CommonOptions& common, int id, bool json) {
 
 int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options) {
   Session session(common);
-  MachineList list(session.home().directory);
+  MachineList list(session.home().directory, MachineList::Access::kChange);
   if (list.Contains(options.id))
     throw Failure(kExitBadValue, "a machine with id " + std::to_string(options.id) + " is already in " +
                                      list.settingsFile());
@@ -154,15 +177,19 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
     throw Failure(kExitBadValue, "--name: " + problem + " (nothing was changed)");
   for (const std::string& setting : options.settings) {
     size_t eq = setting.find('=');
-    if (eq == std::string::npos || eq == 0)
-      throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no field");
+    if (eq == std::string::npos)
+      throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no =VALUE");
+    if (eq == 0) throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no field");
     if (setting.substr(0, eq) == "MachineID")
       throw Failure(kExitBadValue, "the id of a new machine is its first argument, not --set MachineID");
     Apply(record, setting.substr(0, eq), setting.substr(eq + 1));
   }
-  const int32_t n = list.count();
-  list.Save(n, record);
-  list.SetCount(n + 1);
+  // After the last machine the file holds; a count beyond it held nothing.
+  const int32_t slot = list.NextSlot();
+  if (slot == std::numeric_limits<int32_t>::max())
+    throw Failure(kExitBadValue, "the settings file " + list.settingsFile() + " has no slot left for a machine");
+  list.Save(slot, record);
+  list.SetCount(slot + 1);
   list.Commit();
   std::printf("added machine %d (%s) to %s\n", options.id, platform::ToUtf8(record.MachineName).c_str(),
               list.settingsFile().c_str());
@@ -171,7 +198,7 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
 
 int RunMachinesSet(const CommonOptions& common, int id, const std::string& field, const std::string& value) {
   Session session(common);
-  MachineList list(session.home().directory);
+  MachineList list(session.home().directory, MachineList::Access::kChange);
   const int32_t slot = RequireSlot(list, id);
   MachineList::Loaded m = list.Load(slot);
   Apply(m.record, field, value);
@@ -189,12 +216,16 @@ int RunMachinesSet(const CommonOptions& common, int id, const std::string& field
 
 int RunMachinesRemove(const CommonOptions& common, int id) {
   Session session(common);
-  MachineList list(session.home().directory);
+  MachineList list(session.home().directory, MachineList::Access::kChange);
   const int32_t slot = RequireSlot(list, id);
-  const int32_t n = list.count();
-  // The machines after the removed one move down a slot, so the slots stay dense.
-  for (int32_t s = slot; s + 1 < n; ++s) list.Save(s, list.Load(s + 1).record);
-  list.SetCount(n - 1);
+  // The machines after the removed one move down, one slot after the other, so the
+  // slots stay dense; the count ends after the last of them.
+  int32_t next = slot;
+  for (int32_t held : list.slots()) {
+    if (held <= slot) continue;
+    list.Save(next++, list.Load(held).record);
+  }
+  list.SetCount(next);
   list.Commit();
   std::printf("removed machine %d from %s\n", id, list.settingsFile().c_str());
   return kExitOk;

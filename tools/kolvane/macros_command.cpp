@@ -45,6 +45,10 @@ int RunMacros(const CommonOptions& common, const MacrosOptions& options) {
   std::error_code error;
   if (!fs::is_directory(options.scripts, error))
     throw Failure(kExitFile, "the scripts directory " + options.scripts + " does not exist");
+  // The files are copied below --out DIR in the scripts' own layout; DIR itself is
+  // not made, so that a mistyped one fails before anything runs.
+  if (!options.out.empty() && !fs::is_directory(options.out, error))
+    throw Failure(kExitFile, "the output directory " + options.out + " does not exist");
 
   Session session(common);
   platform::ComPtr<IDefaults> controller = session.Controller(options.machine);

@@ -3,6 +3,7 @@
 // only parses the command line; the commands live in commands.h.
 #include <clocale>
 #include <cstdio>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
   std::string setField, setValue;
   auto* setCmd = machinesCmd->add_subcommand("set", "Change one field of a machine");
   setCmd->add_option("id", setId, "Machine id")->required();
-  setCmd->add_option("field", setField, "Field name, as in the settings keys (Units, MoveString, ...)")->required();
-  setCmd->add_option("value", setValue, "New value; texts take \\r \\n \\t \\\\ escapes")->required();
+  // Field and value are checked below, so that the message says which one is missing.
+  auto* setFieldOption =
+      setCmd->add_option("field", setField, "Field name, as in the settings keys (Units, MoveString, ...)");
+  auto* setValueOption = setCmd->add_option("value", setValue, "New value; texts take \\r \\n \\t \\\\ escapes");
   int removeId = 0;
   auto* removeCmd = machinesCmd->add_subcommand("remove", "Remove a machine");
   removeCmd->add_option("id", removeId, "Machine id")->required();
@@ -94,7 +97,15 @@ int main(int argc, char** argv) {
     if (*listCmd) return RunMachinesList(common);
     if (*showCmd) return RunMachinesShow(common, showId, showJson);
     if (*addCmd) return RunMachinesAdd(common, add);
-    if (*setCmd) return RunMachinesSet(common, setId, setField, setValue);
+    if (*setCmd) {
+      if (setFieldOption->count() == 0)
+        throw Failure(kExitUsage, "machines set " + std::to_string(setId) +
+                                      ": the field and its value are missing (kolvane machines set ID FIELD VALUE)");
+      if (setValueOption->count() == 0)
+        throw Failure(kExitUsage, "machines set " + std::to_string(setId) + " " + setField +
+                                      ": the value is missing (kolvane machines set ID FIELD VALUE; '' is an empty text)");
+      return RunMachinesSet(common, setId, setField, setValue);
+    }
     if (*removeCmd) return RunMachinesRemove(common, removeId);
   } catch (const Failure& f) {
     std::fprintf(stderr, "kolvane: %s\n", f.what());

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "machines/host_directory.h"
+#include "machines/machine_store.h"
 #include "machines/settings_database.h"
 #include "contract/class_ids.h"
 #include "module/module.h"
@@ -42,21 +43,23 @@ Session::Session(const CommonOptions& common) {
   if (error)
     throw Failure(kExitFile, "cannot create the settings directory " + home_.directory + " (" + home_.source +
                                  "): " + error.message());
-  hadSettingsFile_ = std::filesystem::exists(settingsFile(), error);
   machines::SettingsDatabase::SetHostDirectoryOverride(home_.directory);
+
+  // The first read creates the default database when there is none, as the library
+  // does on first use; a database of the session's own tells whether this run did.
+  machines::SettingsDatabase database{machines::HostDirectory::Fixed(home_.directory)};
+  machines::MachineStore store(database);
+  int32_t count = 0;
+  store.ReadNumber(u"NumberMachines", count, 0);
+  if (!database.loaded()) {
+    machines::SettingsDatabase::SetHostDirectoryOverride(std::nullopt);
+    throw Failure(kExitFile, "cannot read or create the settings file " + settingsFile() + " (" + home_.source + ")");
+  }
+  if (database.created())
+    std::fprintf(stderr, "kolvane: created %s with the test machine (id 1)\n", settingsFile().c_str());
 }
 
-Session::~Session() {
-  NoteNewSettingsFile();
-  machines::SettingsDatabase::SetHostDirectoryOverride(std::nullopt);
-}
-
-void Session::NoteNewSettingsFile() {
-  std::error_code error;
-  if (hadSettingsFile_ || !std::filesystem::exists(settingsFile(), error)) return;
-  hadSettingsFile_ = true;
-  std::fprintf(stderr, "kolvane: created %s with the test machine (id 1)\n", settingsFile().c_str());
-}
+Session::~Session() { machines::SettingsDatabase::SetHostDirectoryOverride(std::nullopt); }
 
 platform::ComPtr<IDefaults> Session::Controller(int id) {
   platform::ComPtr<IMakeCtrlr> factory;
@@ -64,7 +67,6 @@ platform::ComPtr<IDefaults> Session::Controller(int id) {
         "CreateInstance(MakeCtrlr)");
   platform::ComPtr<IDefaults> controller;
   HRESULT hr = factory->GetControllerById(id, controller.out());
-  NoteNewSettingsFile();
   if (SUCCEEDED(hr) && controller) return controller;
 
   std::string operation = "GetControllerById(" + std::to_string(id) + ")";

@@ -29,10 +29,12 @@ std::string SettingsFilePath(const std::string& home);
 
 class Session {
  public:
-  // Resolves the home, creates the directory when it is missing (a new settings
-  // file with the test machine is then created by the library on first use), and
-  // makes the library's settings database use it. The destructor reports a
-  // settings file that the library created meanwhile.
+  // Resolves the home, creates the directory when it is missing, makes the
+  // library's settings database use it, and has the settings file read, or created
+  // with the test machine when there is none (saying so on standard error when this
+  // run created it: of several first runs at once, one creates it and the others
+  // find it). Throws Failure(kExitFile) when there is no settings file and none can
+  // be created.
   explicit Session(const CommonOptions& common);
   ~Session();
 
@@ -45,12 +47,7 @@ class Session {
   platform::ComPtr<IDefaults> Controller(int id);
 
  private:
-  // Tells the user once, on standard error, when the library created the settings
-  // file during this session.
-  void NoteNewSettingsFile();
-
   SettingsHome home_;
-  bool hadSettingsFile_ = false;
 };
 
 }  // namespace kolvane::tools

@@ -1,0 +1,59 @@
+// The coded values of the machine definition record that every layer tests:
+// InterfaceType (the kind of live channel), ControllerType (the controller family
+// that selects the controller class) and the axis numbers of the axes map. Each
+// value has its name here and is never retyped as a literal.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kolvane::machines {
+
+// ---- InterfaceType: one bit each, also the bits of the channel-type masks ----
+inline constexpr int32_t kInterfaceSerial = 1;          // serial line
+inline constexpr int32_t kInterfaceNetwork = 2;         // network (Ethernet) link
+inline constexpr int32_t kInterfaceModelLink = 4;       // controller-model link named by the text ("16i")
+inline constexpr int32_t kInterfaceTest = 8;            // test channel: no machine attached
+inline constexpr int32_t kInterfaceJournalFiles = 16;   // journal-file exchange
+inline constexpr int32_t kInterfaceLocalNetwork = 32;   // network link to the local computer
+
+// ---- ControllerType: the controller family ----
+inline constexpr int32_t kControllerGeneric = 0;          // FANUC-style macro controller
+inline constexpr int32_t kControllerFanucFirst = 1;       // FANUC series 1 to 6 ...
+inline constexpr int32_t kControllerFanuc15 = 1;
+inline constexpr int32_t kControllerFanuc15i = 2;
+inline constexpr int32_t kControllerFanuc16First = 3;     // 3 to 5: the series the 16 link serves
+inline constexpr int32_t kControllerFanuc16Last = 5;
+inline constexpr int32_t kControllerFanuc30i = 6;
+inline constexpr int32_t kControllerFanucLast = 6;        // ... up to here
+inline constexpr int32_t kControllerHaas = 7;
+inline constexpr int32_t kControllerSiemensFirst = 8;     // Siemens 840D, 8 to 10
+inline constexpr int32_t kControllerSiemensLast = 10;
+inline constexpr int32_t kControllerAcramatic950 = 11;
+inline constexpr int32_t kControllerAcramatic2100 = 12;
+inline constexpr int32_t kControllerHeidenhain = 13;
+inline constexpr int32_t kControllerMazak = 14;
+inline constexpr int32_t kControllerMazakIntegrex = 15;
+inline constexpr int32_t kControllerTosnuc888 = 16;
+inline constexpr int32_t kControllerOkuma = 17;
+inline constexpr int32_t kControllerScripted = 18;
+inline constexpr int32_t kControllerLast = 18;            // any other value is the generic family
+
+// ---- Axes ----
+// The axis numbers of the axes map, which are also the axis numbers of the FOCAS
+// command block: the letters of kAxesMapLetters in order.
+enum Axis : int { kAxisX, kAxisY, kAxisZ, kAxisU, kAxisV, kAxisW, kAxisA, kAxisB, kAxisC, kAxisCount };
+
+inline constexpr std::u16string_view kAxesMapLetters = u"XYZUVWABC";
+static_assert(kAxesMapLetters.size() == kAxisCount);
+
+// The six axes of work offsets and of the controller's position variables, in
+// their output order X, Y, Z, A, B, C.
+inline constexpr std::array<Axis, 6> kOffsetAxes = {kAxisX, kAxisY, kAxisZ, kAxisA, kAxisB, kAxisC};
+
+// The letter of an axis number ("X" for 0 ... "C" for 8); 0 for any other number.
+constexpr char16_t AxisLetter(size_t axis) { return axis < kAxesMapLetters.size() ? kAxesMapLetters[axis] : u'\0'; }
+
+}  // namespace kolvane::machines
