@@ -4,6 +4,8 @@
 
 #include "generation/controller.h"
 #include "dialects/scripted.h"
+#include "dialects/siemens_enet.h"
+#include "dialects/siemens_file.h"
 #include "machines/machine_codes.h"
 
 namespace kolvane::factory {
@@ -85,8 +87,8 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<generation::CController>},
     {ControllerClass::kSnk, u"CSnkCtrlr", &Make<generation::CController>},
     {ControllerClass::kHaas, u"CHaas", &Make<generation::CController>},
-    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<generation::CController>},
-    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<generation::CController>},
+    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<dialects::CSiemensEnet>},
+    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<dialects::CSiemensFile>},
     {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},

@@ -288,6 +288,9 @@ class CController : public interactive::ChannelOwner {
   // the base lines with the few it changes). E_POINTER for a null output or without
   // a record.
   HRESULT DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult);
+  // The lines DefaultEndProgram starts with: DisableProbeString and, when it is not
+  // empty, ProgramEndString, each followed by CR LF. Needs a record.
+  std::u16string EndProgramLines() const;
 
   // ProgramName with afterEachRecord appended after every DPRNT line of the record
   // (the base appends nothing; a dwell gives a slow port time to print). E_POINTER

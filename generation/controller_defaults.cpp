@@ -47,13 +47,18 @@ HRESULT CController::DefaultEndProgram(BSTR* pResult) { return DefaultEndProgram
 
 HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  std::u16string out = Format("%s\r\n", record_->DisableProbeString);
-  if (!record_->ProgramEndString.empty()) AppendFormat(out, "%s\r\n", record_->ProgramEndString);
+  std::u16string out = EndProgramLines();
   if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
     AppendSupportMacro2D(out, *record_, lines);
     AppendSupportMacro1D(out, *record_, lines);
   }
   return ReturnBstr(pResult, out);
+}
+
+std::u16string CController::EndProgramLines() const {
+  std::u16string out = Format("%s\r\n", record_->DisableProbeString);
+  if (!record_->ProgramEndString.empty()) AppendFormat(out, "%s\r\n", record_->ProgramEndString);
+  return out;
 }
 
 HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/user_message.h"
 #include "scripting/host_strings.h"
 #include "siemens_fixture.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialects/siemens.h"
+#include "dialects/siemens_records.h"
 #include "machines/machine_definition.h"
 #include "tests/generation/controller_fixture.h"
 

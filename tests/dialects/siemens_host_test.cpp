@@ -34,7 +34,9 @@ class SiemensHost : public ::testing::Test {
   void TearDown() override {
     if (generate2_) generate2_->Release();
     if (generate_) generate_->Release();
-    if (defaults_) EXPECT_EQ(defaults_->Release(), 0u);
+    if (defaults_) {
+      EXPECT_EQ(defaults_->Release(), 0u);
+    }
     EXPECT_EQ(lib_.DllCanUnloadNow(), S_OK);
   }
 

@@ -86,9 +86,10 @@ TEST_F(SiemensHostText, RecordsLongerThanTheStringArgumentAreRefused) {
   ExpectRefused({"ten temperatures", u"DefaultTempComp",
                  [](CSiemens& c, BSTR* o) { return c.DefaultTempComp(u"R1 R2 R3 R4 R5 R6 R7 R8 R9 R10", o); }});
   // An expression longer than a value counts with its own length.
-  const std::u16string longExpression = u"(" + std::u16string(180, u'1') + u")";
+  const std::u16string longExpression = u"R1+" + std::u16string(190, u'1');  // 5 + 193 = 198 fits
+  EXPECT_EQ(CallText([&](BSTR* o) { return siemens.DefaultTempComp(longExpression, o); }).hr, S_OK);
   ExpectRefused({"one long expression", u"DefaultTempComp", [&](CSiemens& c, BSTR* o) {
-                   return c.DefaultTempComp(longExpression, o);
+                   return c.DefaultTempComp(longExpression + u"12", o);
                  }});
 }
 

@@ -98,7 +98,7 @@ class SiemensProbingMacros : public ::testing::Test {
 };
 
 TEST_F(SiemensProbingMacros, TheWholeContract) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Scripts();
   scripting::SetHostString(scripting::kHostStringPointNotFound, u"Point not found");
   scripting::SetHostString(scripting::kHostStringPathObstructed, u"Path obstructed");
@@ -142,13 +142,13 @@ TEST_F(SiemensProbingMacros, TheWholeContract) {
   for (const auto& [name, value] : expected) text += name + "=" + value + "\n";
   EXPECT_EQ(ReadText(family_ / "received.txt"), text);
   // Tcl's library is outPath itself, not the family's directory.
-  EXPECT_EQ(ReadText(family_ / "library.txt"), dir_.path().string() + "/");
+  EXPECT_EQ(ReadText(family_ / "library.txt"), TclShownPath(dir_.path().string() + "/"));
 }
 
 // The scripts may rely on the order (a trace placed by init.tcl sees it): every
 // variable once, in the contract's order.
 TEST_F(SiemensProbingMacros, VariablesAreSetInTheContractOrder) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Scripts("",
           "set out [open [file join [file dirname [info script]] order.txt] w]\n"
           "puts -nonewline $out [join $::order]\n"
@@ -163,7 +163,7 @@ TEST_F(SiemensProbingMacros, VariablesAreSetInTheContractOrder) {
 }
 
 TEST_F(SiemensProbingMacros, HostTextsArriveUnchangedAndRunNothing) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Scripts();
   const std::string pwned = (dir_.path() / "pwned").string();
   const std::u16string run = platform::FromUtf8("[exec touch " + pwned + "]");
@@ -188,7 +188,7 @@ TEST_F(SiemensProbingMacros, HostTextsArriveUnchangedAndRunNothing) {
 }
 
 TEST_F(SiemensProbingMacros, Failures) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   const std::string touch = "set f [open [file join [file dirname [info script]] ran.txt] w]; close $f\n";
   struct Case {
     const char* name;
@@ -236,7 +236,7 @@ TEST_F(SiemensProbingMacros, Failures) {
 
 // The channel-owning classes write the same macros.
 TEST_F(SiemensProbingMacros, TheNetworkClassUsesTheSameContract) {
-  KOLVANE_SKIP_WITHOUT_TCL();
+  KOLVANE_NEEDS_TCL();
   Scripts();
   CSiemensEnet enet;
   ASSERT_EQ(enet.SetMachineDef(AddressOf(&record_)), S_OK);

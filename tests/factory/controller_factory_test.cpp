@@ -49,7 +49,7 @@ TEST(ControllerFactory, EveryClassConstructs) {
 // the base, so the mark cannot be forgotten.
 const std::set<ControllerClass> kPendingDialects = {
     ControllerClass::kEthernet,     ControllerClass::kSnk,           ControllerClass::kHaas,
-    ControllerClass::kSiemensEnet,  ControllerClass::kSiemensFile,   ControllerClass::kAcramatic950,
+    ControllerClass::kAcramatic950,
     ControllerClass::kSiemensA2100PI, ControllerClass::kSiemensA2100, ControllerClass::kHeidenhain,
     ControllerClass::kMazak,        ControllerClass::kMazakIntegrex, ControllerClass::kTosnuc888,
     ControllerClass::kOkuma,
