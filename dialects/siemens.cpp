@@ -41,12 +41,6 @@ std::u16string ControllerAddress() {
   return address.empty() ? std::u16string(kSiemensDefaultAddress) : address;
 }
 
-std::u16string_view TrimWhiteSpace(std::u16string_view text) {
-  while (!text.empty() && platform::IsWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && platform::IsWhiteSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 CSiemens::CSiemens() {
@@ -120,7 +114,7 @@ HRESULT CSiemens::DefaultMoveRotary(INT axisID, BSTR* pResult) {
 
 HRESULT CSiemens::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const auto id = HostText(u"DefaultProgId", TrimWhiteSpace(prgid), HostTextConstruct::kProgramLine);
+  const auto id = HostText(u"DefaultProgId", platform::TrimWhiteSpace(prgid), HostTextConstruct::kProgramLine);
   if (!id) return RefusedHostText(pResult);
   return ReturnBstr(pResult, *id);
 }

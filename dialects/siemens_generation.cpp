@@ -134,9 +134,7 @@ HRESULT CSiemens::MoveWrist(double a, double b, BSTR* pbstr) {
 
 int32_t CSiemens::WorkOffsetNumber(std::u16string_view code) {
   const std::u16string upper = platform::ToUpper(code);
-  std::u16string_view text = upper;
-  while (!text.empty() && platform::IsWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && platform::IsWhiteSpace(text.back())) text.remove_suffix(1);
+  std::u16string_view text = platform::TrimWhiteSpace(upper);
   if (text.empty() || text.front() != u'G') return 0;
   while (!text.empty() && text.front() == u'G') text.remove_prefix(1);
   const int32_t n = platform::ParseLeadingInt(text);

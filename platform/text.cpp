@@ -188,6 +188,12 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
   return text;
 }
 
+std::u16string_view TrimWhiteSpace(std::u16string_view text) {
+  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::u16string ToUpper(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out)
