@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "machines/machine_definition.h"
+// The host's declarations first: the library's headers bring the system's on Windows.
 #include "tests/factory/host_interfaces.h"
+#include "machines/machine_definition.h"
 
 // Inside namespace host, the host's own declarations win over the library's.
 namespace host {
@@ -43,7 +44,7 @@ class SiemensHost : public ::testing::Test {
   void Build() {
     IMakeCtrlr* make = nullptr;
     ASSERT_EQ(lib_.Create(CLSID_MakeCtrlr, IID_IMakeCtrlr, reinterpret_cast<void**>(&make)), S_OK);
-    ASSERT_EQ(make->GetController(kolvane::machines::AddressOf(&record_), &defaults_), S_OK);
+    ASSERT_EQ(make->GetController(reinterpret_cast<LONG*>(&record_), &defaults_), S_OK);
     make->Release();
     ASSERT_EQ(defaults_->QueryInterface(&IID_IGenerate, reinterpret_cast<void**>(&generate_)), S_OK);
     ASSERT_EQ(defaults_->QueryInterface(&IID_IGenerate2, reinterpret_cast<void**>(&generate2_)), S_OK);

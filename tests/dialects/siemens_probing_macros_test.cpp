@@ -27,10 +27,12 @@ using namespace scripting::testing;
 
 // Writes every upper-case global as NAME=value, sorted, to received.txt beside the
 // script, after a line that tells whether the header ran first, and the library
-// directory to library.txt.
+// directory to library.txt. Lines end in LF alone on every platform (Tcl for
+// Windows would write CR LF).
 constexpr const char* kRecordingTemplate =
     "set dir [file dirname [info script]]\n"
     "set out [open [file join $dir received.txt] w]\n"
+    "fconfigure $out -translation lf\n"
     "if {[info exists ::headerRan]} { puts $out {# header ran} }\n"
     "foreach name [lsort [info globals]] {\n"
     "  if {[regexp {^[A-Z][A-Z0-9_]*$} $name]} { puts $out \"$name=[set ::$name]\" }\n"
@@ -109,7 +111,7 @@ TEST_F(SiemensProbingMacros, TheWholeContract) {
   EXPECT_TRUE(messages.messages().empty());
 
   const std::map<std::string, std::string> expected = {
-      {"BALLCENTER", "1"}, {"FILENAME", (family_.string() + "/")}, {"CONTROLNAME", "Siemens"},
+      {"BALLCENTER", "1"}, {"FILENAME", dir_.path().string() + "/Siemens/"}, {"CONTROLNAME", "Siemens"},
       {"MACHINENAME", "840D Cell"}, {"MACHINEID", "42"},
       {"PROBEENABLE", "0"}, {"PROBEDISABLE", "1"}, {"MOVE", "2"}, {"MOVEROT", "3"}, {"UNLOCKROT", "4"},
       {"LOCKROT", "5"}, {"MOVEWRIST", "6"}, {"PROBE", "7"}, {"UNITS", "8"}, {"SETDEFAULTS", "9"}, {"ERROR", "10"},
@@ -142,7 +144,7 @@ TEST_F(SiemensProbingMacros, TheWholeContract) {
   for (const auto& [name, value] : expected) text += name + "=" + value + "\n";
   EXPECT_EQ(ReadText(family_ / "received.txt"), text);
   // Tcl's library is outPath itself, not the family's directory.
-  EXPECT_EQ(ReadText(family_ / "library.txt"), TclShownPath(dir_.path().string() + "/"));
+  EXPECT_EQ(ReadText(family_ / "library.txt"), dir_.path().string() + "/");
 }
 
 // The scripts may rely on the order (a trace placed by init.tcl sees it): every
