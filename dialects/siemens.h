@@ -89,7 +89,8 @@ class CSiemens : public generation::CController {
   HRESULT AlignmentID(INT high, INT low, BSTR* pResult) override;
   HRESULT ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) override;
   HRESULT Comment(std::u16string_view comment, BSTR* pResult) override;
-  // Leaves the host's record as it is, whatever its table addresses.
+  // Leaves the host's record as it is, whatever its table addresses; ends an edge
+  // measurement as the base does.
   HRESULT OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) override;
   HRESULT MoveWrist(double a, double b, BSTR* pbstr) override;
   // All six outputs get WorkOffsetNumber(WorkString), or 1 when that is not 0 to 99.

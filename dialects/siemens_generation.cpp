@@ -120,6 +120,7 @@ HRESULT CSiemens::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pRes
     AppendFormat(argument, "<<%s<< $AA_IW[%c]", kOrvBlank, TableAxisLetter(r.Table2Axis));
   else
     AppendFormat(argument, "<<%s<<0.0", kOrvBlank);
+  EndEdgeMeasurement();
   return ReturnBstr(pResult, OrvWriteLine(argument));
 }
 

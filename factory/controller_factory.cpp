@@ -3,6 +3,7 @@
 #include <new>
 
 #include "generation/controller.h"
+#include "dialects/heidenhain.h"
 #include "dialects/scripted.h"
 #include "dialects/siemens_enet.h"
 #include "dialects/siemens_file.h"
@@ -92,7 +93,7 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
     {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},
-    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<generation::CController>},
+    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<dialects::CHeidenhain>},
     {ControllerClass::kMazak, u"CMazak", &Make<generation::CController>},
     {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
     {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},

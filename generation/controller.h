@@ -258,6 +258,11 @@ class CController : public interactive::ChannelOwner {
   void SetDialectText(std::u16string text) { dialectText_ = std::move(text); }
   // Returns the next label and advances it (WaitLocalVariableZero).
   int32_t TakeLabel() { return nextLabel_++; }
+  // Ends an edge measurement once its point has been reported (OutputStoredPointBC):
+  // edge mode 2 goes back to 0; edge mode 1 stays.
+  void EndEdgeMeasurement() {
+    if (edgeMode_ == 2) edgeMode_ = 0;
+  }
 
   // ---- Shared generation steps, parameterised by what the dialects change ----
 

@@ -114,7 +114,7 @@ HRESULT CController::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* p
       out += u"*0.0";
   }
   out += u"]\r\n";
-  if (edgeMode_ == 2) edgeMode_ = 0;
+  EndEdgeMeasurement();
   return ReturnBstr(pResult, out);
 }
 

@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cwchar>
@@ -218,6 +220,28 @@ std::optional<int32_t> ScanInt(std::u16string_view text, std::u16string_view* re
   if (rest != nullptr) *rest = text.substr(i);
   if (negative) value = -value;
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+std::optional<double> ScanDouble(std::u16string_view text, std::u16string_view* rest) {
+  if (rest != nullptr) *rest = text;
+  size_t i = 0;
+  while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == u'-';
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  // The number's characters are ASCII (digits, point, exponent, inf/nan): from_chars
+  // reads them without the locale and stops where the number ends.
+  std::string number;
+  for (size_t j = i; j < text.size(); ++j) {
+    const char16_t c = text[j];
+    const bool exponentSign = (c == u'+' || c == u'-') && !number.empty() && (number.back() == 'e' || number.back() == 'E');
+    if (!(c < 0x80 && (std::isalnum(static_cast<int>(c)) || c == u'.')) && !exponentSign) break;
+    number += static_cast<char>(c);
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc()) return std::nullopt;
+  if (rest != nullptr) *rest = text.substr(i + static_cast<size_t>(end - number.data()));
+  return negative ? -value : value;
 }
 
 }  // namespace kolvane::platform

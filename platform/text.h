@@ -52,6 +52,13 @@ std::u16string ToUpper(std::u16string_view text);
 // of overflowing. When rest is given it receives the text after the last digit.
 std::optional<int32_t> ScanInt(std::u16string_view text, std::u16string_view* rest = nullptr);
 
+// Reads a number at the start of text as scanf's "%lf" does, in the C notation
+// whatever the process locale: white space skipped, an optional sign, then a
+// decimal number ("12", "-1.5", ".5", "2e3") or inf/nan. Returns nullopt when no
+// number follows, or when it lies beyond the range of a double (rest, when given, is
+// then set to text); otherwise rest receives the text after the number.
+std::optional<double> ScanDouble(std::u16string_view text, std::u16string_view* rest = nullptr);
+
 // The leading integer as C's atoi reads it: ScanInt's number, 0 when none is read.
 inline int32_t ParseLeadingInt(std::u16string_view text) { return ScanInt(text).value_or(0); }
 

@@ -174,6 +174,15 @@ TEST_F(SiemensGeneration, StoredPointOfEachFamily) {
                    kQ + u"<< $AA_IW[A] <<" + kQ + u"<< $AA_IW[C])\r\n"}}});
 }
 
+// The point of an edge measurement ends it, as in the base dialect.
+TEST_F(SiemensGeneration, StoredPointEndsAnEdgeMeasurement) {
+  Attach(kExternal);
+  ASSERT_EQ(CallText([&](BSTR* o) { return siemens.MeasureEdge(0, 0, 0, 1, 0, 0, 100, 2, 2, 0, o); }).hr, S_OK);
+  EXPECT_EQ(siemens.EdgeMode(), 2);
+  EXPECT_EQ(CallText([&](BSTR* o) { return siemens.OutputStoredPointBC(1, 2, 3, o); }).hr, S_OK);
+  EXPECT_EQ(siemens.EdgeMode(), 0);
+}
+
 TEST_F(SiemensGeneration, WristMoves) {
   record.MaxPositionVelocityTable = 150.4;
   Attach(kExternal);

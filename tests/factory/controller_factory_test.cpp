@@ -50,7 +50,7 @@ TEST(ControllerFactory, EveryClassConstructs) {
 const std::set<ControllerClass> kPendingDialects = {
     ControllerClass::kEthernet,     ControllerClass::kSnk,           ControllerClass::kHaas,
     ControllerClass::kAcramatic950,
-    ControllerClass::kSiemensA2100PI, ControllerClass::kSiemensA2100, ControllerClass::kHeidenhain,
+    ControllerClass::kSiemensA2100PI, ControllerClass::kSiemensA2100,
     ControllerClass::kMazak,        ControllerClass::kMazakIntegrex, ControllerClass::kTosnuc888,
     ControllerClass::kOkuma,
 };
