@@ -13,6 +13,8 @@
 #include "dialects/scripted.h"
 #include "dialects/siemens_a2100.h"
 #include "dialects/siemens_a2100_pi.h"
+#include "dialects/siemens_enet.h"
+#include "dialects/siemens_file.h"
 #include "dialects/snk_ctrlr.h"
 #include "dialects/tosnuc888.h"
 #include "machines/machine_codes.h"
@@ -96,8 +98,8 @@ constexpr ClassRow kClasses[] = {
     {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<dialects::CEthernetCtrlr>},
     {ControllerClass::kSnk, u"CSnkCtrlr", &Make<dialects::CSnkCtrlr>},
     {ControllerClass::kHaas, u"CHaas", &Make<dialects::CHaas>},
-    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<generation::CController>},
-    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<generation::CController>},
+    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<dialects::CSiemensEnet>},
+    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<dialects::CSiemensFile>},
     {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<dialects::CAcramatic950>},
     {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<dialects::CSiemensA2100PI>},
     {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<dialects::CSiemensA2100>},

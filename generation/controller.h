@@ -312,6 +312,9 @@ class CController : public interactive::ChannelOwner {
   // the base lines with the few it changes). E_POINTER for a null output or without
   // a record.
   HRESULT DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult);
+  // The lines DefaultEndProgram starts with: DisableProbeString and, when it is not
+  // empty, ProgramEndString, each followed by CR LF. Needs a record.
+  std::u16string EndProgramLines() const;
 
   // DefaultInchMMTest with mismatchRecord as the text that hands over error record 6
   // (the base prints it: POPEN, the DPRNT of record 6 with error number 95, PCLOS)

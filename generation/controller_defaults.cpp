@@ -65,6 +65,12 @@ HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR*
   return ReturnBstr(pResult, out);
 }
 
+std::u16string CController::EndProgramLines() const {
+  std::u16string out;
+  AppendProgramEndStrings(out, *record_);
+  return out;
+}
+
 HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   std::u16string out = Format("DPRNT[%d*%d]\r\n", kRecordExecuteEnd, record_->MachineID);

@@ -39,8 +39,7 @@ bool IsWhiteSpace(char16_t c);
 // text without its blanks (space, tab) at both ends: a view into text, empty when
 // text holds nothing else. Other white space (line ends) is kept.
 std::u16string_view TrimBlanks(std::u16string_view text);
-
-// text without its white space (IsWhiteSpace: blanks and line ends) at both ends.
+// text without its white space (IsWhiteSpace, line ends included) at both ends.
 std::u16string_view TrimWhiteSpace(std::u16string_view text);
 
 // text with every code unit outside the surrogate range upper-cased as towupper
