@@ -134,7 +134,7 @@ std::vector<SkippedProposal> ApplyControllerProposals(MachineDefinition& record)
         "GetController(ControllerType " + std::to_string(record.ControllerType) + ", InterfaceType " +
             std::to_string(record.InterfaceType) + ")",
         "no controller could be built for the machine, so it has no proposals; a scripted controller needs its "
-        "scripts (ProgramDir)");
+        "scripts below ProgramDir (--set ProgramDir=DIR) and a MachineName that names its script");
   Proposals proposals(record);
   AskAll(controller.get(), record, proposals);
   return std::move(proposals).skipped();
