@@ -1,7 +1,8 @@
 // A whole program through the binary interface, for every controller class the
 // factory builds: the part program of a plan of 1,000 measured points, each an
 // approach move (MoveTo), a measurement (Measure, in turn a point in space, a point
-// in the XY plane and a single-axis touch) and its stored result
+// in the XY plane, a single-axis touch and a surface point, as far as the controller
+// makes them) and its stored result
 // (OutputStoredPointBC), written by the tool's program writer as a host writes it:
 // libkolvane.so loaded at run time, MakeCtrlr::GetControllerById for a machine of
 // the settings file, every piece a BSTR handed out and passed through
@@ -39,6 +40,7 @@
 #include "kolvane/class_ids.h"
 #include "kolvane/exports.h"
 #include "machines/machine_codes.h"
+#include "platform/bstr.h"
 #include "platform/text.h"
 #include "tests/support/host_loader.h"
 #include "tools/kolvane/machine_list.h"
@@ -84,25 +86,44 @@ void Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
 }
 
-// The plan: 1,000 points around a circle on ten levels.
-tools::Plan MakePlan() {
+// The measurements a plan takes in turn, as far as the controller makes them (a
+// dialect may offer single-axis touches only, for instance).
+constexpr tools::MeasureKind kMeasureKinds[] = {tools::MeasureKind::kPoint, tools::MeasureKind::kPlaneXY,
+                                                tools::MeasureKind::kAxis, tools::MeasureKind::kSurface};
+
+const char* KindName(tools::MeasureKind kind) {
+  switch (kind) {
+    case tools::MeasureKind::kPoint: return "point";
+    case tools::MeasureKind::kPlaneXY: return "xy";
+    case tools::MeasureKind::kAxis: return "axis";
+    case tools::MeasureKind::kSurface: return "surface";
+    default: return "?";
+  }
+}
+
+// Point i of the plan, measured as kind.
+tools::MeasureStep PointAt(int i, tools::MeasureKind kind) {
+  const double a = 2 * std::numbers::pi * i / kPoints;
+  tools::MeasureStep m;
+  m.kind = kind;
+  m.at = {50 + 40 * std::cos(a), 30 + 40 * std::sin(a), -5 - 0.5 * (i % 10)};
+  m.direction = kind == tools::MeasureKind::kAxis ? tools::Vec3{0, 0, -1} : tools::Vec3{std::cos(a), std::sin(a), 0};
+  m.feed = 50;
+  m.prehit = 0.5;
+  m.retract = 0.5;
+  return m;
+}
+
+// The plan: 1,000 points around a circle on ten levels, measured by the given kinds
+// in turn.
+tools::Plan MakePlan(const std::vector<tools::MeasureKind>& kinds) {
   tools::Plan plan;
   plan.number = u"O7500";
   plan.name = u"BENCH";
   plan.comment = u"1000 POINTS";
-  const tools::MeasureKind kinds[] = {tools::MeasureKind::kPoint, tools::MeasureKind::kPlaneXY,
-                                      tools::MeasureKind::kAxis};
   for (int i = 0; i < kPoints; ++i) {
-    const double a = 2 * std::numbers::pi * i / kPoints;
-    const double x = 50 + 40 * std::cos(a), y = 30 + 40 * std::sin(a), z = -5 - 0.5 * (i % 10);
-    plan.steps.push_back(tools::MoveStep{{x, y, z + 2}, 500, true});
-    tools::MeasureStep m;
-    m.kind = kinds[i % 3];
-    m.at = {x, y, z};
-    m.direction = m.kind == tools::MeasureKind::kAxis ? tools::Vec3{0, 0, -1} : tools::Vec3{std::cos(a), std::sin(a), 0};
-    m.feed = 50;
-    m.prehit = 0.5;
-    m.retract = 0.5;
+    const tools::MeasureStep m = PointAt(i, kinds[static_cast<size_t>(i) % kinds.size()]);
+    plan.steps.push_back(tools::MoveStep{{m.at.x, m.at.y, m.at.z + 2}, 500, true});
     plan.steps.push_back(m);
     plan.steps.push_back(tools::StorePointStep{1, 1 + i / 100, i % 100 + 1});
   }
@@ -158,6 +179,7 @@ struct Machine {
   std::string problem;  // set up or generation failed
   double perPoint = 0, floorPerPoint = 0;
   size_t programBytes = 0;
+  std::string kinds;  // the measurements of its plan
 };
 
 // A ControllerType, InterfaceType and MacroType that select cls, in type order; the
@@ -251,22 +273,43 @@ struct Host {
   }
 };
 
-void Time(Host& host, const tools::Plan& plan, Machine& m) {
+void Time(Host& host, Machine& m) {
   IDefaults* defaults = nullptr;
   HRESULT hr = host.make->GetControllerById(m.id, &defaults);
   if (FAILED(hr) || defaults == nullptr) {
     m.problem = "GetControllerById failed with " + tools::HresultName(hr);
     return;
   }
-  try {
-    tools::ProgramWriter writer(defaults);
-    m.programBytes = writer.Write(plan).size();  // the first run also checks that every step succeeds
-    Floor floor(plan);
-    const auto [program, bare] = FastestInTurn([&] { m.programBytes = writer.Write(plan).size(); }, floor);
-    m.perPoint = program / kPoints;
-    m.floorPerPoint = floor.characters() > 0 ? bare / kPoints : 0;
-  } catch (const tools::Failure& f) {
-    m.problem = f.what();
+  std::vector<tools::MeasureKind> kinds;
+  IGenerate* generate = nullptr;
+  if (SUCCEEDED(defaults->QueryInterface(IID_IGenerate, reinterpret_cast<void**>(&generate)))) {
+    for (tools::MeasureKind kind : kMeasureKinds) {
+      const tools::MeasureStep s = PointAt(0, kind);
+      BSTR text = nullptr;
+      if (SUCCEEDED(generate->Measure(s.at.x, s.at.y, s.at.z, s.direction.x, s.direction.y, s.direction.z, s.feed,
+                                      s.prehit, s.retract, s.MeasType(), &text))) {
+        kinds.push_back(kind);
+        m.kinds += (m.kinds.empty() ? "" : ", ") + std::string(KindName(kind));
+      }
+      SysFreeString(text);
+    }
+    generate->Release();
+  }
+  if (kinds.empty()) {
+    m.problem = "its controller makes none of the measurements";
+  } else {
+    try {
+      const tools::Plan plan = MakePlan(kinds);
+      tools::ProgramWriter writer(defaults);
+      m.programBytes = writer.Write(plan).size();  // the first run also checks that every step succeeds
+      Floor floor(plan);
+      const auto [program, bare] = FastestInTurn([&] { m.programBytes = writer.Write(plan).size(); }, floor);
+      m.perPoint = program / kPoints;
+      m.floorPerPoint = floor.characters() > 0 ? bare / kPoints : 0;
+    } catch (const tools::Failure& f) {
+      m.problem = f.what();
+      std::replace(m.problem.begin(), m.problem.end(), '\n', ' ');
+    }
   }
   defaults->Release();
 }
@@ -311,22 +354,22 @@ int main() {
                    host_loader::LastError().c_str());
       status = 1;
     } else {
-      const tools::Plan plan = MakePlan();
       for (Machine& m : machines)
-        if (m.problem.empty()) Time(host, plan, m);
+        if (m.problem.empty()) Time(host, m);
       std::printf("Whole programs of %d points through libkolvane.so, time per point (fastest of repeated runs, each program in turn with its floor)\n\n",
                   kPoints);
-      std::printf("| class | machine | per point | snprintf floor | ratio | within %gx |\n", kTarget);
-      std::printf("|---|---|---|---|---|---|\n");
+      std::printf("| class | machine | measurements | per point | snprintf floor | ratio | within %gx |\n", kTarget);
+      std::printf("|---|---|---|---|---|---|---|\n");
       for (const Machine& m : machines) {
         const std::string machine = "CT " + std::to_string(m.controllerType) + ", IT " + std::to_string(m.interfaceType);
         if (!m.problem.empty()) {
-          std::printf("| %s | %s | failed: %s | | | |\n", m.className.c_str(), machine.c_str(), m.problem.c_str());
+          std::printf("| %s | %s | %s | failed: %s | | | |\n", m.className.c_str(), machine.c_str(), m.kinds.c_str(),
+                      m.problem.c_str());
           status = 1;
           continue;
         }
         const double ratio = m.perPoint / m.floorPerPoint;
-        std::printf("| %s | %s | %s | %s | %.1fx | %s |\n", m.className.c_str(), machine.c_str(),
+        std::printf("| %s | %s | %s | %s | %s | %.1fx | %s |\n", m.className.c_str(), machine.c_str(), m.kinds.c_str(),
                     Micro(m.perPoint).c_str(), Micro(m.floorPerPoint).c_str(), ratio, ratio <= kTarget ? "yes" : "no");
       }
       if (!pending.empty()) {
