@@ -149,6 +149,12 @@ ControllerClass SelectControllerClass(int32_t controllerType, int32_t interfaceT
   return ControllerClass::kGeneric;
 }
 
+std::vector<ControllerClass> ControllerClasses() {
+  std::vector<ControllerClass> classes;
+  for (const ClassRow& row : kClasses) classes.push_back(row.cls);
+  return classes;
+}
+
 std::u16string_view ControllerClassName(ControllerClass cls) {
   const ClassRow* row = FindRow(cls);
   return row ? row->name : u"CController";

@@ -194,7 +194,8 @@ echo "== Windows build in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$deps" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON -DKOLVANE_TESTS=ON -DKOLVANE_BENCH=OFF \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-targets=(kolvane kolvane_cli)
+# (The public headers are compiled on their own for Windows hosts as well.)
+targets=(kolvane kolvane_cli public_headers_cxx17 public_headers_cxx20)
 for d in "${windows_test_dirs[@]}"; do targets+=("tests/$d/all"); done
 cmake --build "$build" --parallel --target "${targets[@]}"
 

@@ -58,6 +58,16 @@ int main(int argc, char** argv) {
   addCmd->add_option("--set", add.settings, "FIELD=VALUE, may be repeated")
       ->allow_extra_args(false)
       ->type_name("FIELD=VALUE");
+  addCmd->add_option("--controller", add.controllerType,
+                     "Controller type (ControllerType); templates and texts come from its controller's proposals")
+      ->type_name("CT");
+  addCmd->add_option("--interface", add.interfaceType, "Channel type (InterfaceType) with --controller")->type_name("IT");
+  int defaultsId = 0;
+  bool defaultsDryRun = false;
+  auto* machineDefaultsCmd =
+      machinesCmd->add_subcommand("defaults", "Apply the proposals of a machine's controller again, showing what changes");
+  machineDefaultsCmd->add_option("id", defaultsId, "Machine id")->required();
+  machineDefaultsCmd->add_flag("--dry-run", defaultsDryRun, "Only show what would change");
   int setId = 0;
   std::string setField, setValue;
   auto* setCmd = machinesCmd->add_subcommand("set", "Change one field of a machine");
@@ -80,7 +90,8 @@ int main(int argc, char** argv) {
       ->type_name("DIR");
 
   // --home belongs to the whole tool, so the help of a command does not list it.
-  for (CLI::App* command : {programCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, setCmd, removeCmd, macrosCmd})
+  for (CLI::App* command : {programCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, machineDefaultsCmd, setCmd, removeCmd,
+                          macrosCmd})
     command->footer("Every command also takes --home DIR (see kolvane --help).");
 
   try {
@@ -97,6 +108,7 @@ int main(int argc, char** argv) {
     if (*listCmd) return RunMachinesList(common);
     if (*showCmd) return RunMachinesShow(common, showId, showJson);
     if (*addCmd) return RunMachinesAdd(common, add);
+    if (*machineDefaultsCmd) return RunMachinesDefaults(common, defaultsId, defaultsDryRun);
     if (*setCmd) {
       if (setFieldOption->count() == 0)
         throw Failure(kExitUsage, "machines set " + std::to_string(setId) +
