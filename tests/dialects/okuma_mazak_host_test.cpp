@@ -12,9 +12,9 @@
 // system's COM macros on Windows.
 #include "tests/factory/host_interfaces.h"
 
-#include "machines/machine_store.h"
+#include "machines/machine_definition.h"
 #include "mazak_handshake_texts.h"
-#include "machines/settings_database.h"
+#include "tests/support/host_home.h"
 #include "tests/support/portable.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +36,9 @@ kolvane::machines::MachineDefinition Machine(int32_t id, int32_t controllerType,
   return r;
 }
 
-void WriteSettings(const std::string& home) {
+// The three machines, in slots 1 to 3.
+std::vector<kolvane::machines::MachineDefinition> StoredMachines() {
   namespace m = kolvane::machines;
-  m::SettingsDatabase db(m::HostDirectory::Fixed(home));
-  m::MachineStore store(db);
-  ASSERT_EQ(store.CreateDefaultDatabase(), 0);
-
   m::MachineDefinition okuma = Machine(kOkumaId, 17, u"LB 3000");
   okuma.MacroBase = u"9000";
   okuma.NumProbingAxes = 3;
@@ -60,27 +57,16 @@ void WriteSettings(const std::string& home) {
     r->MoveString = u"G65P7002X%xY%yZ%zF%v\r\n";
     r->ReqMeasString = u"G65P7007X%xY%yZ%z\r\n";
   }
-  int32_t slot = 0;  // slot 0 holds the default database's test machine
-  for (const m::MachineDefinition* r : {&okuma, &mazak, &integrex}) {
-    store.record() = *r;
-    ASSERT_TRUE(store.SaveMachine(++slot));
-  }
-  ASSERT_TRUE(store.WriteNumber(u"NumberMachines", slot + 1));
-  db.Close();
+  return {okuma, mazak, integrex};
 }
 
 class OkumaMazakHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = kolvane::test_support::MakeTempDirectory("kolvane-okuma-mazak-host-");
-    fs::create_directories(dir_ / "merlox");
-    WriteSettings((dir_ / "merlox").string());
-    std::ofstream(dir_ / "CNC_REMOTE.TXT") << (dir_ / "merlox").string() << "\n";
+    ASSERT_TRUE(home_.ok());
     // The Integrex's selection file, in the current directory: two heads, this
     // machine selected.
-    std::ofstream(dir_ / "Integrex.txt") << "1\r\nINTEGREX 1\r\n";
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    std::ofstream(home_.dir() / "Integrex.txt") << "1\r\nINTEGREX 1\r\n";
     ASSERT_TRUE(lib_.Load(KOLVANE_LIBRARY_PATH)) << host_loader::LastError();
   }
   void TearDown() override {
@@ -88,8 +74,6 @@ class OkumaMazakHost : public ::testing::Test {
     if (defaults_ != nullptr) {
       EXPECT_EQ(defaults_->Release(), 0u);
     }
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
 
   void Open(int32_t id) {
@@ -113,7 +97,7 @@ class OkumaMazakHost : public ::testing::Test {
     return strings_.back();
   }
 
-  fs::path dir_, previous_;
+  kolvane::test_support::HostHome home_{"kolvane-okuma-mazak-host-", StoredMachines()};
   Library lib_;
   IDefaults* defaults_ = nullptr;
   IGenerate* generate_ = nullptr;
