@@ -39,7 +39,7 @@ std::string Fanuc(double v, int a, int b, FanucNumbers style) {
       if (whole == "0" && b > 0) whole.clear();
       return (negative ? "-" : "") + whole + fraction;
     case FanucNumbers::kBlankPadded:
-      if (whole == "0") whole.clear();
+      if (whole == "0" && b > 0) whole.clear();
       while (static_cast<int>(whole.size()) < a) whole.insert(0, " ");
       return (negative ? "-" : " ") + whole + fraction;
     case FanucNumbers::kZeroPadded:
