@@ -38,7 +38,8 @@ constexpr RecordForm kHeidenhain{
 };
 
 // PUT texts and values, "PUT,1" between values, written with WRITE. The program name
-// goes as a head piece and 8-digit pieces.
+// goes as a head piece and 8-digit pieces. After a single-axis hit the stored point
+// carries the first table only.
 constexpr RecordForm kOkuma{
     "PUT/WRITE records on device 1 or in MD1:MEAS.DAT",
     " \t,",
@@ -49,6 +50,7 @@ constexpr RecordForm kOkuma{
     true,
     {},
     {},
+    true,
 };
 
 // ORVWRITE concatenations; names and probe names hexadecimal, a long name as a head

@@ -48,6 +48,7 @@ struct RecordForm {
   bool headPiece;
   std::string_view lineEndText;  // printed text that closes each line, not part of the record
   std::string_view pointTail;    // what the stored-point statement may leave after its last field
+  bool optionalTable2 = false;   // a stored point may end after its first table angle
 };
 
 // A dialect name as `kolvane results --dialect` takes it, and its form; form is null

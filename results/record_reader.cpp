@@ -258,9 +258,9 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
         values.remove_suffix(form_.pointTail.size());
       }
       FieldScanner rest(values, form_.separators);
-      if (numbers(rest, {{"x", &p.x}, {"y", &p.y}, {"z", &p.z}, {"table 1", &p.table1}, {"table 2", &p.table2}}) &&
-          ended(rest, "table 2"))
-        results_.points.push_back(p);
+      if (!numbers(rest, {{"x", &p.x}, {"y", &p.y}, {"z", &p.z}, {"table 1", &p.table1}})) return;
+      if (!(form_.optionalTable2 && rest.AtEnd()) && !numbers(rest, {{"table 2", &p.table2}})) return;
+      if (ended(rest, "table 2")) results_.points.push_back(p);
       return;
     }
     case kRecordProbeRadius:

@@ -80,6 +80,12 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+std::string HexText(std::string_view ascii) {
+  std::string hex;
+  for (char c : ascii) hex += Format("%04x", static_cast<unsigned char>(c));
+  return hex;
+}
+
 std::string PrintDprnt(std::string_view program, const Values& values, FanucNumbers numbers) {
   std::string out;
   for (std::string_view line : Lines(program)) {

@@ -50,6 +50,9 @@ std::string PrintOt(std::string_view program, const Values& values);
 // other lines print nothing.
 std::string PrintFPrint(std::string_view formatFile, const Values& values);
 
+// ASCII text as the generator's hexadecimal text: "%04x" per character.
+std::string HexText(std::string_view ascii);
+
 // printf into a std::string, for building statements from their formats.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
