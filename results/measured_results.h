@@ -135,6 +135,8 @@ struct MeasuredResults {
   // The last point stored for (high, low, index), null when there is none: a
   // program that ran twice reports the second run.
   const StoredPoint* FindPoint(int32_t high, int32_t low, int32_t index) const;
+
+  bool operator==(const MeasuredResults&) const = default;
 };
 
 }  // namespace kolvane::results
