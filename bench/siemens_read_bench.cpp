@@ -1,6 +1,9 @@
 // Round trip of ReadCncVar over the Siemens TCP link against a loopback partner that
-// answers each variable read at once. Reports the median and the 90th percentile of
-// the single round trips as counters (microseconds).
+// answers each variable read at once, beside its floor measured in the same run: a
+// bare ping-pong of the same records between this thread and a second loopback
+// partner, with no worker thread and no record queues. The two are interleaved turn
+// by turn, so both see the same machine load. Counters (microseconds): the medians
+// and 90th percentiles of both, and the ratio of the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@ class AnsweringPartner {
     platform::CloseSocket(listener_);
   }
   std::u16string ConnectionText() const { return platform::Widen("127.0.0.1 " + std::to_string(port_)); }
+  std::uint16_t Port() const { return port_; }
 
  private:
   void Run() {
@@ -65,8 +69,53 @@ class AnsweringPartner {
   std::thread thread_;
 };
 
+// The floor: a plain blocking client of a second partner that sends the record the
+// library sends and waits for the answer on the same socket.
+class BareClient {
+ public:
+  explicit BareClient(std::uint16_t port) : socket_(platform::OpenTcpSocket()) {
+    std::string error;
+    std::uint32_t loopback = 0;
+    ok_ = socket_ != platform::kInvalidSocket && platform::ResolveHostIPv4("127.0.0.1", &loopback, &error) &&
+          platform::ConnectIPv4(socket_, loopback, port, [] { return false; }, &error);
+  }
+  ~BareClient() { platform::CloseSocket(socket_); }
+  bool ok() const { return ok_; }
+
+  // One "28 <seq> <index>" record out and its answer line back; false on failure.
+  bool RoundTrip(int seq, int index) {
+    std::string record = "28 " + std::to_string(seq) + " " + std::to_string(index) + "\n";
+    if (platform::Send(socket_, record.data(), record.size()) != static_cast<long>(record.size())) return false;
+    pending_.clear();
+    char buffer[256];
+    while (pending_.find('\n') == std::string::npos) {
+      long got = platform::Receive(socket_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+
+ private:
+  platform::SocketHandle socket_;
+  bool ok_ = false;
+  std::string pending_;
+};
+
+double Percentile(std::vector<double>& values, int percent) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() * static_cast<std::size_t>(percent) / 100];
+}
+
 void BM_ReadCncVarRoundTrip(benchmark::State& state) {
   AnsweringPartner partner;
+  AnsweringPartner floorPartner;
+  std::uint16_t floorPort = floorPartner.Port();
+  BareClient bare(floorPort);
+  if (!bare.ok()) {
+    state.SkipWithError("no bare connection");
+    return;
+  }
   platform::ComPtr<ITcpClient> tcp;
   if (siemens_tcp::CreateSiemensTcpClient(nullptr, IID_ITcpClient, tcp.out_void()) != S_OK) {
     state.SkipWithError("no client");
@@ -78,7 +127,7 @@ void BM_ReadCncVarRoundTrip(benchmark::State& state) {
     return;
   }
   auto interactive = tcp.As<IInteractive>();
-  std::vector<double> micros;
+  std::vector<double> micros, floorMicros;
   int index = 0;
   for (auto _ : state) {
     double value = 0;
@@ -90,6 +139,12 @@ void BM_ReadCncVarRoundTrip(benchmark::State& state) {
       break;
     }
     micros.push_back(std::chrono::duration<double, std::micro>(took).count());
+    start = std::chrono::steady_clock::now();
+    if (!bare.RoundTrip(index, index % 1000)) {
+      state.SkipWithError("bare round trip failed");
+      break;
+    }
+    floorMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     // Keeps the received queue from growing across the run.
     kolvane::siemens_tcp::CTcpIpMsg record;
     LONG* address = reinterpret_cast<LONG*>(&record);
@@ -98,10 +153,13 @@ void BM_ReadCncVarRoundTrip(benchmark::State& state) {
     while (tcp->GetCommand(&address) == S_OK) {
     }
   }
-  if (!micros.empty()) {
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p90_us"] = micros[micros.size() * 9 / 10];
+  if (!micros.empty() && floorMicros.size() == micros.size()) {
+    double median = Percentile(micros, 50), floorMedian = Percentile(floorMicros, 50);
+    state.counters["median_us"] = median;
+    state.counters["p90_us"] = Percentile(micros, 90);
+    state.counters["floor_median_us"] = floorMedian;
+    state.counters["floor_p90_us"] = Percentile(floorMicros, 90);
+    state.counters["ratio"] = median / floorMedian;
   }
   tcp->Disconnect();
 }

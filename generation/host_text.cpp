@@ -31,6 +31,7 @@ std::u16string_view RefusedCharacters(HostTextConstruct construct) {
     case HostTextConstruct::kDprntText: return u"][#%";
     case HostTextConstruct::kQuotedString: return u"\"";
     case HostTextConstruct::kPutText: return u"'";
+    case HostTextConstruct::kPrintFormatText: return u"\"%";
     default: return u"";
   }
 }
@@ -41,6 +42,7 @@ std::u16string_view ConstructName(HostTextConstruct construct) {
     case HostTextConstruct::kDprntText: return u"a DPRNT text";
     case HostTextConstruct::kQuotedString: return u"a quoted string";
     case HostTextConstruct::kPutText: return u"a PUT text";
+    case HostTextConstruct::kPrintFormatText: return u"a print format";
     default: return u"a program line";
   }
 }

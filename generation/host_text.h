@@ -51,6 +51,9 @@ enum class HostTextConstruct {
   kQuotedString,
   // A single-quoted PUT text: "'" is refused.
   kPutText,
+  // Text inside a double-quoted print format (FN 16 F-PRINT): "\"" and "%" (which
+  // would start a conversion) are refused.
+  kPrintFormatText,
   // Text that is (part of) a program line, such as a program number or a work offset
   // name: only line breaks are refused.
   kProgramLine,

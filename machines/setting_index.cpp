@@ -1,15 +1,60 @@
 #include "machines/setting_index.h"
 
+#include <bit>
+
 namespace kolvane::machines {
 
+namespace {
+
+// The hash mixes the name four code units (one 64-bit word) at a time, the last word
+// padded with zero units, so a lookup costs a few multiplications whatever the name.
+inline uint64_t MixWord(uint64_t h, uint64_t word) {
+  h = (h ^ word) * 0x9E3779B97F4A7C15u;
+  return h ^ (h >> 29);
+}
+
+inline uint32_t Finish(uint64_t h, size_t length) { return static_cast<uint32_t>(MixWord(h, length) >> 32); }
+
+constexpr uint64_t kHashSeed = 0xCBF29CE484222325u;
+
+}  // namespace
+
 uint32_t SettingIndex::Hash(std::u16string_view name) {
-  // FNV-1a over the code units.
-  uint32_t h = 2166136261u;
-  for (char16_t c : name) {
-    h ^= static_cast<uint32_t>(c);
-    h *= 16777619u;
+  uint64_t h = kHashSeed;
+  size_t i = 0;
+  for (; i + 4 <= name.size(); i += 4) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < 4; ++k) word |= uint64_t{name[i + k]} << (16 * k);
+    h = MixWord(h, word);
   }
-  return h;
+  if (i < name.size()) {
+    uint64_t word = 0;
+    for (size_t k = 0; i + k < name.size(); ++k) word |= uint64_t{name[i + k]} << (16 * k);
+    h = MixWord(h, word);
+  }
+  return Finish(h, name.size());
+}
+
+uint32_t SettingIndex::HashOfName(const tag_Setting& setting, size_t* length) {
+  // The same value as Hash(NameOf(setting)), found in the same pass as the name's
+  // end. A name always ends within its 64 units (the reader keeps no other).
+  uint64_t h = kHashSeed;
+  const char16_t* name = setting.name;
+  size_t i = 0;
+  for (; i < kSettingNameUnits; i += 4) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < 4; ++k) word |= uint64_t{name[i + k]} << (16 * k);
+    const uint64_t zeroUnits = (word - 0x0001000100010001u) & ~word & 0x8000800080008000u;
+    if (zeroUnits != 0) {
+      const size_t units = static_cast<size_t>(std::countr_zero(zeroUnits)) / 16;  // before the terminator
+      if (units != 0) h = MixWord(h, word & ((uint64_t{1} << (16 * units)) - 1));
+      *length = i + units;
+      return Finish(h, i + units);
+    }
+    h = MixWord(h, word);
+  }
+  *length = kSettingNameUnits;
+  return Finish(h, kSettingNameUnits);
 }
 
 void SettingIndex::Clear() {
@@ -19,8 +64,14 @@ void SettingIndex::Clear() {
 
 void SettingIndex::Rebuild(const std::vector<tag_Setting>& settings) {
   Clear();
-  Grow(settings.size());
-  for (size_t i = 0; i < settings.size(); ++i) Insert(settings, i);
+  AddRange(settings, 0, settings.size());
+}
+
+void SettingIndex::Reserve(size_t count) { Grow(count); }
+
+void SettingIndex::AddRange(const std::vector<tag_Setting>& settings, size_t first, size_t end) {
+  Grow(used_ + (end - first));
+  for (size_t i = first; i < end; ++i) Insert(settings, i);
 }
 
 void SettingIndex::Grow(size_t atLeast) {
@@ -39,8 +90,9 @@ void SettingIndex::Grow(size_t atLeast) {
 }
 
 bool SettingIndex::Insert(const std::vector<tag_Setting>& settings, size_t position) {
-  const std::u16string_view name = NameOf(settings[position]);
-  const uint32_t h = Hash(name);
+  size_t length = 0;
+  const uint32_t h = HashOfName(settings[position], &length);
+  const std::u16string_view name(settings[position].name, length);
   const size_t mask = slots_.size() - 1;
   size_t i = h & mask;
   while (slots_[i].position != 0) {

@@ -18,6 +18,11 @@ class SettingIndex {
   // Indexes settings from scratch (the first of equal names wins).
   void Rebuild(const std::vector<tag_Setting>& settings);
   void Clear();
+  // Makes room for count settings without growing.
+  void Reserve(size_t count);
+  // Indexes settings[first] to settings[end - 1], which follow every setting indexed
+  // so far (a load indexes each chunk as it is read).
+  void AddRange(const std::vector<tag_Setting>& settings, size_t first, size_t end);
 
   // Position of the first setting named name, or kNotFound.
   size_t Find(const std::vector<tag_Setting>& settings, std::u16string_view name) const;
@@ -32,6 +37,8 @@ class SettingIndex {
     uint32_t position = 0;  // position + 1; 0 marks an empty slot
   };
   static uint32_t Hash(std::u16string_view name);
+  // Hash(NameOf(setting)), and the name's length, in one pass over the name.
+  static uint32_t HashOfName(const tag_Setting& setting, size_t* length);
   void Grow(size_t atLeast);
   // Inserts unless the name is there already; returns false when it was.
   bool Insert(const std::vector<tag_Setting>& settings, size_t position);

@@ -55,33 +55,31 @@ class Fingerprint {
 class FileByteSource : public ByteSource {
  public:
   FileByteSource(std::FILE* file, size_t sizeHint) : file_(file), sizeHint_(sizeHint) {}
-  size_t Read(void* buffer, size_t size) override {
-    const size_t n = std::fread(buffer, 1, size, file_);
-    fingerprint_.Add(buffer, n);
-    return n;
-  }
+  size_t Read(void* buffer, size_t size) override { return std::fread(buffer, 1, size, file_); }
   size_t SizeHint() const override { return sizeHint_; }
-  // Reads what the reader left, so that the fingerprint covers the whole file.
-  void ReadToEnd() {
-    char buffer[16384];
-    while (Read(buffer, sizeof buffer) == sizeof buffer) {
-    }
-  }
-  uint64_t fingerprint() const { return fingerprint_.value(); }
 
  private:
   std::FILE* file_;
   size_t sizeHint_;
-  Fingerprint fingerprint_;
 };
+
+// The fingerprint of everything in file from its start. Through the handle that a
+// load read, it covers exactly the bytes of that load: a save never writes into the
+// live file, it renames a new one over its name.
+uint64_t FingerprintFrom(std::FILE* file) {
+  Fingerprint fingerprint;
+  std::rewind(file);
+  char buffer[16384];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) != 0) fingerprint.Add(buffer, n);
+  return fingerprint.value();
+}
 
 // The fingerprint of the file at path now; nothing when it does not open.
 std::optional<uint64_t> FingerprintOf(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return std::nullopt;
-  FileByteSource source(file.get(), 0);
-  source.ReadToEnd();
-  return source.fingerprint();
+  return FingerprintFrom(file.get());
 }
 
 // A name next to path that no file has: path + suffix + random hex digits.
@@ -280,12 +278,16 @@ int SettingsDatabase::Load() {
   std::error_code ec;
   const uintmax_t size = fs::file_size(filePath_, ec);
   FileByteSource source(file.get(), ec ? 0 : static_cast<size_t>(size));
-  const SettingsReadResult read = ReadSettingsRecords(source, settings_);
+  // Each chunk is indexed as it is read, while its records are in the cache.
+  constexpr size_t kMostReserved = size_t{1} << 20;  // the size is a hint, not a bound
+  index_.Reserve(std::min(source.SizeHint() / sizeof(tag_Setting), kMostReserved));
+  const SettingsReadResult read = ReadSettingsRecords(
+      source, settings_, [this](size_t first, size_t end) { index_.AddRange(settings_, first, end); });
   const bool readable = read.status == SettingsReadStatus::kOk && settings_.size() > 5;
   if (!readable) {
+    index_.Clear();
     // Remembered so that a new database replaces this file only while it is unchanged.
-    source.ReadToEnd();
-    failedFingerprint_ = source.fingerprint();
+    failedFingerprint_ = FingerprintFrom(file.get());
   }
   file.reset();
 
@@ -300,7 +302,6 @@ int SettingsDatabase::Load() {
     settings_.clear();
     return -1;
   }
-  index_.Rebuild(settings_);
   if (recovery) {
     std::error_code ec;
     fs::copy_file(filePath_, filePath_ + kRecoverySuffix, fs::copy_options::overwrite_existing, ec);

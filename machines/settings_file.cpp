@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace kolvane::machines {
@@ -62,7 +63,8 @@ size_t MemoryByteSource::Read(void* buffer, size_t size) {
   return n;
 }
 
-SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>& settings) {
+SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>& settings,
+                                       const KeptRecords& keptRecords) {
   SettingsReadResult result;
   uint8_t header[kSettingsHeaderSize];
   if (in.Read(header, sizeof header) != sizeof header) return result;
@@ -78,18 +80,17 @@ SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>&
     // A small file is read in one chunk of its own size (one more record shows the end).
     const size_t chunk = in.SizeHint() != 0 ? std::min(kChunkRecords, expected + 1) : kChunkRecords;
     settings.reserve(first + std::min(expected, kMaxReservedRecords) + chunk);
+    // Each chunk is read into a buffer that stays in the cache (left uninitialised:
+    // the read fills it) and its kept records are appended from there.
+    std::unique_ptr<tag_Setting[]> buffer(new tag_Setting[chunk]);
     for (;;) {
       const size_t start = settings.size();
-      settings.resize(start + chunk);
-      const size_t bytes = in.Read(settings.data() + start, chunk * sizeof(tag_Setting));
+      const size_t bytes = in.Read(buffer.get(), chunk * sizeof(tag_Setting));
       const size_t complete = bytes / sizeof(tag_Setting);
-      size_t kept = start;
-      for (size_t i = start; i < start + complete; ++i) {
-        if (!AcceptRecord(settings[i])) continue;
-        if (kept != i) settings[kept] = settings[i];
-        ++kept;
-      }
-      settings.resize(kept);
+      for (size_t i = 0; i < complete; ++i)
+        if (AcceptRecord(buffer[i])) settings.push_back(buffer[i]);
+      const size_t kept = settings.size();
+      if (keptRecords && kept != start) keptRecords(start, kept);
       if (bytes < chunk * sizeof(tag_Setting)) break;
     }
     // A file of mostly skipped records leaves no large reserve behind.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,8 +101,12 @@ struct SettingsReadResult {
 // zero within its 64 code units; other records are skipped, and an incomplete last
 // record is ignored. A text without a terminator keeps its first 255 characters.
 // Reads the data in bounded chunks, so a large file of skipped records costs no
-// more memory than a small one.
-SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>& settings);
+// more memory than a small one. When given, kept(first, end) is called after each
+// chunk with the positions of the records it added, while they are still in the
+// cache (the database indexes them there).
+using KeptRecords = std::function<void(size_t first, size_t end)>;
+SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>& settings,
+                                       const KeptRecords& kept = {});
 
 // The header bytes of a file of the current schema.
 std::string_view SettingsFileHeader();

@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cwchar>
@@ -182,11 +184,20 @@ bool IsWhiteSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+namespace {
+
+// text without the characters that trimmed accepts at both ends.
+std::u16string_view TrimBoth(std::u16string_view text, bool (*trimmed)(char16_t)) {
+  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
   return text;
 }
+
+}  // namespace
+
+std::u16string_view TrimBlanks(std::u16string_view text) { return TrimBoth(text, IsBlank); }
+
+std::u16string_view TrimWhiteSpace(std::u16string_view text) { return TrimBoth(text, IsWhiteSpace); }
 
 std::u16string ToUpper(std::u16string_view text) {
   std::u16string out(text);
@@ -212,6 +223,28 @@ std::optional<int32_t> ScanInt(std::u16string_view text, std::u16string_view* re
   if (rest != nullptr) *rest = text.substr(i);
   if (negative) value = -value;
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+std::optional<double> ScanDouble(std::u16string_view text, std::u16string_view* rest) {
+  if (rest != nullptr) *rest = text;
+  size_t i = 0;
+  while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == u'-';
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  // The number's characters are ASCII (digits, point, exponent, inf/nan): from_chars
+  // reads them without the locale and stops where the number ends.
+  std::string number;
+  for (size_t j = i; j < text.size(); ++j) {
+    const char16_t c = text[j];
+    const bool exponentSign = (c == u'+' || c == u'-') && !number.empty() && (number.back() == 'e' || number.back() == 'E');
+    if (!(c < 0x80 && (std::isalnum(static_cast<int>(c)) || c == u'.')) && !exponentSign) break;
+    number += static_cast<char>(c);
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc()) return std::nullopt;
+  if (rest != nullptr) *rest = text.substr(i + static_cast<size_t>(end - number.data()));
+  return negative ? -value : value;
 }
 
 }  // namespace kolvane::platform

@@ -29,7 +29,9 @@ std::u16string Widen(std::string_view ascii);
 // the way the C library reads them; these are the only readers, so "%d", "blank"
 // and "upper case" mean one thing everywhere.
 
-// The C "blank" characters: space and tab.
+// The C "blank" characters: space and tab. This is the one meaning of "blank" in
+// host text: every operation that removes blanks, splits a text at a blank or
+// replaces blanks goes by it (wire formats of a peer keep their own).
 bool IsBlank(char16_t c);
 // C white space: space, tab, LF, VT, FF, CR.
 bool IsWhiteSpace(char16_t c);
@@ -37,6 +39,9 @@ bool IsWhiteSpace(char16_t c);
 // text without its blanks (space, tab) at both ends: a view into text, empty when
 // text holds nothing else. Other white space (line ends) is kept.
 std::u16string_view TrimBlanks(std::u16string_view text);
+
+// text without its white space (IsWhiteSpace: blanks and line ends) at both ends.
+std::u16string_view TrimWhiteSpace(std::u16string_view text);
 
 // text with every code unit outside the surrogate range upper-cased as towupper
 // does (in the C locale only "a" to "z" change). The length never changes, so a
@@ -49,6 +54,13 @@ std::u16string ToUpper(std::u16string_view text);
 // set to text). A value beyond 32 bits saturates at INT32_MIN or INT32_MAX instead
 // of overflowing. When rest is given it receives the text after the last digit.
 std::optional<int32_t> ScanInt(std::u16string_view text, std::u16string_view* rest = nullptr);
+
+// Reads a number at the start of text as scanf's "%lf" does, in the C notation
+// whatever the process locale: white space skipped, an optional sign, then a
+// decimal number ("12", "-1.5", ".5", "2e3") or inf/nan. Returns nullopt when no
+// number follows, or when it lies beyond the range of a double (rest, when given, is
+// then set to text); otherwise rest receives the text after the number.
+std::optional<double> ScanDouble(std::u16string_view text, std::u16string_view* rest = nullptr);
 
 // The leading integer as C's atoi reads it: ScanInt's number, 0 when none is read.
 inline int32_t ParseLeadingInt(std::u16string_view text) { return ScanInt(text).value_or(0); }

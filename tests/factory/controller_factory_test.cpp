@@ -48,11 +48,7 @@ TEST(ControllerFactory, EveryClassConstructs) {
 // replaces the row; the test below fails for a pending class that no longer builds
 // the base, so the mark cannot be forgotten.
 const std::set<ControllerClass> kPendingDialects = {
-    ControllerClass::kEthernet,     ControllerClass::kSnk,           ControllerClass::kHaas,
-    ControllerClass::kSiemensEnet,  ControllerClass::kSiemensFile,   ControllerClass::kAcramatic950,
-    ControllerClass::kSiemensA2100PI, ControllerClass::kSiemensA2100, ControllerClass::kHeidenhain,
-    ControllerClass::kMazak,        ControllerClass::kMazakIntegrex, ControllerClass::kTosnuc888,
-    ControllerClass::kOkuma,
+    ControllerClass::kSiemensEnet, ControllerClass::kSiemensFile,
 };
 
 // What each class's constructor sets: family name, supported families, live update.

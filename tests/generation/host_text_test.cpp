@@ -247,6 +247,9 @@ TEST(HostTextRule, EveryConstruct) {
       {C::kProgramLine, u"G55 (X) #1 ]", u"G55 (X) #1 ]"},
       {C::kProgramLine, u"\nG55", u"", 0},
       {C::kDprntText, u"A*B", u"A*B"},
+      {C::kPrintFormatText, u"C:/Jobs/Bore [1].prg #2 'x'", u"C:/Jobs/Bore [1].prg #2 'x'"},
+      {C::kPrintFormatText, u"50%", u"", 2},
+      {C::kPrintFormatText, u"a\"b", u"", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Printable(c.text));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "platform/text.h"
@@ -61,6 +62,29 @@ TEST(Text, ScanIntReadsAsPercentD) {
     EXPECT_EQ(rest, std::u16string_view(c.rest)) << ToUtf8(c.text);
     EXPECT_EQ(ScanInt(c.text), c.value) << ToUtf8(c.text);
   }
+}
+
+// ScanDouble reads as scanf's "%lf" in the C notation, whatever the locale; a
+// number beyond a double is no number.
+TEST(Text, ScanDoubleReadsAsPercentLf) {
+  struct Case {
+    const char16_t* text;
+    std::optional<double> value;
+    const char16_t* rest;
+  } cases[] = {
+      {u"12.5", 12.5, u""},         {u"  -1.25  +2", -1.25, u"  +2"}, {u"+120.5DOC", 120.5, u"DOC"},
+      {u".5", 0.5, u""},            {u"2e-3x", 0.002, u"x"},          {u"7.", 7.0, u""},
+      {u"1e+", 1.0, u"e+"},         {u"3,5", 3.0, u",5"},             {u"", std::nullopt, u""},
+      {u"abc", std::nullopt, u"abc"}, {u"+-5", std::nullopt, u"+-5"}, {u"- 5", std::nullopt, u"- 5"},
+      {u"1e999", std::nullopt, u"1e999"},
+  };
+  for (const auto& c : cases) {
+    std::u16string_view rest = u"untouched";
+    EXPECT_EQ(ScanDouble(c.text, &rest), c.value) << ToUtf8(c.text);
+    EXPECT_EQ(rest, std::u16string_view(c.rest)) << ToUtf8(c.text);
+  }
+  EXPECT_TRUE(std::isinf(*ScanDouble(u"-inf")));
+  EXPECT_TRUE(std::isnan(*ScanDouble(u"nan")));
 }
 
 TEST(Text, BlanksAndUpperCase) {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs every benchmark with repetitions and prints one table: each figure of the
+# library beside its floor measured in the same program and run, their ratio and
+# the target ratio. Medians of the repetitions are compared.
+#
+#   bash bench/run-all.sh [BUILD_DIR] [REPETITIONS]
+#
+# BUILD_DIR (default build) must hold a release build with the benchmarks
+# (cmake -S . -B build -G Ninja && cmake --build build). Needs python3 to read the
+# benchmarks' JSON. Run it on a quiet machine: the figures are ratios, but a loaded
+# machine widens them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+repetitions=${2:-5}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# figure | program | library (benchmark name, or name@counter) | floor (same) | target ratio
+rows=(
+  "MoveTo expansion|template_expansion_bench|BM_MoveTo|BM_MoveToBareSnprintf|1.10"
+  "Measure expansion|template_expansion_bench|BM_Measure|BM_MeasureBareSnprintf|1.20"
+  "Load the last of 1,000 machines|settings_load_bench|BM_LoadLastMachineById/real_time|BM_ReadFileBytes/real_time|1.20"
+  "Scripted MoveTo|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEval|1.15"
+  "Siemens ReadCncVar round trip|siemens_read_bench|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@median_us|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@floor_median_us|2.00"
+)
+
+declare -A ran=()
+for row in "${rows[@]}"; do
+  IFS='|' read -r _ program _ _ _ <<<"$row"
+  [ -n "${ran[$program]:-}" ] && continue
+  ran[$program]=1
+  if [ ! -x "$build/bench/$program" ]; then
+    echo "run-all: $build/bench/$program is missing; build the benchmarks first" >&2
+    exit 1
+  fi
+  echo "running $program ($repetitions repetitions)..." >&2
+  "$build/bench/$program" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_format=json >"$out/$program.json" 2>/dev/null
+done
+
+printf '%s\n' "${rows[@]}" | python3 -c '
+import json, sys
+out = sys.argv[1]
+def value(program, spec):
+    name, _, counter = spec.partition("@")
+    for b in json.load(open(f"{out}/{program}.json"))["benchmarks"]:
+        if b.get("aggregate_name") == "median" and b["run_name"] == name:
+            if counter:
+                return b[counter], "us"
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+            return b["real_time"] * scale, "ns"
+    raise SystemExit(f"run-all: no median of {spec} in {program}")
+def shown(v, unit):
+    if unit == "us":
+        return f"{v:.1f} us"
+    for u, s in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if v >= s:
+            return f"{v / s:.2f} {u}"
+    return f"{v:.0f} ns"
+print("| figure | library | floor | ratio | target |")
+print("|---|---|---|---|---|")
+for line in sys.stdin:
+    figure, program, lib, floor, target = line.rstrip("\n").split("|")
+    (lv, lu), (fv, fu) = value(program, lib), value(program, floor)
+    ratio = lv / fv
+    mark = "" if ratio <= float(target) else " (above)"
+    print(f"| {figure} | {shown(lv, lu)} | {shown(fv, fu)} | {ratio:.2f}x{mark} | {float(target):.2f}x |")
+' "$out"
