@@ -70,7 +70,7 @@ constexpr RecordForm kSiemens{
 
 constexpr CodeSet kAcramatic2100Codes{kRecordProgramName, kRecordExecuteEnd,  kRecordEvaluate,
                                       kRecordWorkOffset,  kRecordExecutionDone, kRecordStoredPoint,
-                                      kRecordProbeRadius, kRecordProbeOffsets,  kRecordAlignment,
+                                      kRecordProbeRadius, kRecordProbeTool,  kRecordAlignment,
                                       kRecordProbeMissed, kRecordPrompt};
 
 // Every record text ends in \n\r, which the control prints as its line end (a
@@ -93,7 +93,7 @@ constexpr RecordForm kAcramatic950{
     NameText::kHex,
     NameText::kHex,
     {kRecordProgramName, kRecordExecuteEnd, kRecordEvaluate, kRecordWorkOffset, kRecordExecutionDone,
-     kRecordStoredPoint, kRecordProbeRadius, kRecordProbeOffsets, kRecordAlignment, kRecordProbeMissed,
+     kRecordStoredPoint, kRecordProbeRadius, kRecordProbeTool, kRecordAlignment, kRecordProbeMissed,
      kRecordPrompt, kRecordContinued, kRecordLastPiece},
     false,
     {},
@@ -108,7 +108,7 @@ constexpr RecordForm kTosnuc888{
     NameText::kHex,
     NameText::kPlain,
     {kRecordProgramName, kRecordExecuteEnd, kRecordEvaluate, kRecordWorkOffset, kRecordExecutionDone,
-     kRecordStoredPoint, kRecordProbeRadius, kRecordProbeOffsets, kRecordAlignment, kRecordPrompt,
+     kRecordStoredPoint, kRecordProbeRadius, kRecordProbeTool, kRecordAlignment, kRecordPrompt,
      kRecordContinued, kRecordLastPiece},
     true,
     {},

@@ -264,7 +264,7 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
       return;
     }
     case kRecordProbeRadius:
-    case kRecordProbeOffsets:
+    case kRecordProbeTool:
       if (ReadProbe(code, origin, scanner, text)) ++results_.records;
       return;
     case kRecordTimestamp: {
@@ -308,7 +308,7 @@ bool RecordReader::ReadProbe(int32_t code, RecordOrigin origin, FieldScanner& sc
   for (std::string_view w = scanner.Word(); !w.empty(); w = scanner.Word()) words.push_back(w);
   ProbeRecord r{};
   r.origin = origin;
-  r.hasOffsets = code == kRecordProbeOffsets;
+  r.hasOffsets = code == kRecordProbeTool;
   const NumberField values[] = {{"x offset", &r.xOffset}, {"y offset", &r.yOffset}, {"length", &r.length},
                                 {"radius", &r.radius}};
   const size_t count = r.hasOffsets ? 4 : 1;
