@@ -99,7 +99,7 @@ std::vector<Row> Rows(const MeasuredResults& r, bool withPoints) {
       details += ", x offset " + Number(p.xOffset) + ", y offset " + Number(p.yOffset) + ", length " +
                  Number(p.length);
     }
-    add(p.origin, p.hasOffsets ? kRecordProbeOffsets : kRecordProbeRadius, p.hasOffsets ? "probe offsets" : "probe radius",
+    add(p.origin, p.hasOffsets ? kRecordProbeTool : kRecordProbeRadius, p.hasOffsets ? "probe offsets" : "probe radius",
         std::move(cells), details + ", radius " + Number(p.radius));
   }
   for (const WorkOffsetRecord& w : r.workOffsets)
@@ -232,7 +232,7 @@ std::string FormatResultsJson(const MeasuredResults& r, std::string_view dialect
   ordered_json& probes = out["probes"] = ordered_json::array();
   for (const ProbeRecord& p : r.probes) {
     ordered_json j = origin(p.origin);
-    j.update({{"code", p.hasOffsets ? kRecordProbeOffsets : kRecordProbeRadius}, {"probe", p.probe}, {"tip", p.tip},
+    j.update({{"code", p.hasOffsets ? kRecordProbeTool : kRecordProbeRadius}, {"probe", p.probe}, {"tip", p.tip},
               {"radius", p.radius}});
     if (p.hasOffsets) j.update({{"xOffset", p.xOffset}, {"yOffset", p.yOffset}, {"length", p.length}});
     probes.push_back(j);
