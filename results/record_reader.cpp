@@ -23,11 +23,12 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-// A field that could not be read: what stood there.
-std::string Found(FieldScanner& scanner) {
+// Why a field could not be read as what (a number, an integer): it is missing, or
+// what stood there.
+std::string Found(FieldScanner& scanner, const char* what = nullptr) {
   const std::string_view field = scanner.Peek();
   if (field.empty()) return "is missing";
-  return "cannot be read from \"" + PrintedText(field) + "\"";
+  return "cannot be read from \"" + PrintedText(field) + "\"" + (what ? std::string(" as ") + what : "");
 }
 
 struct IntField {
@@ -170,7 +171,7 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
     for (const IntField& f : fields) {
       const std::optional<int32_t> v = scanner.Int();
       if (!v) {
-        Malformed(origin.line, f.name, std::string("the field ") + Found(scanner) + " as an integer", text);
+        Malformed(origin.line, f.name, "the field " + Found(scanner, "an integer"), text);
         return false;
       }
       *f.value = *v;
@@ -181,7 +182,7 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
     for (const NumberField& f : fields) {
       const std::optional<double> v = s.Number();
       if (!v) {
-        Malformed(origin.line, f.name, std::string("the field ") + Found(s) + " as a number", text);
+        Malformed(origin.line, f.name, "the field " + Found(s, "a number"), text);
         return false;
       }
       *f.value = *v;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "platform/text.h"
 #include "results/record_reader.h"
 #include "tests/dialects/side_file_blocks.h"
+#include "tests/support/portable.h"
 
 namespace kolvane::results {
 namespace {
@@ -61,15 +61,6 @@ MeasuredResults ReadAll(const char* dialect, const std::string& output, size_t o
                                    << output;
   EXPECT_EQ(r.otherLines.size(), otherLines) << output;
   return r;
-}
-
-// A directory of the test's own, without CNC_HEID.INI or Integrex.txt.
-std::filesystem::path EmptyDirectory() {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kolvane-results-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::create_directories(dir);
-  return dir;
 }
 
 // ---- DPRNT: Haas, Mazak, Mazak Integrex ----
@@ -114,7 +105,8 @@ TEST(DialectRoundTrip, MazakAndIntegrexStoredPoints) {
             (std::vector<StoredPoint>{{{1, 4}, 7, 9, 1, 1.5, -2.5, 10.0, 0.0, 0.0},
                                       {{2, 4}, 7, 9, 2, 1.5, -2.5, 10.0, 370.0, -10.125}}));
 
-  Machine<dialects::CMazakIntegrex> integrex(4, 1, EmptyDirectory());
+  const test_support::TempDir directory;  // without Integrex.txt
+  Machine<dialects::CMazakIntegrex> integrex(4, 1, directory.path());
   integrex.record.TableAddress = 1;
   integrex.record.Table2Address = 1;
   integrex.Attach();
@@ -127,7 +119,8 @@ TEST(DialectRoundTrip, MazakAndIntegrexStoredPoints) {
 TEST(DialectRoundTrip, HeidenhainFormatFileInMillimetreAndInchPrograms) {
   for (const int32_t units : {1, 0}) {
     SCOPED_TRACE(units == 1 ? "millimetre" : "inch");
-    Machine<dialects::CHeidenhain> m(3, units, EmptyDirectory());
+    const test_support::TempDir directory;  // without CNC_HEID.INI
+    Machine<dialects::CHeidenhain> m(3, units, directory.path());
     m.Attach();
     std::u16string text;
     for (const auto& op : std::vector<std::function<HRESULT(dialects::CHeidenhain&, BSTR*)>>{

@@ -95,8 +95,8 @@ TEST(RecordReader, AMalformedRecordNamesItsLineAndFieldAndTheReadingGoesOn) {
   };
   const Case cases[] = {
       {"10 3 7 9 2 1.0 2.0 abc 0.0 0.0", "z", "the field cannot be read from \"abc\" as a number"},
-      {"10 3 7 9", "index", "the field is missing as an integer"},
-      {"10 3 7 9 2 1.0 2.0 3.0 0.0", "table 2", "the field is missing as a number"},
+      {"10 3 7 9", "index", "the field is missing"},
+      {"10 3 7 9 2 1.0 2.0 3.0 0.0", "table 2", "the field is missing"},
       {"4 x 1 2", "machine id", "the MachineID cannot be read from \"x\""},
       {"4 3 1 2 3", "end of record", "unexpected text \"3\" after the last field (low)"},
       {"4 3 1 2147483648", "low", "the field cannot be read from \"2147483648\" as an integer"},
@@ -109,8 +109,8 @@ TEST(RecordReader, AMalformedRecordNamesItsLineAndFieldAndTheReadingGoesOn) {
       {"11 3 A B C 0.25", "probe and tip names", "3 words stand where a probe and a tip name are expected"},
       {"11 3 A B", "radius", "the field cannot be read from \"B\" as a number"},
       {"11 3", "radius", "the record has 0 fields after the MachineID where 1 value is expected"},
-      {"6 3", "error number", "the field is missing as an integer"},
-      {"7 3 1.0 2.0", "z", "the field is missing as a number"},
+      {"6 3", "error number", "the field is missing"},
+      {"7 3 1.0 2.0", "z", "the field is missing"},
   };
   for (const Case& c : cases) {
     const MeasuredResults r = ReadRecords("9 3\r\n" + c.line + "\r\n3 3\r\n", FanucForm());
