@@ -154,10 +154,10 @@ TEST(DialectRoundTrip, HeidenhainFormatFileInMillimetreAndInchPrograms) {
 TEST(DialectRoundTrip, OkumaRecordsOnDevice1AndInTheResultFile) {
   const Values values{{"VS40", 12.5},       {"VS41", -3.25},      {"VS42", 0.5},         {"VS43", 90.0},
                       {"VS44", -45.5},      {"VZOFX[3]", -250.0}, {"VZOFY[3]", 100.125}, {"VZOFZ[3]", 0.0}};
-  for (const int32_t interface : {1, 16}) {
-    SCOPED_TRACE(interface == 16 ? "result file" : "device 1");
+  for (const int32_t interfaceType : {1, 16}) {
+    SCOPED_TRACE(interfaceType == 16 ? "result file" : "device 1");
     Machine<dialects::COkuma> m(3, 1);
-    m.record.InterfaceType = interface;
+    m.record.InterfaceType = interfaceType;
     m.record.MacroBase = u"9000";
     m.record.NumProbingAxes = 0;
     m.Attach();
@@ -243,13 +243,13 @@ TEST(DialectRoundTrip, Acramatic2100OnTheSerialPortInAFileAndOnTheNetwork) {
                                                     {{12, 5}, kRecordProbeMissed}}));
     }
   };
-  for (const int32_t interface : {1, 16}) {
+  for (const int32_t interfaceType : {1, 16}) {
     Machine<dialects::CSiemensA2100> serial(5, 1);
-    serial.record.InterfaceType = interface;
+    serial.record.InterfaceType = interfaceType;
     serial.record.ConnectionText = u"COM2,9600,N,8,1";
     serial.record.ToolLocation = 3;
     serial.Attach();
-    check("acramatic2100", AcramaticRun(serial), 'M', "C:\\PARTS\\PLATE 2", interface == 16 ? 1 : 0);
+    check("acramatic2100", AcramaticRun(serial), 'M', "C:\\PARTS\\PLATE 2", interfaceType == 16 ? 1 : 0);
   }
   Machine<dialects::CSiemensA2100PI> network(5, 0);
   network.record.InterfaceType = 2;
@@ -291,10 +291,10 @@ TEST(DialectRoundTrip, Tosnuc888OutputStatements) {
   const Values values{{"V1", 1.5},     {"V4403", 0.01}, {"V4404", -0.02}, {"V4401", 150.25}, {"V3021", -250.125},
                       {"V3022", 0.5},  {"V3023", 3.0},  {"V124", 12.5},   {"V125", -3.25},   {"V126", 0.0625},
                       {"V5061", 90.0}, {"V5062", -45.5}};
-  for (const int32_t interface : {1, 16}) {
-    SCOPED_TRACE(interface == 16 ? "file" : "channel 1");
+  for (const int32_t interfaceType : {1, 16}) {
+    SCOPED_TRACE(interfaceType == 16 ? "file" : "channel 1");
     Machine<dialects::CTosnuc888> m(5, 1);
-    m.record.InterfaceType = interface;
+    m.record.InterfaceType = interfaceType;
     m.Attach();
     std::string program;
     auto add = [&](const std::function<HRESULT(dialects::CTosnuc888&, BSTR*)>& op) { program += m.Text(op); };
@@ -311,7 +311,7 @@ TEST(DialectRoundTrip, Tosnuc888OutputStatements) {
     add([](auto& c, BSTR* o) { return c.PromptTraceField(u"TURN PART", 1, 2, o); });  // a comment
     add([](auto& c, BSTR* o) { return c.DefaultExecuteEnd(o); });
     add([](auto& c, BSTR* o) { return c.DefaultEndProgram(o); });
-    const bool file = interface == 16;
+    const bool file = interfaceType == 16;
     const MeasuredResults r = ReadAll("tosnuc888", testing::PrintOt(program, values), file ? 2 : 0);
     const size_t first = file ? 2 : 1;  // after the START marker
     EXPECT_EQ(r.programs, (std::vector<ProgramNameRecord>{{{first, 5}, 'M', "PART7"}}));
