@@ -9,6 +9,7 @@
 
 #include "tools/kolvane/commands.h"
 #include "tools/kolvane/report.h"
+#include "tools/kolvane/results_command.h"
 
 using namespace kolvane::tools;
 
@@ -89,6 +90,20 @@ int main(int argc, char** argv) {
   macrosCmd->add_option("--out", macros.out, "Copy the files the scripts wrote into this directory")
       ->type_name("DIR");
 
+  ResultsOptions results;
+  auto* resultsCmd = app.add_subcommand("results", "Read back the records a program printed: points, evaluations, ...");
+  resultsCmd->add_option("file", results.file, "Port capture, port file or result file; - reads standard input")
+      ->required()
+      ->type_name("FILE");
+  resultsCmd->add_option("--machine", results.machine,
+                         "Only this machine's records; without --dialect its controller gives the dialect")
+      ->type_name("ID");
+  resultsCmd->add_option("--dialect", results.dialect, "Printed form: " + ResultsDialectNames() + " (default fanuc)")
+      ->type_name("NAME");
+  auto* resultsJson = resultsCmd->add_flag("--json", results.json, "Print JSON instead of tables");
+  resultsCmd->add_flag("--csv", results.csv, "Print CSV, one row per record")->excludes(resultsJson);
+  resultsCmd->footer("Every command also takes --home DIR (see kolvane --help).");
+
   // --home belongs to the whole tool, so the help of a command does not list it.
   for (CLI::App* command : {programCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, machineDefaultsCmd, setCmd, removeCmd,
                           macrosCmd})
@@ -105,6 +120,7 @@ int main(int argc, char** argv) {
     if (*programCmd) return RunProgram(common, program);
     if (*defaultsCmd) return RunDefaults(common, defaults);
     if (*macrosCmd) return RunMacros(common, macros);
+    if (*resultsCmd) return RunResults(common, results);
     if (*listCmd) return RunMachinesList(common);
     if (*showCmd) return RunMachinesShow(common, showId, showJson);
     if (*addCmd) return RunMachinesAdd(common, add);
