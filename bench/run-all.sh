@@ -67,3 +67,10 @@ for line in sys.stdin:
     mark = "" if ratio <= float(target) else " (above)"
     print(f"| {figure} | {shown(lv, lu)} | {shown(fv, fu)} | {ratio:.2f}x{mark} | {float(target):.2f}x |")
 ' "$out"
+
+# The whole-program benchmark is a host program of its own with its own table:
+# each controller class's 1,000-point program beside the snprintf floor.
+if [ -x "$build/bench/whole_program_bench" ]; then
+  echo
+  "$build/bench/whole_program_bench"
+fi

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -25,12 +26,6 @@ constexpr std::u16string_view kDefaultProgramComment = u"ORVANT NC PROGRAM";
 
 // "A", "B", "C" for 0, 1, 2; no letter for anything else.
 char AxisLetter(int32_t axis) { return axis >= 0 && axis <= 2 ? static_cast<char>('A' + axis) : '\0'; }
-
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  const size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
 
 }  // namespace
 
@@ -98,14 +93,16 @@ HRESULT CScripted::DefaultMeasurePointBCTP(BSTR* pResult) { return Call("Default
 
 HRESULT CScripted::DefaultMeasurePointBCTPXY(BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return Call("DefaultMeasurePointBcTpXy", ScriptArgs().Int(Record()->MacroType).Int(Record()->MacroStart + 2),
-              pResult);
+  const std::optional<int32_t> macro = machines::VariableNumber(Record()->MacroStart, 2);
+  if (!macro) return E_FAIL;
+  return Call("DefaultMeasurePointBcTpXy", ScriptArgs().Int(Record()->MacroType).Int(*macro), pResult);
 }
 
 HRESULT CScripted::DefaultMeasurePointBCTPZ(BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  return Call("DefaultMeasurePointBcTpZ", ScriptArgs().Int(Record()->MacroType).Int(Record()->MacroStart + 1),
-              pResult);
+  const std::optional<int32_t> macro = machines::VariableNumber(Record()->MacroStart, 1);
+  if (!macro) return E_FAIL;
+  return Call("DefaultMeasurePointBcTpZ", ScriptArgs().Int(Record()->MacroType).Int(*macro), pResult);
 }
 
 HRESULT CScripted::DefaultMoveRotary(INT axisID, BSTR* pResult) {
@@ -243,7 +240,7 @@ HRESULT CScripted::get_ProbingAxes(LONG* pVal) {
 
 HRESULT CScripted::ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  std::u16string_view text = TrimSpaces(comment);
+  std::u16string_view text = platform::TrimBlanks(comment);
   if (text.empty()) text = kDefaultProgramComment;
   ScriptArgs args;
   args.Text(nc_progname).Text(text).Int(Record()->VariablesBase).Text(Record()->SettingsBase).Text(Record()->MacroBase);

@@ -3,8 +3,20 @@
 #include <new>
 
 #include "generation/controller.h"
+#include "dialects/acramatic950.h"
+#include "dialects/ethernet_ctrlr.h"
+#include "dialects/haas.h"
 #include "dialects/heidenhain.h"
+#include "dialects/mazak.h"
+#include "dialects/mazak_integrex.h"
+#include "dialects/okuma.h"
 #include "dialects/scripted.h"
+#include "dialects/siemens_a2100.h"
+#include "dialects/siemens_a2100_pi.h"
+#include "dialects/siemens_enet.h"
+#include "dialects/siemens_file.h"
+#include "dialects/snk_ctrlr.h"
+#include "dialects/tosnuc888.h"
 #include "machines/machine_codes.h"
 
 namespace kolvane::factory {
@@ -83,19 +95,19 @@ struct ClassRow {
 // yet are constructed as the generic CController until their dialect replaces the row.
 constexpr ClassRow kClasses[] = {
     {ControllerClass::kGeneric, u"CController", &Make<generation::CController>},
-    {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<generation::CController>},
-    {ControllerClass::kSnk, u"CSnkCtrlr", &Make<generation::CController>},
-    {ControllerClass::kHaas, u"CHaas", &Make<generation::CController>},
-    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<generation::CController>},
-    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<generation::CController>},
-    {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<generation::CController>},
-    {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<generation::CController>},
-    {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<generation::CController>},
+    {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<dialects::CEthernetCtrlr>},
+    {ControllerClass::kSnk, u"CSnkCtrlr", &Make<dialects::CSnkCtrlr>},
+    {ControllerClass::kHaas, u"CHaas", &Make<dialects::CHaas>},
+    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<dialects::CSiemensEnet>},
+    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<dialects::CSiemensFile>},
+    {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<dialects::CAcramatic950>},
+    {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<dialects::CSiemensA2100PI>},
+    {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<dialects::CSiemensA2100>},
     {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<dialects::CHeidenhain>},
-    {ControllerClass::kMazak, u"CMazak", &Make<generation::CController>},
-    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<generation::CController>},
-    {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<generation::CController>},
-    {ControllerClass::kOkuma, u"COkuma", &Make<generation::CController>},
+    {ControllerClass::kMazak, u"CMazak", &Make<dialects::CMazak>},
+    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<dialects::CMazakIntegrex>},
+    {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<dialects::CTosnuc888>},
+    {ControllerClass::kOkuma, u"COkuma", &Make<dialects::COkuma>},
     {ControllerClass::kScripted, u"CScripted", &MakeScripted},
 };
 
@@ -135,6 +147,12 @@ ControllerClass SelectControllerClass(int32_t controllerType, int32_t interfaceT
     return row.cls;
   }
   return ControllerClass::kGeneric;
+}
+
+std::vector<ControllerClass> ControllerClasses() {
+  std::vector<ControllerClass> classes;
+  for (const ClassRow& row : kClasses) classes.push_back(row.cls);
+  return classes;
 }
 
 std::u16string_view ControllerClassName(ControllerClass cls) {

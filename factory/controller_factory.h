@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "machines/machine_definition.h"
 
@@ -38,6 +39,9 @@ enum class ControllerClass {
 // a type outside the table falls back to the Ethernet (InterfaceType 2) or the
 // generic class.
 ControllerClass SelectControllerClass(int32_t controllerType, int32_t interfaceType, int32_t macroType);
+
+// Every class the factory constructs, in the order of its table.
+std::vector<ControllerClass> ControllerClasses();
 
 // The class's name as in the class tree ("CController", "CSnkCtrlr", ...).
 std::u16string_view ControllerClassName(ControllerClass cls);

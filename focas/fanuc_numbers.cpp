@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMostPlaces = 8;
 constexpr int kBinaryMantissaBits = 29;
+// Bytes of packed text per macro variable.
+constexpr size_t kPackedChunkBytes = 3;
 
 // Drops the digits beyond kMostPlaces: each one by m = (m + 5) / 10, truncating
 // toward zero (so negative values round toward zero). Only right for decimal pairs.
@@ -106,27 +108,24 @@ std::string DecodePackedChunk(int32_t mcr_val, int16_t dec_val) {
 int32_t EncodePackedChunk(std::string_view bytes) {
   int32_t value = 0;
   int32_t scale = 1;
-  for (size_t i = 0; i < 3 && i < bytes.size(); ++i, scale *= 256)
-    value += static_cast<int32_t>(static_cast<signed char>(bytes[i])) * scale;
+  for (size_t i = 0; i < kPackedChunkBytes && i < bytes.size(); ++i, scale *= 256)
+    value += static_cast<int32_t>(static_cast<unsigned char>(bytes[i])) * scale;
   return value;
 }
 
 PackedText EncodePackedText(std::u16string_view text) {
-  constexpr size_t kChunk = 3;
+  const std::string narrow = platform::ToNarrow(text);
   PackedText packed;
-  packed.length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
-  for (size_t at = 0; at < text.size(); at += kChunk) {
-    const std::u16string_view chunk = text.substr(at, kChunk);
-    const std::string narrow = platform::ToNarrow(chunk);
-    packed.chunks.push_back(EncodePackedChunk(std::string_view(narrow).substr(0, chunk.size())));
-  }
+  packed.length = static_cast<int32_t>(std::min<size_t>(narrow.size(), INT32_MAX));
+  for (size_t at = 0; at < narrow.size(); at += kPackedChunkBytes)
+    packed.chunks.push_back(EncodePackedChunk(std::string_view(narrow).substr(at, kPackedChunkBytes)));
   return packed;
 }
 
 std::optional<ProbeBit> ParseProbeBitString(std::u16string_view text) {
   size_t i = 0;
   auto skip_blanks = [&] {
-    while (i < text.size() && text[i] == u' ') ++i;
+    while (i < text.size() && platform::IsBlank(text[i])) ++i;
   };
   skip_blanks();
   if (i >= text.size()) return std::nullopt;

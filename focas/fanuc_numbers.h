@@ -41,20 +41,24 @@ std::optional<int32_t> RoundToInt(double val);
 std::string DecodePackedChunk(int32_t mcr_val, int16_t dec_val);
 
 // The value of one variable of packed text as the generated programs write it, the
-// inverse of DecodePackedChunk for ASCII: the first three bytes b0, b1, b2 of bytes
-// (missing ones count 0), each read as a signed 8-bit number, as
-// b0 + 256 x b1 + 65536 x b2. A byte above 127 thus adds a negative amount, as the
-// controller's own arithmetic does.
+// inverse of DecodePackedChunk: the first three bytes b0, b1, b2 of bytes (missing
+// ones count 0), each read as an unsigned 8-bit number, as b0 + 256 x b1 +
+// 65536 x b2 (0 to 16777215). A byte above 127 thus comes back as itself.
 int32_t EncodePackedChunk(std::string_view bytes);
 
-// A text packed into macro variables: the value of the length variable (the number
-// of UTF-16 code units) and one value per chunk of three characters, the last chunk
-// shorter. Each chunk is converted to narrow text (the ANSI code page) and as many
-// of its first bytes as it has characters are packed by EncodePackedChunk. An empty
-// text gives length 0 and no chunks.
+// A text packed into macro variables: the value of the length variable and one value
+// per chunk of three bytes, the last chunk shorter. The whole text is converted to
+// narrow text (the ANSI code page) first, and the length is the number of its bytes,
+// which is what the decoder counts: a character that the code page writes with two
+// bytes counts two (its bytes may fall into two chunks, which the decoder joins
+// again; no character is ever converted in pieces). A character
+// that the code page cannot hold becomes "?". An empty text gives length 0 and no
+// chunks.
 struct PackedText {
   int32_t length = 0;
   std::vector<int32_t> chunks;
+  // The variables the text takes: the length variable and the chunks.
+  size_t Variables() const { return 1 + chunks.size(); }
 };
 PackedText EncodePackedText(std::u16string_view text);
 

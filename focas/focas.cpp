@@ -20,12 +20,6 @@ constexpr int kTypeQueries = 10;
 constexpr int kBusyReads = 10;
 constexpr long kRetryPauseMs = 100;
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 CFocas::CFocas(std::shared_ptr<FocasLibrary> library, StatusLayout layout, bool lock_probe_check)
@@ -61,9 +55,9 @@ void CFocas::OnConnected() {
 HRESULT CFocas::Connect(BSTR connstr) {
   if (handle_ != 0) Disconnect();
   const std::u16string_view text = platform::BstrView(connstr);
-  const size_t blank = text.find(u' ');
+  const size_t blank = static_cast<size_t>(std::ranges::find_if(text, platform::IsBlank) - text.begin());
   const std::u16string_view address = text.substr(0, blank);
-  const std::u16string_view rest = blank == std::u16string_view::npos ? u"" : TrimBlanks(text.substr(blank + 1));
+  const std::u16string_view rest = blank == text.size() ? u"" : platform::TrimBlanks(text.substr(blank + 1));
   const int32_t port = platform::ParseLeadingInt(rest);
   if (port < 0 || port > 0xFFFF) return E_FAIL;  // no such port: never connect to a truncated one
   const std::string narrow = platform::ToNarrow(address);

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -124,8 +125,15 @@ class CFocas : public IFocas, public IInterfac {
   // Reads MV_OPCODEI: S_OK when ready, kMacroBusy, or the read's failure.
   HRESULT CheckReady();
 
-  // Variable number of an offset from the macro base; its low 16 bits.
-  SHORT MacroVariable(int offset) const { return static_cast<SHORT>(macro_base_ + offset); }
+  // The variable number of offset from the macro base (MacroVariable), from the
+  // persisted-macro base (PersistedVariable), or of base + offset; formed in 64 bits
+  // and nullopt when it is no number the library carries (kFocasVariables), where
+  // the operation fails with E_FAIL before anything is sent.
+  std::optional<SHORT> MacroVariable(int64_t offset) const { return FocasVariable(macro_base_, offset); }
+  std::optional<SHORT> PersistedVariable(int64_t offset) const { return FocasVariable(persisted_base_, offset); }
+  static std::optional<SHORT> FocasVariable(int64_t base, int64_t offset);
+  // True when every argument's MacroVariable is a variable number.
+  bool AllMacroVariables(std::span<const Argument> arguments) const;
 
  private:
   HRESULT QueryMacroType(int16_t* type);

@@ -33,4 +33,20 @@ HRESULT CreateFocasTest(IUnknown* outer, REFIID iid, void** out) {
   return CreateNonAggregable<CFocasTest>(outer, iid, out);
 }
 
+CreateFocasFn FindSeriesClass(std::u16string_view progId) {
+  struct SeriesClass {
+    std::u16string_view progId;
+    CreateFocasFn create;
+  };
+  static constexpr SeriesClass kSeries[] = {
+      {kProgIdFocas, &CreateFocas},         {kProgIdFocas15, &CreateFocas15},
+      {kProgIdFocas16, &CreateFocas16},     {kProgIdFocas15i, &CreateFocas15i},
+      {kProgIdFocas15ie, &CreateFocas15ie}, {kProgIdFocas30i, &CreateFocas30i},
+      {kProgIdFocas30ie, &CreateFocas30ie},
+  };
+  for (const SeriesClass& series : kSeries)
+    if (series.progId == progId) return series.create;
+  return nullptr;
+}
+
 }  // namespace kolvane::focas

@@ -17,6 +17,31 @@ double* CFocasTest::Entry(int number) {
   return &table_[static_cast<size_t>(number)];
 }
 
+double* CFocasTest::MacroEntry(int offset) {
+  const std::optional<SHORT> number = MacroVariable(offset);
+  return number ? Entry(*number) : nullptr;
+}
+
+HRESULT CFocasTest::ReadMacroOffset(int offset, INT* pVal) {
+  const std::optional<SHORT> number = MacroVariable(offset);
+  return number ? ReadMacroVariable(*number, pVal) : E_FAIL;
+}
+
+HRESULT CFocasTest::ReadMacroOffsetDbl(int offset, double* pVal) {
+  const std::optional<SHORT> number = MacroVariable(offset);
+  return number ? ReadMacroVariableDbl(*number, pVal) : E_FAIL;
+}
+
+HRESULT CFocasTest::WriteMacroOffset(int offset, INT val) {
+  const std::optional<SHORT> number = MacroVariable(offset);
+  return number ? WriteMacroVariable(*number, val) : E_FAIL;
+}
+
+HRESULT CFocasTest::WriteMacroOffsetDbl(int offset, double dval) {
+  const std::optional<SHORT> number = MacroVariable(offset);
+  return number ? WriteMacroVariableDbl(*number, dval) : E_FAIL;
+}
+
 HRESULT CFocasTest::Connect(BSTR) { return S_OK; }
 HRESULT CFocasTest::Disconnect() { return S_OK; }
 HRESULT CFocasTest::GetStatInfo(BSTR*) { return S_OK; }
@@ -37,7 +62,7 @@ HRESULT CFocasTest::ReadMacroVariable(INT varnum, INT* pVar) {
     else
       hr = E_FAIL;
   }
-  if (varnum == macro_base() + kMvLastOp) Step(nullptr);
+  if (int64_t{varnum} == int64_t{macro_base()} + kMvLastOp) Step(nullptr);
   return hr;
 }
 
@@ -85,31 +110,31 @@ HRESULT CFocasTest::get_ConnectStatus(LONG* pVal) {
 // axes creep on every step.
 HRESULT CFocasTest::Step(INT* pVal) {
   INT opcode = 0;
-  HRESULT r = ReadMacroVariable(MacroVariable(kMvOpcodei), &opcode);
-  const double* last = Entry(MacroVariable(kMvLastOp));
+  HRESULT r = ReadMacroOffset(kMvOpcodei, &opcode);
+  const double* last = MacroEntry(kMvLastOp);
   if (last != nullptr && *last == 0.0) {
     if (countdown_ != 0) {
       status_ |= kStatusMoving;
       if (--countdown_ == 0) {
         for (int i = 0; i < 3 && r == S_OK; ++i)
-          r = ReadMacroVariableDbl(MacroVariable(kMvVariablesI + i), &positions_[static_cast<size_t>(i)]);
+          r = ReadMacroOffsetDbl(kMvVariablesI + i, &positions_[static_cast<size_t>(i)]);
         if (measuring_) {
           const double results[][2] = {{kMvAxisOut, positions_[0]}, {kMvAxisOut + 1, positions_[1]},
                                        {kMvAxisOut + 2, positions_[2]}, {kMvIOut, 0.0},
                                        {kMvIOut + 1, 0.0},              {kMvIOut + 2, 1.0}};
           for (const auto& [offset, value] : results) {
             if (r != S_OK) break;
-            r = WriteMacroVariableDbl(MacroVariable(static_cast<int>(offset)), value);
+            r = WriteMacroOffsetDbl(static_cast<int>(offset), value);
           }
           measuring_ = false;
         }
-        if (r == S_OK) r = WriteMacroVariable(MacroVariable(kMvOpcodei), 0);
-        if (r == S_OK) r = WriteMacroVariable(MacroVariable(kMvLastOp), opcode);
+        if (r == S_OK) r = WriteMacroOffset(kMvOpcodei, 0);
+        if (r == S_OK) r = WriteMacroOffset(kMvLastOp, opcode);
         status_ &= ~kStatusMoving;
       }
     } else if (opcode != 0 && r == S_OK) {
-      r = WriteMacroVariable(MacroVariable(kMvOpcodei), 0);
-      if (r == S_OK) r = WriteMacroVariable(MacroVariable(kMvLastOp), opcode);
+      r = WriteMacroOffset(kMvOpcodei, 0);
+      if (r == S_OK) r = WriteMacroOffset(kMvLastOp, opcode);
     }
   }
   const double p = positions_[0];
@@ -149,12 +174,12 @@ HRESULT CFocasTest::StopProbe() {
 
 HRESULT CFocasTest::WriteCommand(int opcode, std::span<const Argument> arguments) {
   for (const Argument& argument : arguments) {
-    const HRESULT hr = WriteMacroVariableDbl(MacroVariable(argument.offset), argument.value);
+    const HRESULT hr = WriteMacroOffsetDbl(argument.offset, argument.value);
     if (hr != S_OK) return hr;
   }
-  const HRESULT hr = WriteMacroVariable(MacroVariable(kMvOpcodei), opcode);
+  const HRESULT hr = WriteMacroOffset(kMvOpcodei, opcode);
   if (hr != S_OK) return hr;
-  return WriteMacroVariable(MacroVariable(kMvCmdStatus), opcode);
+  return WriteMacroOffset(kMvCmdStatus, opcode);
 }
 
 HRESULT CFocasTest::Move(double x, double y, double z) {
@@ -212,8 +237,8 @@ HRESULT CFocasTest::ReqPosition() {
 HRESULT CFocasTest::ExitMonitor() {
   HRESULT hr = CheckReady();
   if (hr != S_OK) return hr;
-  hr = WriteMacroVariable(MacroVariable(kMvOpcodei), kOpExitMonitor);
-  if (hr == S_OK) hr = WriteMacroVariable(MacroVariable(kMvCmdStatus), 0);
+  hr = WriteMacroOffset(kMvOpcodei, kOpExitMonitor);
+  if (hr == S_OK) hr = WriteMacroOffset(kMvCmdStatus, 0);
   status_ = kInitialStatus;
   Step(nullptr);
   return hr;
@@ -222,7 +247,7 @@ HRESULT CFocasTest::ExitMonitor() {
 HRESULT CFocasTest::SetMoveSpeed(double speed) {
   HRESULT hr = CheckReady();
   if (hr != S_OK) return hr;
-  hr = WriteMacroVariableDbl(MacroVariable(kMvFeedrate), speed);
+  hr = WriteMacroOffsetDbl(kMvFeedrate, speed);
   Step(nullptr);
   return hr;
 }
@@ -237,7 +262,7 @@ HRESULT CFocasTest::SetTouchSpeed(double) {
 HRESULT CFocasTest::SetRotarySpeed(double AngularSpeed) {
   HRESULT hr = CheckReady();
   if (hr != S_OK) return hr;
-  hr = WriteMacroVariableDbl(MacroVariable(kMvRotaryFdr), AngularSpeed);
+  hr = WriteMacroOffsetDbl(kMvRotaryFdr, AngularSpeed);
   Step(nullptr);
   return hr;
 }
@@ -246,7 +271,7 @@ HRESULT CFocasTest::GetRotaryTablePosition(SHORT axisID, double* Angle) {
   if (Angle == nullptr) return E_POINTER;
   HRESULT hr = CheckReady();
   if (hr != S_OK) return hr;
-  hr = ReadMacroVariableDbl(MacroVariable(kMvAxisOut + axisID), Angle);
+  hr = ReadMacroOffsetDbl(kMvAxisOut + axisID, Angle);
   Step(nullptr);
   return hr;
 }

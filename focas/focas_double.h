@@ -71,6 +71,13 @@ class CFocasTest : public CFocas {
   // Writes the arguments, then opcode into MV_OPCODEI and MV_CMDSTATUS.
   HRESULT WriteCommand(int opcode, std::span<const Argument> arguments);
   double* Entry(int number);
+  // The variable of offset from the macro base: nullptr, or E_FAIL, when the base
+  // puts it beyond the variable numbers (MacroVariable).
+  double* MacroEntry(int offset);
+  HRESULT ReadMacroOffset(int offset, INT* pVal);
+  HRESULT ReadMacroOffsetDbl(int offset, double* pVal);
+  HRESULT WriteMacroOffset(int offset, INT val);
+  HRESULT WriteMacroOffsetDbl(int offset, double dval);
 
   std::array<double, kVariables> table_{};
   int status_ = kInitialStatus;

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "machines/variable_number.h"
+
 namespace kolvane::focas {
 
 using FocasHandle = uint16_t;
@@ -30,6 +32,17 @@ inline constexpr int16_t kFocasStateError = 1;     // a call out of order (downl
 inline constexpr int16_t kFocasHandleError = -8;   // no such connection
 inline constexpr int16_t kFocasNoLibrary = -15;    // the library or the call could not be loaded
 inline constexpr int16_t kFocasSocketError = -16;  // the controller did not answer
+
+// The macro variable numbers that the library carries: signed 16-bit, of which a
+// controller has #1 and up (#0 is the null variable, which holds nothing).
+inline constexpr int64_t kFirstMacroVariable = 1;
+inline constexpr int64_t kLastMacroVariable = INT16_MAX;
+constexpr bool IsMacroVariable(int64_t number) {
+  return number >= kFirstMacroVariable && number <= kLastMacroVariable;
+}
+
+// The variable numbers the library carries: signed 16-bit values.
+inline constexpr machines::VariableRange kFocasVariables{INT16_MIN, INT16_MAX};
 
 // Time-out of the network connection, seconds.
 inline constexpr int32_t kConnectTimeoutSeconds = 3;

@@ -25,6 +25,18 @@ bool IsAxisNumber(INT axis) { return axis >= 0 && axis < kAxisCount; }
 
 }  // namespace
 
+std::optional<SHORT> CFocas::FocasVariable(int64_t base, int64_t offset) {
+  const std::optional<int32_t> number = machines::VariableNumber(base, offset, kFocasVariables);
+  if (!number) return std::nullopt;
+  return static_cast<SHORT>(*number);
+}
+
+bool CFocas::AllMacroVariables(std::span<const Argument> arguments) const {
+  for (const Argument& argument : arguments)
+    if (!MacroVariable(argument.offset)) return false;
+  return true;
+}
+
 HRESULT CFocas::SetBaseAddresses(BSTR Program, BSTR Macro, BSTR PersistedMacro) {
   program_base_ = platform::ParseLeadingInt(platform::BstrView(Program));
   macro_base_ = platform::ParseLeadingInt(platform::BstrView(Macro));
@@ -105,30 +117,39 @@ HRESULT CFocas::ResetCnc() {
 HRESULT CFocas::StopProbe() { return ResetCnc(); }
 
 HRESULT CFocas::SetMoveSpeed(double speed) {
-  const HRESULT hr = WriteMacroVariableDbl(static_cast<SHORT>(persisted_base_ + kSvProbingSpd), speed);
+  const std::optional<SHORT> probing = PersistedVariable(kSvProbingSpd), feed = MacroVariable(kMvFeedrate);
+  if (!probing || !feed) return E_FAIL;
+  const HRESULT hr = WriteMacroVariableDbl(*probing, speed);
   if (hr != S_OK) return hr;
-  return WriteMacroVariableDbl(MacroVariable(kMvFeedrate), speed);
+  return WriteMacroVariableDbl(*feed, speed);
 }
 
 HRESULT CFocas::SetTouchSpeed(double TouchSpeed) {
-  return WriteMacroVariableDbl(static_cast<SHORT>(persisted_base_ + kSvSlowProbingSpd), TouchSpeed);
+  const std::optional<SHORT> number = PersistedVariable(kSvSlowProbingSpd);
+  if (!number) return E_FAIL;
+  return WriteMacroVariableDbl(*number, TouchSpeed);
 }
 
 HRESULT CFocas::CheckReady() {
+  const std::optional<SHORT> number = MacroVariable(kMvOpcodei);
+  if (!number) return E_FAIL;
   INT opcode = 0;
-  const HRESULT hr = ReadMacroVariable(MacroVariable(kMvOpcodei), &opcode);
+  const HRESULT hr = ReadMacroVariable(*number, &opcode);
   if (hr != S_OK) return hr;
   return opcode != 0 ? kMacroBusy : S_OK;
 }
 
+// Every variable of the command is numbered before MV_OPCODEI is read, so that a
+// base that puts one of them out of reach sends nothing.
 HRESULT CFocas::SendCommand(int opcode, std::span<const Argument> arguments) {
+  if (!AllMacroVariables(arguments)) return E_FAIL;
   HRESULT hr = CheckReady();
   if (hr != S_OK) return hr;
   for (const Argument& argument : arguments) {
-    hr = WriteMacroVariableDbl(MacroVariable(argument.offset), argument.value);
+    hr = WriteMacroVariableDbl(*MacroVariable(argument.offset), argument.value);
     if (hr != S_OK) return hr;
   }
-  return WriteMacroVariable(MacroVariable(kMvOpcodei), opcode);
+  return WriteMacroVariable(*MacroVariable(kMvOpcodei), opcode);
 }
 
 HRESULT CFocas::Move(double x, double y, double z) {
@@ -163,32 +184,39 @@ HRESULT CFocas::MoveWrist(INT Axisid1, double angle1, INT axisid2, double Angle2
 HRESULT CFocas::ReqPosition() { return SendCommand(kOpReqPosition, {}); }
 
 HRESULT CFocas::SetRotarySpeed(double AngularSpeed) {
+  const std::optional<SHORT> number = MacroVariable(kMvRotaryFdr);
+  if (!number) return E_FAIL;
   const HRESULT hr = CheckReady();
   if (hr != S_OK) return hr;
-  return WriteMacroVariableDbl(MacroVariable(kMvRotaryFdr), AngularSpeed);
+  return WriteMacroVariableDbl(*number, AngularSpeed);
 }
 
 HRESULT CFocas::ExitMonitor() {
+  const std::optional<SHORT> status_number = MacroVariable(kMvCmdStatus);
+  if (!status_number) return E_FAIL;
   HRESULT hr = CheckReady();
   if (hr != S_OK) return hr;
   INT status = 0;
-  hr = ReadMacroVariable(MacroVariable(kMvCmdStatus), &status);
+  hr = ReadMacroVariable(*status_number, &status);
   if (hr != S_OK) return hr;
   if (status == 0) return S_OK;
-  return WriteMacroVariable(MacroVariable(kMvOpcodei), kOpExitMonitor);
+  return WriteMacroVariable(*MacroVariable(kMvOpcodei), kOpExitMonitor);
 }
 
 HRESULT CFocas::GetRotaryTablePosition(SHORT axisID, double* Angle) {
   if (Angle == nullptr) return E_POINTER;
-  return ReadMacroVariableDbl(MacroVariable(kMvAxisOut + axisID), Angle);
+  const std::optional<SHORT> number = MacroVariable(int64_t{kMvAxisOut} + axisID);
+  if (!number) return E_FAIL;
+  return ReadMacroVariableDbl(*number, Angle);
 }
 
 HRESULT CFocas::GetLastHitPosition(double* x, double* y, double* z, double* a, double* b, double* C, double* U,
                                    double* V, double* W) {
   if (AnyNull({x, y, z, a, b, C, U, V, W})) return E_POINTER;
+  if (!MacroVariable(kMvAxisOut) || !MacroVariable(kMvAxisOut + kAxisCount - 1)) return E_FAIL;
   double* const outputs[] = {x, y, z, a, b, C, U, V, W};
   for (size_t i = 0; i < kPositionOrder.size(); ++i) {
-    const HRESULT hr = ReadMacroVariableDbl(MacroVariable(kMvAxisOut + kPositionOrder[i]), outputs[i]);
+    const HRESULT hr = ReadMacroVariableDbl(*MacroVariable(kMvAxisOut + kPositionOrder[i]), outputs[i]);
     if (hr != S_OK) return hr;
   }
   return S_OK;
@@ -198,9 +226,10 @@ HRESULT CFocas::ResetHitFlag() { return S_OK; }
 
 HRESULT CFocas::GetLastProbingVector(double* I, double* J, double* K) {
   if (AnyNull({I, J, K})) return E_POINTER;
+  if (!MacroVariable(kMvIOut) || !MacroVariable(kMvIOut + 2)) return E_FAIL;
   double* const outputs[] = {I, J, K};
   for (int i = 0; i < 3; ++i) {
-    const HRESULT hr = ReadMacroVariableDbl(MacroVariable(kMvIOut + i), outputs[i]);
+    const HRESULT hr = ReadMacroVariableDbl(*MacroVariable(kMvIOut + i), outputs[i]);
     if (hr != S_OK) return hr;
   }
   return S_OK;
@@ -211,10 +240,13 @@ HRESULT CFocas::GetPosition(double* px, double* py, double* pz, double* pA, doub
   if (AnyNull({px, py, pz, pA, pB, pC, pU, pV, pW})) return E_POINTER;
   double* const outputs[] = {px, py, pz, pA, pB, pC, pU, pV, pW};
   for (double* output : outputs) *output = 0.0;
+  // An entry that numbers no variable fails the whole reading before the first read.
+  for (const int16_t entry : axes_map_)
+    if (!FocasVariable(kMachinePositionVariable, entry)) return E_FAIL;
   for (size_t i = 0; i < kPositionOrder.size(); ++i) {
     const int entry = axes_map_[kPositionOrder[i]];
     if (entry == 0) continue;
-    const HRESULT hr = ReadMacroVariableDbl(static_cast<SHORT>(kMachinePositionVariable + entry), outputs[i]);
+    const HRESULT hr = ReadMacroVariableDbl(*FocasVariable(kMachinePositionVariable, entry), outputs[i]);
     if (hr != S_OK) return hr;
   }
   return S_OK;
@@ -240,7 +272,7 @@ HRESULT CFocas::GetMachinePosition(double* px, double* py, double* pz, double* p
 
 // Variable numbers beyond the 16-bit range would wrap onto other variables.
 HRESULT CFocas::InitializeData(LONG start, LONG end) {
-  if (start < end && (start < INT16_MIN || end - 1 > INT16_MAX)) return E_FAIL;
+  if (start < end && (!FocasVariable(start, 0) || !FocasVariable(end, -1))) return E_FAIL;
   for (LONG number = start; number < end; ++number) {
     const HRESULT hr = WriteMacroVariable(static_cast<SHORT>(number), 0);
     if (hr != S_OK) return hr;
@@ -250,32 +282,50 @@ HRESULT CFocas::InitializeData(LONG start, LONG end) {
 
 HRESULT CFocas::get_Opcodei(LONG* pVal) {
   if (pVal == nullptr) return E_POINTER;
+  const std::optional<SHORT> number = MacroVariable(kMvOpcodei);
+  if (!number) return E_FAIL;
   INT value = 0;
-  const HRESULT hr = ReadMacroVariable(MacroVariable(kMvOpcodei), &value);
+  const HRESULT hr = ReadMacroVariable(*number, &value);
   if (hr == S_OK) *pVal = value;
   return hr;
 }
 
-HRESULT CFocas::put_Opcodei(LONG value) { return WriteMacroVariable(MacroVariable(kMvOpcodei), value); }
+HRESULT CFocas::put_Opcodei(LONG value) {
+  const std::optional<SHORT> number = MacroVariable(kMvOpcodei);
+  if (!number) return E_FAIL;
+  return WriteMacroVariable(*number, value);
+}
 
 HRESULT CFocas::get_LastOp(LONG* pVal) {
   if (pVal == nullptr) return E_POINTER;
+  const std::optional<SHORT> number = MacroVariable(kMvLastOp);
+  if (!number) return E_FAIL;
   INT value = 0;
-  const HRESULT hr = ReadMacroVariable(MacroVariable(kMvLastOp), &value);
+  const HRESULT hr = ReadMacroVariable(*number, &value);
   if (hr == S_OK) *pVal = value;
   return hr;
 }
 
-HRESULT CFocas::put_LastOp(LONG value) { return WriteMacroVariable(MacroVariable(kMvLastOp), value); }
+HRESULT CFocas::put_LastOp(LONG value) {
+  const std::optional<SHORT> number = MacroVariable(kMvLastOp);
+  if (!number) return E_FAIL;
+  return WriteMacroVariable(*number, value);
+}
 
 HRESULT CFocas::get_CmdStatus(LONG* pVal) {
   if (pVal == nullptr) return E_POINTER;
+  const std::optional<SHORT> number = MacroVariable(kMvCmdStatus);
+  if (!number) return E_FAIL;
   INT value = 0;
-  const HRESULT hr = ReadMacroVariable(MacroVariable(kMvCmdStatus), &value);
+  const HRESULT hr = ReadMacroVariable(*number, &value);
   if (hr == S_OK) *pVal = value;
   return hr;
 }
 
-HRESULT CFocas::put_CmdStatus(LONG value) { return WriteMacroVariable(MacroVariable(kMvCmdStatus), value); }
+HRESULT CFocas::put_CmdStatus(LONG value) {
+  const std::optional<SHORT> number = MacroVariable(kMvCmdStatus);
+  if (!number) return E_FAIL;
+  return WriteMacroVariable(*number, value);
+}
 
 }  // namespace kolvane::focas

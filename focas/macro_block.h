@@ -25,6 +25,11 @@ inline constexpr int kMvRotaryFdr = 29;  // MV_ROTARYFDR
 inline constexpr int kMvAxisOut = 30;    // MV_XOUT; last position of axis n at 30 + n
 inline constexpr int kMvIOut = 39;       // MV_IOUT, MV_JOUT, MV_KOUT follow
 inline constexpr int kMvVariablesI = 42;  // MV_VARIABLESI: target X, Y, Z at 42, 43, 44
+// The block's last variable: it holds 100 variables, the macro base to the macro
+// base + 99, as a controller's common variable ranges #100 to #199 and #500 to #599
+// do. The record hand-over of the FANUC Ethernet programs keeps its packed texts
+// inside it, so that a long text never runs into the variables after the block.
+inline constexpr int kMvBlockLast = 99;
 
 // Settings block, relative to the persisted-macro base. Two pairs share a variable:
 // tool length and pivot distance, "I am set" and diameters.

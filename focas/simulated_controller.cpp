@@ -49,6 +49,9 @@ std::string Call(const char* name, Args... args) {
 
 std::string N(long long value) { return std::to_string(value); }
 
+// The last variable of the command block that the simulated macro program uses.
+constexpr int kMvLastCommandVariable = kMvVariablesI + 2;
+
 }  // namespace
 
 SimulatedController::SimulatedController() { Reset(); }
@@ -56,8 +59,10 @@ SimulatedController::SimulatedController() { Reset(); }
 SimulatedController& SimulatedController::Shared() {
   static SimulatedController* instance = [] {
     auto* sim = new SimulatedController();  // lives as long as the process
-    if (const char* base = std::getenv("KOLVANE_FOCAS_SIM_MACRO_BASE"); base != nullptr && *base != '\0')
-      sim->SetMacroProgram(std::atoi(base));
+    if (const char* base = std::getenv("KOLVANE_FOCAS_SIM_MACRO_BASE"); base != nullptr && *base != '\0') {
+      const long long number = std::strtoll(base, nullptr, 10);  // saturates where atoi would overflow
+      if (number >= INT32_MIN && number <= INT32_MAX) sim->SetMacroProgram(static_cast<int>(number));
+    }
     return sim;
   }();
   return *instance;
@@ -89,7 +94,10 @@ void SimulatedController::Reset() {
 
 void SimulatedController::SetMacroProgram(std::optional<int> macro_base) {
   std::lock_guard lock(mutex_);
-  macro_program_ = macro_base;
+  // A command block that does not fit the variable numbers would wrap onto others.
+  const bool fits = macro_base && machines::VariableNumber(*macro_base, 0, kFocasVariables) &&
+                    machines::VariableNumber(*macro_base, kMvLastCommandVariable, kFocasVariables);
+  macro_program_ = fits ? macro_base : std::nullopt;
 }
 
 void SimulatedController::RunCommand(int opcode) {
@@ -125,7 +133,7 @@ void SimulatedController::SetMacroType(int16_t type) {
 // The pair with the fewest decimal (or binary) places that holds value exactly,
 // as a controller would store it.
 MacroPair SimulatedController::Encode(double value) const {
-  if (!std::isfinite(value)) return {0, -1};
+  if (!std::isfinite(value)) return kVacantPair;
   const int base = macro_type_ == 0 ? 10 : 2;
   const int most = macro_type_ == 0 ? 8 : 30;
   constexpr double kLimit = std::numeric_limits<int32_t>::max();
@@ -371,7 +379,7 @@ int16_t SimulatedController::cnc_rdmacro(FocasHandle handle, int16_t number, int
   if (number < 0) return Log(line, kFocasNumberError);
   if (auto error = variable_errors_.find(number); error != variable_errors_.end()) return Log(line, error->second);
   auto it = variables_.find(number);
-  MacroPair pair = it != variables_.end() ? it->second : MacroPair{0, -1};
+  MacroPair pair = it != variables_.end() ? it->second : kVacantPair;
   *record = {};
   record->number = number;
   record->mcr_val = pair.mcr_val;

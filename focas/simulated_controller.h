@@ -12,6 +12,9 @@
 // next three cnc_rdmacro calls answer busy without doing anything else; connection
 // refusals and a full download buffer are injected the same way.
 //
+// A ProgramPlayer (program_player.h) runs a part program on these variables, as the
+// controller would while the host reads them over FOCAS.
+//
 // The class lives in the shared library kolvane_focas_sim, which also exports the C
 // calls of the contract over one shared instance (Shared()); pointing
 // KOLVANE_FOCAS_LIBRARY at that library connects the FOCAS classes to it.
@@ -45,6 +48,8 @@ struct MacroPair {
   int16_t dec_val;
   bool operator==(const MacroPair&) const = default;
 };
+// The pair that a vacant variable reads as.
+inline constexpr MacroPair kVacantPair = {0, -1};
 
 class KOLVANE_EXPORT SimulatedController final : public FocasLibrary {
  public:
@@ -72,7 +77,8 @@ class KOLVANE_EXPORT SimulatedController final : public FocasLibrary {
   // A move or measurement takes its target as the position (#5021 to #5023 and the
   // output block), a measurement leaves the direction 0, 0, 1, and every command
   // ends with MV_LASTOP = code and MV_OPCODEI = 0. The shared instance starts with
-  // the base named by KOLVANE_FOCAS_SIM_MACRO_BASE, if set.
+  // the base named by KOLVANE_FOCAS_SIM_MACRO_BASE, if set. A base whose command
+  // block would leave the 16-bit variable numbers installs no program.
   void SetMacroProgram(std::optional<int> macro_base);
 
   // The next `times` calls of the named function answer result and do nothing else.

@@ -77,6 +77,22 @@ void CController::InstallBaseChannel() {
   }
 }
 
+HRESULT CController::AttachWithOwnChannels(LONG* newVal, ChannelMaker makeProgram, ChannelMaker makeFile) {
+  if (HRESULT hr = AttachRecord(machines::RecordFrom(newVal)); hr != S_OK) return hr;
+  if (IsFileExchange(record_->ConnectionText)) {
+    InstallChannel(makeProgram(record_, this));
+  } else if (channel_ == nullptr) {
+    if (record_->InterfaceType == machines::kInterfaceJournalFiles) {
+      InstallChannel(makeFile(record_, this));
+    } else {
+      InstallChannel(makeProgram(record_, this));
+      NameSerialDevice();
+    }
+  }
+  SettleMacroFamily();
+  return S_OK;
+}
+
 void CController::SettleMacroFamily() {
   if (record_ != nullptr) macroType_ = machines::ReconcileMacroType(*record_, macroTypes_, macroType_);
 }

@@ -238,6 +238,24 @@ class CController : public interactive::ChannelOwner {
   // before the first ":" or "," followed by ":" ("COM2,9600,N,8,1" gives "COM2:"),
   // "COM1:" when that text is empty. Does nothing without a record.
   void NameSerialDevice();
+  // The attach of the dialects that choose among their own two channels only
+  // (Okuma, Mazak, Integrex), made by makeProgram (their correction-program
+  // channel) and makeFile (their file-exchange variant). E_POINTER for a null
+  // record, which changes nothing. Otherwise AttachRecord, then: a file-exchange
+  // ConnectionText replaces any channel by the program channel; else, only when
+  // there is no channel yet, InterfaceType 16 installs the file variant and any
+  // other the program channel, whose serial device it names. Then
+  // SettleMacroFamily. Unlike the base channel choice, "#f:" never gives a file
+  // channel here.
+  using ChannelMaker = std::unique_ptr<interactive::CInteractive> (*)(machines::MachineDefinition* record,
+                                                                       interactive::ChannelOwner* owner);
+  HRESULT AttachWithOwnChannels(LONG* newVal, ChannelMaker makeProgram, ChannelMaker makeFile);
+  // The ChannelMaker of a channel class (whose header the caller includes).
+  template <class Channel>
+  static std::unique_ptr<interactive::CInteractive> MakeChannel(machines::MachineDefinition* record,
+                                                                interactive::ChannelOwner* owner) {
+    return std::make_unique<Channel>(record, owner);
+  }
   // Replaces the channel (the old one is deleted once the new one is in place).
   // Dialect attaches install their own channel before calling the base
   // SetMachineDef, which then keeps it (a "#f:" connection still replaces it by the
@@ -267,9 +285,10 @@ class CController : public interactive::ChannelOwner {
   // ---- Shared generation steps, parameterised by what the dialects change ----
 
   // Brings angle into the limits of table 0 (W limits) or any other table (V
-  // limits); unset limits (max not above min) mean 0 to 360. False when the limits
-  // are narrower than the angle's place in the 360-degree cycle, and without a
-  // record.
+  // limits); unset limits (max not above min) mean 0 to 360; wide and infinite
+  // limits are limits like any other. False when the limits are narrower than the
+  // angle's place in the 360-degree cycle, for a NaN or infinite angle, and without
+  // a record. Constant time for every angle.
   bool NormaliseRotaryAngle(double& angle, int32_t table) const;
 
   // The number formats of the attached record (which must be attached).
@@ -293,6 +312,16 @@ class CController : public interactive::ChannelOwner {
   // the base lines with the few it changes). E_POINTER for a null output or without
   // a record.
   HRESULT DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult);
+  // The lines DefaultEndProgram starts with: DisableProbeString and, when it is not
+  // empty, ProgramEndString, each followed by CR LF. Needs a record.
+  std::u16string EndProgramLines() const;
+
+  // DefaultInchMMTest with mismatchRecord as the text that hands over error record 6
+  // (the base prints it: POPEN, the DPRNT of record 6 with error number 95, PCLOS)
+  // between the units check and the jump to the program end. E_POINTER for a null
+  // output or without a record; E_FAIL (no text) when UnitsMacro or UnitsAddress is
+  // below 1.
+  HRESULT DefaultInchMMTestWith(std::u16string_view mismatchRecord, BSTR* pResult);
 
   // ProgramName with afterEachRecord appended after every DPRNT line of the record
   // (the base appends nothing; a dwell gives a slow port time to print). E_POINTER

@@ -5,7 +5,8 @@
 // Two macro families steer the answers: the family in use (macroType_) and the
 // record's MacroType ("record family"); each operation reads the one it names. MB
 // is the record's MacroBase read as a decimal prefix, MS its MacroStart, VB its
-// VariablesBase.
+// VariablesBase. A number counted from one of them that falls beyond the 32-bit
+// numbers refuses the operation (E_FAIL, no text, outputs unchanged).
 #include <string>
 
 #include "focas/macro_block.h"
@@ -14,6 +15,7 @@
 #include "generation/result_records.h"
 #include "generation/support_macros.h"
 #include "generation/template_expansion.h"
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -25,6 +27,7 @@ using platform::Format;
 using platform::ReturnBstr;
 
 using machines::MacroBaseOf;
+using machines::VariableNumber;
 
 HRESULT CController::DefaultPlaneYZ(BSTR* setting) { return ReturnBstr(setting, u"G19"); }
 HRESULT CController::DefaultPlaneXZ(BSTR* setting) { return ReturnBstr(setting, u"G18"); }
@@ -35,8 +38,12 @@ HRESULT CController::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
   if (macroType_ == 8) {
     *px = 100, *py = 101, *pz = 102;
   } else if (macroType_ == 64) {
-    const uint32_t vb = static_cast<uint32_t>(record_->VariablesBase);
-    *px = vb + 30, *py = vb + 31, *pz = vb + 32;
+    const int32_t vb = record_->VariablesBase;
+    const std::optional<int32_t> x = VariableNumber(vb, focas::kMvAxisOut + focas::kAxisX),
+                                 y = VariableNumber(vb, focas::kMvAxisOut + focas::kAxisY),
+                                 z = VariableNumber(vb, focas::kMvAxisOut + focas::kAxisZ);
+    if (!x || !y || !z) return E_FAIL;
+    *px = static_cast<UINT>(*x), *py = static_cast<UINT>(*y), *pz = static_cast<UINT>(*z);
   } else {
     *px = 124, *py = 125, *pz = 126;
   }
@@ -47,13 +54,21 @@ HRESULT CController::DefaultEndProgram(BSTR* pResult) { return DefaultEndProgram
 
 HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  std::u16string out = Format("%s\r\n", record_->DisableProbeString);
-  if (!record_->ProgramEndString.empty()) AppendFormat(out, "%s\r\n", record_->ProgramEndString);
+  std::u16string out;
+  AppendProgramEndStrings(out, *record_);
   if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
+    // The macros are numbered up to MacroStart + 2 and read up to ProbeSizeAddress + 3.
+    if (!VariableNumber(record_->MacroStart, 2) || !VariableNumber(record_->ProbeSizeAddress, 3)) return E_FAIL;
     AppendSupportMacro2D(out, *record_, lines);
     AppendSupportMacro1D(out, *record_, lines);
   }
   return ReturnBstr(pResult, out);
+}
+
+std::u16string CController::EndProgramLines() const {
+  std::u16string out;
+  AppendProgramEndStrings(out, *record_);
+  return out;
 }
 
 HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
@@ -67,28 +82,33 @@ HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
 HRESULT CController::DefaultMeasurePointBCTP(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (macroType_ == 4) return ReturnBstr(pResult, u"G65P9821J1.X%xY%yZ%zC1.");
-  if (macroType_ == 64)
-    return ReturnBstr(pResult, Format("G65P%4d", int64_t{MacroBaseOf(*record_)} + 7) + u"X%xY%yZ%z");
+  if (macroType_ == 64) {
+    const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 7);
+    if (!macro) return E_FAIL;
+    return ReturnBstr(pResult, Format("G65P%4d", *macro) + u"X%xY%yZ%z");
+  }
   return ReturnBstr(pResult, u"");
 }
 
 HRESULT CController::DefaultMeasurePointBCTPXY(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9872X%xY%yF%f");
-  return ReturnBstr(pResult,
-                    u"G65P9821D%rA%a\r\n" + Format("G65P%dA%%a", static_cast<int64_t>(record_->MacroStart) + 2));
+  const std::optional<int32_t> macro = VariableNumber(record_->MacroStart, 2);
+  if (!macro) return E_FAIL;
+  return ReturnBstr(pResult, u"G65P9821D%rA%a\r\n" + Format("G65P%dA%%a", *macro));
 }
 
 HRESULT CController::DefaultMeasurePointBCTPZ(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9876Z%zF%f");
-  return ReturnBstr(pResult, Format("G65P%dZ", static_cast<int64_t>(record_->MacroStart) + 1) + u"%z\r\n");
+  const std::optional<int32_t> macro = VariableNumber(record_->MacroStart, 1);
+  if (!macro) return E_FAIL;
+  return ReturnBstr(pResult, Format("G65P%dZ", *macro) + u"%z\r\n");
 }
 
 HRESULT CController::DefaultMoveRotary(INT axisID, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const char letter = axisID == 0 ? 'A' : axisID == 1 ? 'B' : 'C';
-  return ReturnBstr(pResult, Format("G01%c", letter) + u"%.4fF%.4f\r\n");
+  return ReturnBstr(pResult, Format("G01%c", machines::RotaryAxisLetter(axisID)) + u"%.4fF%.4f\r\n");
 }
 
 HRESULT CController::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
@@ -110,13 +130,15 @@ HRESULT CController::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
 
 HRESULT CController::DefaultToolOffset(INT toolNumber, INT offsettype, INT wear, INT geom, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  // Variable numbers are summed in 64 bits so that no argument can overflow them.
-  const int64_t tool = toolNumber;
+  const std::optional<int32_t> geometry = VariableNumber(geom, toolNumber);
+  const bool withWear = offsettype == 1 || offsettype == 2;
+  const std::optional<int32_t> wearVariable = VariableNumber(wear, toolNumber);
+  if (!geometry || (withWear && !wearVariable)) return E_FAIL;
   std::u16string out = u"G91\r\nIF [#4008 NE 49] GOTO 4\r\n";
-  if (offsettype == 1 || offsettype == 2)
-    AppendFormat(out, "G00 Z-[#%d + #%d] G43 H%d\r\n", tool + geom, tool + wear, toolNumber);
+  if (withWear)
+    AppendFormat(out, "G00 Z-[#%d + #%d] G43 H%d\r\n", *geometry, *wearVariable, toolNumber);
   else
-    AppendFormat(out, "G00 Z-[#%d] G43 H%d\r\n", tool + geom, toolNumber);
+    AppendFormat(out, "G00 Z-[#%d] G43 H%d\r\n", *geometry, toolNumber);
   out += u"N4\r\nG90\r\n";
   return ReturnBstr(pResult, out);
 }
@@ -124,9 +146,11 @@ HRESULT CController::DefaultToolOffset(INT toolNumber, INT offsettype, INT wear,
 HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (record_->MacroType == 8) return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
-  if (record_->MacroType == 64)
-    return ReturnBstr(pResult,
-                      Format("N%d\r\nG65P%4d\r\nM06T0\r\n", kEndProgramLabel, int64_t{MacroBaseOf(*record_)} + 1));
+  if (record_->MacroType == 64) {
+    const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 1);
+    if (!macro) return E_FAIL;
+    return ReturnBstr(pResult, Format("N%d\r\nG65P%4d\r\nM06T0\r\n", kEndProgramLabel, *macro));
+  }
   return ReturnBstr(pResult, Format("N%d\r\nG65P9833\r\nM30\r\n", kEndProgramLabel));
 }
 
@@ -144,6 +168,14 @@ HRESULT CController::DefaultEnableProbe(BSTR* pResult) {
 
 HRESULT CController::DefaultInchMMTest(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  std::u16string mismatch = u"POPEN\r\n";
+  AppendFormat(mismatch, "DPRNT[%d*%d*%d]\r\n", kRecordError, record_->MachineID, kErrorUnitsMismatch);
+  mismatch += u"PCLOS\r\n";
+  return DefaultInchMMTestWith(mismatch, pResult);
+}
+
+HRESULT CController::DefaultInchMMTestWith(std::u16string_view mismatchRecord, BSTR* pResult) {
+  if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const int32_t um = record_->UnitsMacro;
   const int32_t ua = record_->UnitsAddress;
   if (um < 1 || ua < 1) return E_FAIL;
@@ -152,9 +184,7 @@ HRESULT CController::DefaultInchMMTest(BSTR* pResult) {
     AppendFormat(out, "IF[#%d GE 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
   else
     AppendFormat(out, "IF[#%d LT 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
-  out += u"POPEN\r\n";
-  AppendFormat(out, "DPRNT[%d*%d*%d]\r\n", kRecordError, record_->MachineID, kErrorUnitsMismatch);
-  out += u"PCLOS\r\n";
+  out += mismatchRecord;
   AppendFormat(out, "GOTO %d (END PROGRAM, UNITS MISMATCH)\r\n", kEndProgramLabel);
   AppendFormat(out, "N%d (REST OF PROGRAM)\r\n", kRestOfProgramLabel);
   return ReturnBstr(pResult, out);
@@ -173,8 +203,11 @@ HRESULT CController::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResu
 HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
   if (pMove == nullptr || record_ == nullptr) return E_POINTER;
   if (macroType_ == 8) return ReturnBstr(pMove, u"G65P9870X%xY%yZ%zF%v");
-  if (macroType_ == 64)
-    return ReturnBstr(pMove, Format("G65P%4d", int64_t{MacroBaseOf(*record_)} + 2) + u"X%xY%yZ%zF%v");
+  if (macroType_ == 64) {
+    const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 2);
+    if (!macro) return E_FAIL;
+    return ReturnBstr(pMove, Format("G65P%4d", *macro) + u"X%xY%yZ%zF%v");
+  }
   return ReturnBstr(pMove, u"G65P9810X%xY%yZ%zF%vC1.");
 }
 
@@ -208,8 +241,11 @@ HRESULT CController::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnits
   if (macroType_ == 8) {
     *pUnitsMacro = 9830, *pUnitsAddress = 126;
   } else if (macroType_ == 64) {
-    *pUnitsMacro = static_cast<UINT>(int64_t{MacroBaseOf(*record_)} + 8);
-    *pUnitsAddress = static_cast<UINT>(static_cast<uint32_t>(record_->VariablesBase) + 27u);
+    const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 8);
+    const std::optional<int32_t> address = VariableNumber(record_->VariablesBase, focas::kMvUnits);
+    if (!macro || !address) return E_FAIL;
+    *pUnitsMacro = static_cast<UINT>(*macro);
+    *pUnitsAddress = static_cast<UINT>(*address);
   } else {
     *pUnitsMacro = 9724, *pUnitsAddress = 129;
   }
@@ -257,7 +293,7 @@ HRESULT CController::DefaultTempComp(std::u16string_view temper, BSTR* pResult) 
   if (!HostText(u"DefaultTempComp", temper, HostTextConstruct::kDprntText)) return RefusedHostText(pResult);
   std::u16string text(temper);
   for (char16_t& c : text)
-    if (c == u' ') c = u'*';
+    if (platform::IsBlank(c)) c = u'*';
   return ReturnBstr(pResult, Format("DPRNT[%d*%d*%s]\r\n", kRecordTemperature, record_->MachineID, text));
 }
 

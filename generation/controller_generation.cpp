@@ -9,6 +9,7 @@
 #include "generation/host_text.h"
 #include "generation/result_records.h"
 #include "generation/work_offset.h"
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 
@@ -73,12 +74,14 @@ HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_v
   if (macroType_ != 64 && (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
                            !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText)))
     return RefusedHostText(pResult);
-  const int64_t psa = record_->ProbeSizeAddress;
+  const int32_t psa = record_->ProbeSizeAddress;
   const int32_t id = record_->MachineID, left = record_->LeftPrecison, right = record_->RightPrecision;
+  const std::optional<int32_t> secondTip = machines::VariableNumber(psa, 1);
+  if (macroType_ == 2 && !secondTip) return E_FAIL;
   std::u16string out;
   switch (macroType_) {
     case 2:
-      AppendFormat(out, "#33 = [#%d + #%d]/2.0\r\n", psa, psa + 1);
+      AppendFormat(out, "#33 = [#%d + #%d]/2.0\r\n", psa, *secondTip);
       AppendFormat(out, "DPRNT[%d*%d*%s*%s*#33[%d%d]]\r\n", kRecordProbeRadius, id, prbfile, tipfile, left, right);
       break;
     case 8:

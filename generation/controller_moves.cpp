@@ -5,6 +5,7 @@
 
 #include "generation/controller.h"
 #include "generation/template_expansion.h"
+#include "machines/variable_number.h"
 #include "platform/bstr.h"
 
 namespace kolvane::generation {
@@ -68,6 +69,7 @@ HRESULT CController::Measure(double x, double y, double z, double dx, double dy,
 HRESULT CController::MeasureEdgeSurface(double x, double y, double z, double dx, double dy, double dz, double speed,
                                         double prehit, double retract, INT measType, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (!machines::VariableNumber(machines::MacroBaseOf(*record_), kEdgeSurfaceMacro)) return E_FAIL;
   edgeMode_ = 1;
   edgeSurfaceTemplate_ = EdgeMeasureTemplate(machines::MacroBaseOf(*record_), kEdgeSurfaceMacro);
   return Measure(x, y, z, dx, dy, dz, speed, prehit, retract, measType, pResult);
@@ -76,6 +78,7 @@ HRESULT CController::MeasureEdgeSurface(double x, double y, double z, double dx,
 HRESULT CController::MeasureEdge(double x, double y, double z, double dx, double dy, double dz, double speed,
                                  double prehit, double retract, INT measType, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
+  if (!machines::VariableNumber(machines::MacroBaseOf(*record_), kEdgeMacro)) return E_FAIL;
   edgeMode_ = 2;
   edgeTemplate_ = EdgeMeasureTemplate(machines::MacroBaseOf(*record_), kEdgeMacro);
   return Measure(x, y, z, dx, dy, dz, speed, prehit, retract, measType, pResult);

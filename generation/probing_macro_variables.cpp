@@ -57,41 +57,7 @@ constexpr MacroConstant kSettingOffsets[] = {
 };
 
 // Offsets from the macro-variable base (MVARSBASE).
-constexpr MacroConstant kMacroOffsets[] = {
-    {"MV_READWRITE", focas::kMvReadWrite},
-    {"MV_OPCODEI", focas::kMvOpcodei},
-    {"MV_SYNCH", focas::kMvSynch},
-    {"MV_LASTOP", focas::kMvLastOp},
-    {"MV_CMDSTATUS", focas::kMvCmdStatus},
-    {"MV_UNITS", focas::kMvUnits},
-    {"MV_FEEDRATE", focas::kMvFeedrate},
-    {"MV_ROTARYFDR", focas::kMvRotaryFdr},
-    {"MV_XOUT", focas::kMvAxisOut + focas::kAxisX},
-    {"MV_YOUT", focas::kMvAxisOut + focas::kAxisY},
-    {"MV_ZOUT", focas::kMvAxisOut + focas::kAxisZ},
-    {"MV_UOUT", focas::kMvAxisOut + focas::kAxisU},
-    {"MV_VOUT", focas::kMvAxisOut + focas::kAxisV},
-    {"MV_WOUT", focas::kMvAxisOut + focas::kAxisW},
-    {"MV_AOUT", focas::kMvAxisOut + focas::kAxisA},
-    {"MV_BOUT", focas::kMvAxisOut + focas::kAxisB},
-    {"MV_COUT", focas::kMvAxisOut + focas::kAxisC},
-    {"MV_IOUT", focas::kMvIOut},
-    {"MV_JOUT", focas::kMvIOut + 1},
-    {"MV_KOUT", focas::kMvIOut + 2},
-    {"MV_XTEMP", focas::kMvAxisTemp + focas::kAxisX},
-    {"MV_YTEMP", focas::kMvAxisTemp + focas::kAxisY},
-    {"MV_ZTEMP", focas::kMvAxisTemp + focas::kAxisZ},
-    {"MV_UTEMP", focas::kMvAxisTemp + focas::kAxisU},
-    {"MV_VTEMP", focas::kMvAxisTemp + focas::kAxisV},
-    {"MV_WTEMP", focas::kMvAxisTemp + focas::kAxisW},
-    {"MV_ATEMP", focas::kMvAxisTemp + focas::kAxisA},
-    {"MV_BTEMP", focas::kMvAxisTemp + focas::kAxisB},
-    {"MV_CTEMP", focas::kMvAxisTemp + focas::kAxisC},
-    {"MV_ITEMP", focas::kMvITemp},
-    {"MV_JTEMP", focas::kMvITemp + 1},
-    {"MV_KTEMP", focas::kMvITemp + 2},
-    {"MV_VARIABLESI", focas::kMvVariablesI},
-};
+constexpr auto kMacroOffsets = MacroOffsetsOf(kFocasMacroBlock);
 
 // Offsets of the Okuma macros.
 constexpr MacroConstant kOkumaOffsets[] = {

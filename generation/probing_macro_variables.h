@@ -7,10 +7,14 @@
 // (Tcl not loaded) they set nothing.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "focas/macro_block.h"
+#include "machines/machine_codes.h"
 #include "machines/machine_definition.h"
 #include "scripting/tcl_interpreter.h"
 
@@ -33,8 +37,65 @@ std::span<const MacroConstant> OperationCodes();
 std::span<const MacroConstant> SettingOffsets();
 // The macro-variable offsets from MVARSBASE: MV_READWRITE, MV_OPCODEI, MV_SYNCH,
 // MV_LASTOP, MV_CMDSTATUS, MV_UNITS, MV_FEEDRATE, MV_ROTARYFDR, the twelve OUT, the
-// twelve TEMP, MV_VARIABLESI.
+// twelve TEMP, MV_VARIABLESI, as the FOCAS command block lays them out
+// (MacroOffsetsOf(kFocasMacroBlock)).
 std::span<const MacroConstant> MacroOffsets();
+
+// Where a macro command block keeps each value, as offsets from its base. The
+// FANUC-style macros use the FOCAS block (focas/macro_block.h); a family whose
+// macros keep the same values elsewhere (the Siemens ORV_DATA array) has a layout
+// of its own and the same names.
+struct MacroBlockLayout {
+  int32_t readWrite;   // MV_READWRITE
+  int32_t synch;       // MV_SYNCH
+  int32_t axisTemp;    // MV_XTEMP; the nine axes X ... C follow in axes-map order
+  int32_t iTemp;       // MV_ITEMP; MV_JTEMP, MV_KTEMP follow
+  int32_t opcode;      // MV_OPCODEI
+  int32_t lastOp;      // MV_LASTOP
+  int32_t cmdStatus;   // MV_CMDSTATUS
+  int32_t units;       // MV_UNITS
+  int32_t feedrate;    // MV_FEEDRATE
+  int32_t rotaryFdr;   // MV_ROTARYFDR
+  int32_t axisOut;     // MV_XOUT; the nine axes follow
+  int32_t iOut;        // MV_IOUT; MV_JOUT, MV_KOUT follow
+  int32_t variablesI;  // MV_VARIABLESI
+};
+
+inline constexpr MacroBlockLayout kFocasMacroBlock = {
+    focas::kMvReadWrite, focas::kMvSynch, focas::kMvAxisTemp, focas::kMvITemp,   focas::kMvOpcodei,
+    focas::kMvLastOp,    focas::kMvCmdStatus, focas::kMvUnits, focas::kMvFeedrate, focas::kMvRotaryFdr,
+    focas::kMvAxisOut,   focas::kMvIOut,  focas::kMvVariablesI,
+};
+
+inline constexpr size_t kMacroOffsetCount = 33;
+
+// The macro-variable offsets of a block laid out as layout, named and in the
+// order of MacroOffsets().
+constexpr std::array<MacroConstant, kMacroOffsetCount> MacroOffsetsOf(const MacroBlockLayout& layout) {
+  constexpr const char* kAxisNames[][2] = {{"MV_XOUT", "MV_XTEMP"}, {"MV_YOUT", "MV_YTEMP"}, {"MV_ZOUT", "MV_ZTEMP"},
+                                           {"MV_UOUT", "MV_UTEMP"}, {"MV_VOUT", "MV_VTEMP"}, {"MV_WOUT", "MV_WTEMP"},
+                                           {"MV_AOUT", "MV_ATEMP"}, {"MV_BOUT", "MV_BTEMP"}, {"MV_COUT", "MV_CTEMP"}};
+  constexpr const char* kIjkNames[][2] = {
+      {"MV_IOUT", "MV_ITEMP"}, {"MV_JOUT", "MV_JTEMP"}, {"MV_KOUT", "MV_KTEMP"}};
+  std::array<MacroConstant, kMacroOffsetCount> table{};
+  size_t n = 0;
+  table[n++] = {"MV_READWRITE", layout.readWrite};
+  table[n++] = {"MV_OPCODEI", layout.opcode};
+  table[n++] = {"MV_SYNCH", layout.synch};
+  table[n++] = {"MV_LASTOP", layout.lastOp};
+  table[n++] = {"MV_CMDSTATUS", layout.cmdStatus};
+  table[n++] = {"MV_UNITS", layout.units};
+  table[n++] = {"MV_FEEDRATE", layout.feedrate};
+  table[n++] = {"MV_ROTARYFDR", layout.rotaryFdr};
+  for (int32_t pass = 0; pass < 2; ++pass) {  // the OUT variables, then the TEMP ones
+    const int32_t axes = pass == 0 ? layout.axisOut : layout.axisTemp;
+    const int32_t ijk = pass == 0 ? layout.iOut : layout.iTemp;
+    for (int32_t axis = 0; axis < machines::kAxisCount; ++axis) table[n++] = {kAxisNames[axis][pass], axes + axis};
+    for (int32_t i = 0; i < 3; ++i) table[n++] = {kIjkNames[i][pass], ijk + i};
+  }
+  table[n++] = {"MV_VARIABLESI", layout.variablesI};
+  return table;
+}
 // The twelve offsets of the Okuma macros, OKUMA_X 40 to OKUMA_SYNCH 51.
 std::span<const MacroConstant> OkumaOffsets();
 

@@ -10,6 +10,15 @@
 
 namespace kolvane::generation {
 
+MacroScriptPaths MacroScriptPathsFor(std::u16string_view family, std::u16string_view outPath) {
+  MacroScriptPaths paths;
+  paths.stem = u"Kestrow" + std::u16string(family);
+  paths.dir = std::u16string(outPath) + std::u16string(family) + u"/";
+  paths.header = paths.dir + paths.stem + u"Header.tcl";
+  paths.templ = paths.dir + paths.stem + u".tcl";
+  return paths;
+}
+
 HRESULT MakeProbingMacros(CController& controller, std::u16string_view macroBase, std::u16string_view settingsBase,
                           std::u16string_view outPath, std::u16string_view loadProbe, std::u16string_view enableProbe,
                           std::u16string_view disableProbe) {
@@ -17,20 +26,16 @@ HRESULT MakeProbingMacros(CController& controller, std::u16string_view macroBase
   if (record == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *record;
 
-  const std::u16string family = controller.FamilyName();
-  const std::u16string stem = u"Kestrow" + family;
-  const std::u16string dir = std::u16string(outPath) + family + u"/";
-  const std::u16string header = dir + stem + u"Header.tcl";
-  const std::u16string templ = dir + stem + u".tcl";
+  const MacroScriptPaths scripts = MacroScriptPathsFor(controller.FamilyName(), outPath);
   std::u16string fileName;
   if (r.ControllerType == machines::kControllerOkuma)
-    fileName = platform::ToUpper(dir + stem + u".SSB");
+    fileName = platform::ToUpper(scripts.dir + scripts.stem + u".SSB");
   else if (r.ControllerType == machines::kControllerMazak || r.ControllerType == machines::kControllerMazakIntegrex)
-    fileName = dir;
+    fileName = scripts.dir;
   else
-    fileName = dir + stem + u".cnc";
+    fileName = scripts.dir + scripts.stem + u".cnc";
 
-  return scripting::RunMacroScripts(dir, header, templ, [&](scripting::TclInterpreter& tcl) {
+  return scripting::RunMacroScripts(scripts.dir, scripts.header, scripts.templ, [&](scripting::TclInterpreter& tcl) {
     SetIdentification(tcl, controller, fileName);
     SetConstants(tcl, OperationCodes());
     SetPositionVariables(tcl, controller);

@@ -3,6 +3,7 @@
 // contract, set group by group (probing_macro_variables.h).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/com.h"
@@ -10,6 +11,14 @@
 namespace kolvane::generation {
 
 class CController;
+
+// Where a family's probing-macro scripts are: with T the family name, the stem
+// "Kestrow" + T, the directory outPath + T + "/", in it the header stem +
+// "Header.tcl" and the template stem + ".tcl".
+struct MacroScriptPaths {
+  std::u16string stem, dir, header, templ;
+};
+MacroScriptPaths MacroScriptPathsFor(std::u16string_view family, std::u16string_view outPath);
 
 // Runs the scripts for controller's attached record; the strings are the arguments
 // of the interface method of the same name. A probe string whose view has no data

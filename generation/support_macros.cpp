@@ -7,10 +7,15 @@ namespace kolvane::generation {
 
 using platform::AppendFormat;
 
+void AppendProgramEndStrings(std::u16string& out, const machines::MachineDefinition& r) {
+  AppendFormat(out, "%s\r\n", r.DisableProbeString);
+  if (!r.ProgramEndString.empty()) AppendFormat(out, "%s\r\n", r.ProgramEndString);
+}
+
 void AppendSupportMacro2D(std::u16string& out, const machines::MachineDefinition& r, const SupportMacroLines& lines) {
   const int32_t psa = r.ProbeSizeAddress;
   AppendFormat(out, lines.header2D, static_cast<int64_t>(r.MacroStart) + 2);
-  AppendFormat(out, "#33 = [#%d+#%d]/2.0 \r\n", psa, static_cast<int64_t>(psa) + 1);
+  AppendFormat(out, lines.radius2D, psa, static_cast<int64_t>(psa) + 1);
   AppendFormat(out, lines.x2D, r.RptMeasX, r.RptMeasX);
   AppendFormat(out, lines.y2D, r.RptMeasY, r.RptMeasY);
   AppendFormat(out, lines.z2D, r.RptMeasZ, r.RptMeasZ);

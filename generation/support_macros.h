@@ -22,12 +22,19 @@ struct SupportMacroLines {
   const char* z2D;       // 2D line 5: RptMeasZ, RptMeasZ
   const char* header1D;  // 1D line 1: MacroStart + 1
   const char* z1D;       // 1D line 30: RptMeasZ, RptMeasZ
+  const char* radius2D;  // 2D line 2: ProbeSizeAddress, ProbeSizeAddress + 1
 };
 
 inline constexpr SupportMacroLines kBaseSupportMacroLines = {
     "O%d (ORVANT 2D SUPPORT MACRO)\r\n", "#%d = #135 - #33*COS[#1]\r\n", "#%d = #136 - #33*SIN[#1]\r\n",
     "#%d = #%d - #116 + #33\r\n",        "O%d(ORVANT 1D SUPPORT MACRO)\r\n", "#%d=#%d-#116+#33\r\n",
+    "#33 = [#%d+#%d]/2.0 \r\n",
 };
+
+// Appends the texts that open every program end: the record's DisableProbeString
+// and CR LF (a bare CR LF when it is empty), then its ProgramEndString and CR LF
+// when that is not empty.
+void AppendProgramEndStrings(std::u16string& out, const machines::MachineDefinition& record);
 
 // Appends the whole 2D support macro, line by line, each ending in CR LF.
 void AppendSupportMacro2D(std::u16string& out, const machines::MachineDefinition& record,

@@ -2,6 +2,8 @@
 // text functions the dialects share.
 #include "generation/template_expansion.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <span>
 
@@ -13,13 +15,23 @@ namespace kolvane::generation {
 namespace {
 
 // Appends value formatted with a number format of this file ("%.4f", "%d" ...).
-// This is the hot path of program generation, so the C library formats the number
-// directly into a stack buffer (the format is the printf format itself); platform::Format would parse the
-// format and assemble a new one for each number. Numbers are ASCII, so widening is
-// a plain copy; a number too long for the buffer goes through platform::Format.
+// This is the hot path of program generation. A fixed-point format "%.<n>f" of a
+// finite value goes through std::to_chars, which rounds exactly as printf does (both
+// give the correctly rounded decimal of the binary value) without parsing a format
+// or consulting the locale; any other format, and NaN and the infinities, go
+// through snprintf with the format itself. Numbers are ASCII, so widening is a plain
+// copy; a number too long for the buffer goes through platform::Format.
 void AppendNumber(std::u16string& out, const char* format, double value) {
   char buffer[64];
-  const int n = std::snprintf(buffer, sizeof buffer, format, value);
+  int n = -1;
+  if (format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' && format[3] == 'f' &&
+      format[4] == '\0' && std::isfinite(value)) {
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, format[2] - '0');
+    if (r.ec == std::errc()) n = static_cast<int>(r.ptr - buffer);
+  } else {
+    n = std::snprintf(buffer, sizeof buffer, format, value);
+  }
   if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) {
     const platform::FormatArg arg(value);
     platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));

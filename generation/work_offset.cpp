@@ -10,7 +10,7 @@ namespace kolvane::generation {
 
 namespace {
 
-constexpr double kMaxRotaryAngle = 1e9;
+constexpr double kFullTurn = 360.0;
 constexpr int32_t kLastDatumRow = 16;
 
 // Matches pattern at the start of text as scanf matches the literal part of a
@@ -32,6 +32,15 @@ std::optional<std::u16string_view> MatchLiteral(std::u16string_view text, std::u
 std::optional<int32_t> ScanAfter(std::u16string_view text, std::u16string_view pattern) {
   const std::optional<std::u16string_view> rest = MatchLiteral(text, pattern);
   return rest ? platform::ScanInt(*rest) : std::nullopt;
+}
+
+// x modulo a full turn, in [0, 360). std::fmod is exact for every finite x, however
+// many turns it holds; only moving a negative remainder up by a turn can round, and
+// a result that rounds up to a whole turn is 0.
+double TurnRemainder(double x) {
+  double r = std::fmod(x, kFullTurn);
+  if (r < 0.0) r += kFullTurn;
+  return r < kFullTurn ? r : 0.0;
 }
 
 }  // namespace
@@ -73,15 +82,15 @@ bool NormaliseRotaryAngle(const machines::MachineDefinition& record, double& ang
   const double min = table == 0 ? record.MinWLimit : record.MinVLimit;
   const double max = table == 0 ? record.MaxWLimit : record.MaxVLimit;
   double lo = 0.0, hi = 360.0;
-  if (max > min) lo = min, hi = max;
-  // A NaN or infinite angle would never settle, and one beyond a billion degrees
-  // would take millions of turns (or none, where 360 falls below the precision):
-  // both are refused. Within that bound the loops run exactly as they stand.
-  if (!std::isfinite(angle) || !std::isfinite(lo) || !std::isfinite(hi)) return false;
-  if (std::fabs(angle) > kMaxRotaryAngle || std::fabs(lo) > kMaxRotaryAngle || std::fabs(hi) > kMaxRotaryAngle)
-    return false;
-  while (angle < lo) angle += 360.0;
-  while (angle > hi) angle -= 360.0;
+  if (max > min) lo = min, hi = max;  // false for a NaN limit: unset
+  // A NaN, or an infinity, has no place in the cycle.
+  if (!std::isfinite(angle)) return false;
+  // The turns are taken in one step: below lo, the angle becomes the first one of its
+  // cycle from lo on (what adding 360 until it reaches lo gives); above hi, the last
+  // one up to hi. Only an angle outside the limits moves, so an infinite limit never
+  // takes part in the arithmetic.
+  if (angle < lo) angle = lo + TurnRemainder(TurnRemainder(angle) - TurnRemainder(lo));
+  if (angle > hi) angle = hi - TurnRemainder(TurnRemainder(hi) - TurnRemainder(angle));
   return angle >= lo;
 }
 

@@ -29,9 +29,13 @@ int32_t WorkOffsetFirstVariable(int32_t index);
 int32_t WorkOffsetBase(int32_t index);
 
 // Brings angle into the limits of table 0 (MinWLimit/MaxWLimit) or any other table
-// (MinVLimit/MaxVLimit); limits whose maximum is not above the minimum mean 0 to
-// 360. Returns false when the angle cannot be brought into the limits (angle is then
-// left at its last value). Non-finite angles and angles beyond 1e9 degrees fail.
+// (MinVLimit/MaxVLimit); limits whose maximum is not above the minimum (or that
+// are NaN) mean 0 to 360. An angle below the minimum goes up by whole turns to the
+// first value from the minimum on, one above the maximum down to the last value up
+// to the maximum, as adding or subtracting 360 would, but in constant time for any
+// finite angle; limits may be as wide as they like, or infinite. Returns false when
+// the angle cannot be brought into the limits (the range is narrower than its place
+// in the cycle; angle is then below the minimum) and for a NaN or infinite angle.
 bool NormaliseRotaryAngle(const machines::MachineDefinition& record, double& angle, int32_t table);
 
 }  // namespace kolvane::generation

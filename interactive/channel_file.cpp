@@ -1,5 +1,8 @@
 #include "interactive/channel_file.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -15,6 +18,19 @@ std::string ToChannelText(std::u16string_view text) {
     lines.push_back(text[i]);
   }
   return platform::ToNarrow(lines);
+}
+
+bool FitsNumberField(double value, int decimals) {
+  constexpr int kMostDecimals = 17;
+  // Seventeen digits or more (or no number at all) never fit; below that the text is
+  // short and tells whether rounding carried into one more digit.
+  if (!std::isfinite(value) || std::fabs(value) >= 1e16) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, kMostDecimals), value);
+  const char* digit = text[0] == '-' ? text + 1 : text;
+  int count = 0;
+  while (digit[count] >= '0' && digit[count] <= '9') ++count;
+  return count <= kNumberFieldDigits;
 }
 
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }

@@ -21,6 +21,18 @@ std::string ToChannelText(std::u16string_view text);
 // a new request record wherever it is written, so the channels refuse it.
 bool HasLineBreak(std::u16string_view text);
 
+// The most digits before the point that a number field of a correction program or
+// a request record takes: the 15 decimal digits that a double always holds
+// (DBL_DIG). A larger value would print digits that are not its own, into a field
+// no controller variable or agent is made for.
+inline constexpr int kNumberFieldDigits = 15;
+
+// True when value can go into such a number field written with decimals places
+// after the point ("%.*f"): it is finite, and its text, rounded to those places,
+// has at most kNumberFieldDigits digits before the point. The channels refuse a
+// correction or value for which it is false (E_FAIL) before anything is written.
+bool FitsNumberField(double value, int decimals);
+
 // A path given by the host (UTF-16) as a file-system path. Never throws: a lone
 // surrogate becomes U+FFFD.
 std::filesystem::path ChannelPath(std::u16string_view text);

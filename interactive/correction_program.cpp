@@ -1,5 +1,6 @@
 #include "interactive/correction_program.h"
 
+#include <cmath>
 #include <string>
 
 #include "interactive/channel_file.h"
@@ -15,6 +16,12 @@ std::optional<int32_t> ScanToolNumber(std::u16string_view toolNumber, int32_t la
   const std::optional<int32_t> tool = platform::ScanInt(toolNumber);
   if (!tool || *tool < 1 || *tool > last) return std::nullopt;
   return tool;
+}
+
+bool AllFinite(std::initializer_list<double> corrections) {
+  for (double correction : corrections)
+    if (!std::isfinite(correction)) return false;
+  return true;
 }
 
 OffsetDesignation ParseOffsetDesignation(std::u16string_view gcode) {

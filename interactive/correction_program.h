@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +23,11 @@ HRESULT WriteCorrectionProgram(std::u16string_view file, std::u16string_view tex
 // The tool number of toolNumber read with "%d" (platform::ScanInt), when it lies in
 // 1 to last; nullopt for no number or one outside that range.
 std::optional<int32_t> ScanToolNumber(std::u16string_view toolNumber, int32_t last);
+
+// True when every correction is a finite number: a NaN or an infinity would be
+// written as a word the control cannot read ("nan"), so such a correction is
+// refused before anything is written.
+bool AllFinite(std::initializer_list<double> corrections);
 
 // An offset designation such as "D12" or "h3": the letter of the offset table and
 // the number after it.

@@ -7,6 +7,7 @@
 #include "interactive/channel_file.h"
 #include "interactive/correction_program.h"
 #include "machines/machine_codes.h"
+#include "machines/variable_number.h"
 #include "platform/format.h"
 
 namespace kolvane::interactive {
@@ -20,43 +21,56 @@ using machines::kAxisX;
 using machines::kAxisY;
 using machines::kAxisZ;
 
-// A rotation correction above this value carries the rotation marker (10000 added
-// by the host) and is not a plain correction; the program channel leaves it out.
-constexpr double kMarkedRotation = 9000.0;
+// Places after the point of the corrections ("%8.4lf").
+constexpr int kCorrectionDecimals = 4;
 
-// The last tool number the correction program accepts (the first is 1).
-constexpr int32_t kLastTool = 200;
-
-// Appends the correction line of one axis (WriteOffsetLine). Nothing is written for
-// a marked rotation, an axis the machine lacks, or a zero correction.
-void AppendOffsetLine(std::u16string& text, const ChannelOwner& owner, size_t axis, int64_t base, double value) {
-  if (axis >= kAxisA && value > kMarkedRotation) return;
+// Appends the correction line of one axis (WriteOffsetLine) to the variable at the
+// axis's position in the offset whose first variable is first. Nothing is written
+// for a marked rotation, an axis the machine lacks, or a zero correction. False when
+// the line's variable is no variable number.
+bool AppendOffsetLine(std::u16string& text, const ChannelOwner& owner, size_t axis, int32_t first, double value) {
+  if (axis >= kAxisA && value > kMarkedRotation) return true;
   int16_t pos = owner.AxisPosition(axis);
-  if (pos == 0 || value == 0.0) return;
-  int64_t v = base + pos;
+  if (pos == 0 || value == 0.0) return true;
+  const std::optional<int32_t> v = machines::VariableNumber(first, pos - 1);
+  if (!v) return false;
   if (value > 0)
-    platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", v, v, value);
+    platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", *v, *v, value);
   else
-    platform::AppendFormat(text, "#%4d = #%4d - %8.4lf\n", v, v, -value);
+    platform::AppendFormat(text, "#%4d = #%4d - %8.4lf\n", *v, *v, -value);
+  return true;
+}
+
+// Appends the line that adds value to the wear variable of tool in the table whose
+// variable for tool 0 is table; false when that is no variable number.
+bool AppendWearLine(std::u16string& text, int32_t table, int32_t tool, double value) {
+  const std::optional<int32_t> v = machines::VariableNumber(table, tool);
+  if (!v) return false;
+  platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", *v, *v, value);
+  return true;
 }
 
 }  // namespace
 
 // The correction program adds each non-zero correction to the offset's variables.
-// A program name with a line break would add blocks of its own to the program, so
-// it is refused before anything is written.
+// A program name with a line break would add blocks of its own to the program, and
+// a correction that is no number (or too long a one) would put text that no control
+// reads as a number into it, so both are refused before anything is written.
 HRESULT CInteractive::UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname,
                                        std::u16string_view file, double rz, double ry, double rx, double dz,
                                        double dy, double dx) {
   if (owner_ == nullptr || HasLineBreak(progname)) return E_FAIL;
+  for (double correction : {rz, ry, rx, dz, dy, dx})
+    if (!FitsNumberField(correction, kCorrectionDecimals)) return E_FAIL;
   std::u16string text = platform::Format("O%s\n", progname);
-  const int64_t base = int64_t{owner_->FirstOffsetVariable(gcode)} - 1;
-  AppendOffsetLine(text, *owner_, kAxisX, base, dx);
-  AppendOffsetLine(text, *owner_, kAxisY, base, dy);
-  AppendOffsetLine(text, *owner_, kAxisZ, base, dz);
-  AppendOffsetLine(text, *owner_, kAxisA, base, rx);
-  AppendOffsetLine(text, *owner_, kAxisB, base, ry);
-  AppendOffsetLine(text, *owner_, kAxisC, base, rz);
+  const int32_t first = owner_->FirstOffsetVariable(gcode);
+  const bool numbered = AppendOffsetLine(text, *owner_, kAxisX, first, dx) &&
+                        AppendOffsetLine(text, *owner_, kAxisY, first, dy) &&
+                        AppendOffsetLine(text, *owner_, kAxisZ, first, dz) &&
+                        AppendOffsetLine(text, *owner_, kAxisA, first, rx) &&
+                        AppendOffsetLine(text, *owner_, kAxisB, first, ry) &&
+                        AppendOffsetLine(text, *owner_, kAxisC, first, rz);
+  if (!numbered) return E_FAIL;  // before the file is touched
   text += u"M30\n";
   return WriteCorrectionProgram(file, text);
 }
@@ -68,16 +82,11 @@ HRESULT CInteractive::UpdateToolOffset(std::u16string_view toolNumber, std::u16s
   if (record_ == nullptr) return E_POINTER;
   const std::optional<int32_t> found = ScanToolNumber(toolNumber, kLastTool);
   if (!found || HasLineBreak(progname)) return E_FAIL;
+  if (!FitsNumberField(dd * 0.5, kCorrectionDecimals) || !FitsNumberField(dl, kCorrectionDecimals)) return E_FAIL;
   const int32_t tool = *found;
   std::u16string text = platform::Format("O%s\n", progname);
-  if (dd != 0.0) {
-    const int64_t v = int64_t{record_->WearDiameter} + tool;
-    platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", v, v, dd * 0.5);
-  }
-  if (dl != 0.0) {
-    const int64_t v = int64_t{record_->WearLength} + tool;
-    platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", v, v, dl);
-  }
+  if (dd != 0.0 && !AppendWearLine(text, record_->WearDiameter, tool, dd * 0.5)) return E_FAIL;
+  if (dl != 0.0 && !AppendWearLine(text, record_->WearLength, tool, dl)) return E_FAIL;
   text += u"M30\n";
   return WriteCorrectionProgram(file, text);
 }

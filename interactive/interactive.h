@@ -8,6 +8,7 @@
 // the controller points it at every record it attaches later (FollowRecord).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "interactive/channel_owner.h"
@@ -15,6 +16,21 @@
 #include "platform/com.h"
 
 namespace kolvane::interactive {
+
+// A rotation correction above kMarkedRotation carries the host's rotation marker:
+// kRotationMarker added to the value.
+inline constexpr double kMarkedRotation = 9000.0;
+inline constexpr double kRotationMarker = 10000.0;
+
+// Takes a marked rotation back to its value; true when it was marked.
+inline bool UnmarkRotation(double& rotation) {
+  if (rotation <= kMarkedRotation) return false;
+  rotation -= kRotationMarker;
+  return true;
+}
+
+// The tool numbers of the FANUC-style offset tables: 1 to kLastTool.
+inline constexpr int32_t kLastTool = 200;
 
 class CInteractive {
  public:
@@ -30,17 +46,21 @@ class CInteractive {
   // correction, "M30". The program is built whole before the file is opened, and a
   // file whose write failed is removed, so no truncated program is left to run.
   // A progname holding a CR or LF is refused (E_FAIL, nothing written): it would
-  // add blocks of its own to the program.
+  // add blocks of its own to the program. So is a correction that is NaN or
+  // infinite, or that does not fit a number field (FitsNumberField, 4 places),
+  // whichever axis it is for.
   //
   // UpdateWorkOffset adds dx, dy, dz, rx, ry, rz to the variables of the offset
   // that the owner's FirstOffsetVariable(gcode) names, at the axes' positions in
   // the axes map; axes the machine lacks and rotations above 9000 (marked by the
-  // host) are left out. E_FAIL without controller or when the file fails.
+  // host) are left out. E_FAIL without controller, when the file fails, or when a
+  // line's variable lies beyond the 32-bit numbers (nothing is written then).
   virtual HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
                                    double rz, double ry, double rx, double dz, double dy, double dx);
   // UpdateToolOffset adds dd / 2 to the radius wear (WearDiameter + tool) and dl
   // to the length wear (WearLength + tool) of tool 1 to 200. E_POINTER without
-  // record; E_FAIL for another tool number (no file) or when the file fails.
+  // record; E_FAIL for another tool number or a table that puts the tool's variable
+  // beyond the 32-bit numbers (no file for either), or when the file fails.
   virtual HRESULT UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view progname,
                                    std::u16string_view file, double dd, double dl);
   // The base channel can neither read nor write variables: E_FAIL.

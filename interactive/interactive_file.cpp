@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 
 #include "interactive/channel_file.h"
+#include "machines/variable_number.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -29,9 +31,15 @@ constexpr char16_t kReadVariableKind = u'R';
 constexpr std::u16string_view kFilePrefix = u"#f:";
 constexpr char kExchangeFolder[] = "req";
 
-// A rotation above this carries the host's marker of 10000.
-constexpr double kMarkedRotation = 9000.0;
-constexpr double kRotationMarker = 10000.0;
+// Places after the point of the values in the records (" %12.6lf", "%lf").
+constexpr int kRecordDecimals = 6;
+
+// True when every value fits a number field of a record.
+bool AllFit(std::initializer_list<double> values) {
+  for (double value : values)
+    if (!FitsNumberField(value, kRecordDecimals)) return false;
+  return true;
+}
 
 // The longest first line of a reply that is read.
 constexpr size_t kReplyLineLimit = 510;
@@ -46,13 +54,6 @@ void AppendRequestValue(std::u16string& record, double value) {
     record += u" #";
   else
     platform::AppendFormat(record, " %12.6lf", value);
-}
-
-// Takes a marked rotation back to its value; true when it was marked.
-bool Unmark(double& rotation) {
-  if (rotation <= kMarkedRotation) return false;
-  rotation -= kRotationMarker;
-  return true;
 }
 
 std::u16string LocalTimeStamp() {
@@ -139,8 +140,9 @@ HRESULT CInteractiveFile::UpdateWorkOffset(std::u16string_view gcode, std::u16st
                                            double dy, double dx) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
   if (HasLineBreak(gcode) || HasLineBreak(progname) || HasLineBreak(file)) return E_FAIL;
-  const bool markedX = Unmark(rx), markedY = Unmark(ry), markedZ = Unmark(rz);
+  const bool markedX = UnmarkRotation(rx), markedY = UnmarkRotation(ry), markedZ = UnmarkRotation(rz);
   const bool marked = markedX || markedY || markedZ;
+  if (!AllFit({rz, ry, rx, dz, dy, dx})) return E_FAIL;
   std::u16string record = platform::Format("%d %d %d %s %s %s", kWorkOffsetRequest, record_->MachineID,
                                            JournalFlag(), gcode, progname, file);
   for (double v : {rz, ry, rx, dz, dy, dx}) AppendRequestValue(record, v);
@@ -152,6 +154,7 @@ HRESULT CInteractiveFile::UpdateToolOffset(std::u16string_view toolNumber, std::
                                            std::u16string_view file, double dd, double dl) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
   if (HasLineBreak(toolNumber) || HasLineBreak(progname) || HasLineBreak(file)) return E_FAIL;
+  if (!AllFit({dd, dl})) return E_FAIL;
   std::u16string record = platform::Format("%d %d %d %s %s %s", kToolOffsetRequest, record_->MachineID,
                                            JournalFlag(), toolNumber, progname, file);
   AppendRequestValue(record, dd);
@@ -166,18 +169,33 @@ HRESULT CInteractiveFile::ReadCncVar(int32_t index, double* value) {
 
 HRESULT CInteractiveFile::WriteCncVar(int32_t index, double value) { return SendWriteRequest(index, value); }
 
-HRESULT CInteractiveFile::SendWriteRequest(int64_t variable, double value) {
+HRESULT CInteractiveFile::SendWriteRequest(int32_t variable, double value) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
+  if (!AllFit({value})) return E_FAIL;
   return SendRequest(kWriteVariableKind,
                      platform::Format("%d %d %d %d %lf\n", kWriteVariableRequest, record_->MachineID,
                                       JournalFlag(), variable, value));
+}
+
+HRESULT CInteractiveFile::WriteFromVariablesBase(int32_t index, double value) {
+  if (record_ == nullptr) return E_POINTER;
+  const std::optional<int32_t> variable = machines::VariableNumber(record_->VariablesBase, index);
+  if (!variable) return E_FAIL;
+  return SendWriteRequest(*variable, value);
+}
+
+HRESULT CInteractiveFile::ReadFromVariablesBase(int32_t index, double* value, int polls) {
+  if (record_ == nullptr) return E_POINTER;
+  const std::optional<int32_t> variable = machines::VariableNumber(record_->VariablesBase, index);
+  if (!variable) return E_FAIL;
+  return SendReadRequest(*variable, value, polls);
 }
 
 // Publishes the read request, then polls for the reply: each poll waits first, so
 // the agent has kReplyPollInterval before the first look. A reply that is missing
 // or still empty counts as not there. The value is the number at the start of the
 // reply's first line (as atof reads it); without a reply it stays unchanged.
-HRESULT CInteractiveFile::SendReadRequest(int64_t variable, double* value, int polls) {
+HRESULT CInteractiveFile::SendReadRequest(int32_t variable, double* value, int polls) {
   if (HRESULT hr = CheckAttached(); hr != S_OK) return hr;
   if (value == nullptr) return E_POINTER;
   const RequestName name = MakeRequestName(kReadVariableKind);

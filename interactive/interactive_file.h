@@ -11,8 +11,9 @@
 // missing.
 //
 // Failures: no record E_POINTER; no controller, a text field holding a line break
-// (it would add a record of its own), a request that cannot be created, written or
-// published, or a read without reply: E_FAIL. Nothing is written for a refused
+// (it would add a record of its own), a value that is NaN or infinite or does not
+// fit a number field (FitsNumberField, 6 places), a request that cannot be created,
+// written or published, or a read without reply: E_FAIL. Nothing is written for a refused
 // call, and a request that failed before its rename is never published.
 #pragma once
 
@@ -51,8 +52,12 @@ class CInteractiveFile : public CInteractive {
  protected:
   // The request operations shared with the variants, which send their own
   // variable number and wait their own number of polls.
-  HRESULT SendWriteRequest(int64_t variable, double value);
-  HRESULT SendReadRequest(int64_t variable, double* value, int polls);
+  HRESULT SendWriteRequest(int32_t variable, double value);
+  HRESULT SendReadRequest(int32_t variable, double* value, int polls);
+  // The same for variable VariablesBase + index: E_POINTER without record, E_FAIL
+  // (nothing published) when the sum lies beyond the 32-bit numbers.
+  HRESULT WriteFromVariablesBase(int32_t index, double value);
+  HRESULT ReadFromVariablesBase(int32_t index, double* value, int polls);
 
  private:
   struct RequestName {

@@ -3,13 +3,11 @@
 namespace kolvane::interactive {
 
 HRESULT CInteractiveFileMazak::ReadCncVar(int32_t index, double* value) {
-  if (record_ == nullptr) return E_POINTER;
-  return SendReadRequest(int64_t{record_->VariablesBase} + index, value, kLongReplyPolls);
+  return ReadFromVariablesBase(index, value, kLongReplyPolls);
 }
 
 HRESULT CInteractiveFileMazak::WriteCncVar(int32_t index, double value) {
-  if (record_ == nullptr) return E_POINTER;
-  return SendWriteRequest(int64_t{record_->VariablesBase} + index, value);
+  return WriteFromVariablesBase(index, value);
 }
 
 }  // namespace kolvane::interactive

@@ -12,7 +12,7 @@ class CInteractiveFileMazakIntegrex : public CInteractiveFile {
   using CInteractiveFile::CInteractiveFile;
 
   // E_POINTER without record; otherwise as CInteractiveFile with variable
-  // VariablesBase + index.
+  // VariablesBase + index (E_FAIL when that lies beyond the 32-bit numbers).
   HRESULT ReadCncVar(int32_t index, double* value) override;
   HRESULT WriteCncVar(int32_t index, double value) override;
 };

@@ -3,13 +3,11 @@
 namespace kolvane::interactive {
 
 HRESULT CInteractiveFileOkuma::ReadCncVar(int32_t index, double* value) {
-  if (record_ == nullptr) return E_POINTER;
-  return SendReadRequest(int64_t{record_->VariablesBase} + index, value, kReplyPolls);
+  return ReadFromVariablesBase(index, value, kReplyPolls);
 }
 
 HRESULT CInteractiveFileOkuma::WriteCncVar(int32_t index, double value) {
-  if (record_ == nullptr) return E_POINTER;
-  return SendWriteRequest(int64_t{record_->VariablesBase} + index, value);
+  return WriteFromVariablesBase(index, value);
 }
 
 }  // namespace kolvane::interactive

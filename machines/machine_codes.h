@@ -56,4 +56,8 @@ inline constexpr std::array<Axis, 6> kOffsetAxes = {kAxisX, kAxisY, kAxisZ, kAxi
 // The letter of an axis number ("X" for 0 ... "C" for 8); 0 for any other number.
 constexpr char16_t AxisLetter(size_t axis) { return axis < kAxesMapLetters.size() ? kAxesMapLetters[axis] : u'\0'; }
 
+// The letter of a rotary axis code (TableAxis, Table2Axis): "A" for 0, "B" for 1,
+// "C" for any other value.
+constexpr char16_t RotaryAxisLetter(int32_t axisCode) { return axisCode == 0 ? u'A' : axisCode == 1 ? u'B' : u'C'; }
+
 }  // namespace kolvane::machines

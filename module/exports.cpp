@@ -1,19 +1,30 @@
 // The functions that the library exports: the module entry points of an in-process
 // server, and (in platform/) the string functions and the message handler.
+// On POSIX the declarations are the public header kolvane/exports.h, so that what
+// hosts are told and what the library defines cannot differ.
 #include "module/module.h"
 #include "platform/dynamic_library.h"
 #include "platform/export.h"
 #include "platform/text.h"
 #include "platform/user_message.h"
 #include "scripting/host_strings.h"
+#include "kolvane/exports.h"
 
 using namespace kolvane;
 
 extern "C" {
 
+#ifdef _WIN32
+// COM calls the entry point with references, as objbase.h declares it.
 KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   return module::GetClassObject(clsid, iid, out);
 }
+#else
+KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(const CLSID* clsid, const IID* iid, void** out) {
+  if (clsid == nullptr || iid == nullptr) return E_INVALIDARG;
+  return module::GetClassObject(*clsid, *iid, out);
+}
+#endif
 
 KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() { return module::CanUnloadNow(); }
 

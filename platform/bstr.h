@@ -1,7 +1,7 @@
 // BSTRs: length-prefixed, zero-terminated UTF-16 strings allocated with the Sys*
-// functions. On POSIX the library provides those functions itself (exported, see
-// module/exports.cpp) with the Windows memory layout: a 32-bit byte length right
-// before the text. A null BSTR is the empty string.
+// functions. On POSIX the library provides those functions itself (declared in the
+// public header kolvane/bstr.h, defined in bstr_posix.cpp) with the Windows memory
+// layout: a 32-bit byte length right before the text. A null BSTR is the empty string.
 #pragma once
 
 #include <concepts>
@@ -10,15 +10,9 @@
 #include <utility>
 
 #include "platform/com.h"
+#include "kolvane/bstr.h"  // the Sys* functions (exported by the library on POSIX)
 
-#ifndef _WIN32
-extern "C" {
-char16_t* SysAllocString(const char16_t* text);
-char16_t* SysAllocStringLen(const char16_t* text, uint32_t length);
-void SysFreeString(char16_t* text);
-uint32_t SysStringLen(const char16_t* text);
-}
-#else
+#ifdef _WIN32
 // On Windows the Sys* functions take wchar_t text, which is UTF-16 as char16_t is:
 // these let the library's char16_t text go to them unchanged. (Templates, so that
 // a plain nullptr still means the system's own functions.)

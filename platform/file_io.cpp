@@ -9,6 +9,7 @@
 #include "platform/durable_file.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <fcntl.h>
@@ -46,6 +47,18 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     return true;
   } catch (const std::exception&) {  // a read error of the stream library, or no memory
     return false;
+  }
+}
+
+bool ReadStandardInput(const std::function<void(std::string_view)>& consume) {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  char buffer[1 << 16];
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, stdin);
+    if (n > 0) consume(std::string_view(buffer, n));
+    if (n < sizeof buffer) return !std::ferror(stdin);
   }
 }
 

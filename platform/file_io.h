@@ -1,6 +1,7 @@
 // File helpers shared by every part that writes files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
+
+// Reads standard input to its end as the bytes that arrive (in binary mode on
+// Windows: no line-end translation, no end-of-file character), handing each piece
+// to consume as soon as it is read. False when a read fails.
+bool ReadStandardInput(const std::function<void(std::string_view)>& consume);
 
 // Joins two path components with the platform's separator ("/" on POSIX).
 std::string JoinPath(const std::string& directory, const std::string& name);

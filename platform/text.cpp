@@ -184,11 +184,20 @@ bool IsWhiteSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+namespace {
+
+// text without the characters that trimmed accepts at both ends.
+std::u16string_view TrimBoth(std::u16string_view text, bool (*trimmed)(char16_t)) {
+  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
   return text;
 }
+
+}  // namespace
+
+std::u16string_view TrimBlanks(std::u16string_view text) { return TrimBoth(text, IsBlank); }
+
+std::u16string_view TrimWhiteSpace(std::u16string_view text) { return TrimBoth(text, IsWhiteSpace); }
 
 std::u16string ToUpper(std::u16string_view text) {
   std::u16string out(text);

@@ -29,7 +29,9 @@ std::u16string Widen(std::string_view ascii);
 // the way the C library reads them; these are the only readers, so "%d", "blank"
 // and "upper case" mean one thing everywhere.
 
-// The C "blank" characters: space and tab.
+// The C "blank" characters: space and tab. This is the one meaning of "blank" in
+// host text: every operation that removes blanks, splits a text at a blank or
+// replaces blanks goes by it (wire formats of a peer keep their own).
 bool IsBlank(char16_t c);
 // C white space: space, tab, LF, VT, FF, CR.
 bool IsWhiteSpace(char16_t c);
@@ -37,6 +39,8 @@ bool IsWhiteSpace(char16_t c);
 // text without its blanks (space, tab) at both ends: a view into text, empty when
 // text holds nothing else. Other white space (line ends) is kept.
 std::u16string_view TrimBlanks(std::u16string_view text);
+// text without its white space (IsWhiteSpace, line ends included) at both ends.
+std::u16string_view TrimWhiteSpace(std::u16string_view text);
 
 // text with every code unit outside the surrogate range upper-cased as towupper
 // does (in the C locale only "a" to "z" change). The length never changes, so a

@@ -17,6 +17,12 @@ inline constexpr uint32_t kHostStringPathObstructed = 166;
 inline constexpr uint32_t kHostStringUndefinedError = 118;
 inline constexpr uint32_t kHostStringProbeDisabled = 213;
 
+// Not a resource of the host module but a setting handed over the same way: the
+// network address of a Siemens 840D that its controller's DefaultInterfaceConnection
+// proposes (dialects/siemens.h has the default that stands while the host hands
+// none over). Resource numbers are 16-bit, so this one never names a host's text.
+inline constexpr uint32_t kHostStringSiemensAddress = 0x10000;
+
 // A string resource holds at most this many characters; longer texts are cut.
 inline constexpr size_t kHostStringMaxLength = 511;
 

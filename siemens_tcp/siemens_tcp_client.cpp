@@ -31,12 +31,6 @@ char AxisLetter(int id, int first) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 CSiemensTcpClient::CSiemensTcpClient(const SiemensTcpTiming& timing) : timing_(timing) {}
@@ -77,9 +71,9 @@ HRESULT CSiemensTcpClient::Connect(BSTR connstr) {
     std::lock_guard lock(endpoint_mutex_);
     connection_text_ = std::u16string(platform::BstrView(connstr));
     std::u16string_view text = connection_text_;
-    std::size_t blank = text.find(u' ');
+    const std::size_t blank = static_cast<std::size_t>(std::ranges::find_if(text, platform::IsBlank) - text.begin());
     host_ = platform::ToNarrow(text.substr(0, blank));
-    port_ = blank == std::u16string_view::npos ? 0 : platform::ParseLeadingInt(Trim(text.substr(blank + 1)));
+    port_ = blank == text.size() ? 0 : platform::ParseLeadingInt(platform::TrimBlanks(text.substr(blank + 1)));
   }
   stop_count_ = 0;
   if (!worker_.joinable()) {

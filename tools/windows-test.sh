@@ -25,7 +25,7 @@ build=${KOLVANE_WINDOWS_BUILD_DIR:-build-windows}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
 # The test folders whose programs are part of the Windows run.
-windows_test_dirs=(platform module machines generation dialects scripting interactive focas factory siemens_tcp sinks tools windows)
+windows_test_dirs=(platform results module machines generation dialects scripting interactive focas factory siemens_tcp sinks tools windows)
 
 packages=(cmake ninja-build make dpkg-dev g++-mingw-w64-x86-64 mingw-w64-tools wine libwine-dev googletest
           tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev)
@@ -194,7 +194,8 @@ echo "== Windows build in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$deps" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON -DKOLVANE_TESTS=ON -DKOLVANE_BENCH=OFF \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-targets=(kolvane kolvane_cli)
+# (The public headers are compiled on their own for Windows hosts as well.)
+targets=(kolvane kolvane_cli public_headers_cxx17 public_headers_cxx20)
 for d in "${windows_test_dirs[@]}"; do targets+=("tests/$d/all"); done
 cmake --build "$build" --parallel --target "${targets[@]}"
 

@@ -13,8 +13,8 @@
 // The host's declarations first: on Windows the system's headers that come with
 // the library's make S_OK and the like macros.
 #include "tests/factory/host_interfaces.h"
-#include "machines/machine_store.h"
-#include "machines/settings_database.h"
+#include "machines/machine_definition.h"
+#include "tests/support/host_home.h"
 #include "tests/support/portable.h"
 
 namespace fs = std::filesystem;
@@ -98,13 +98,8 @@ struct TableTransfer : IUnknown {
 };
 
 // A millimetre Heidenhain machine with id 9 on the local network.
-void WriteSettings(const std::string& home) {
-  namespace m = kolvane::machines;
-  m::SettingsDatabase db(m::HostDirectory::Fixed(home));
-  m::MachineStore store(db);
-  ASSERT_EQ(store.CreateDefaultDatabase(), 0);
-  m::MachineDefinition& r = store.record();
-  r = m::MachineDefinition{};
+kolvane::machines::MachineDefinition Tnc9() {
+  kolvane::machines::MachineDefinition r;
   r.MachineID = 9;
   r.MachineName = u"TNC 9";
   r.ControllerType = 13;
@@ -115,22 +110,15 @@ void WriteSettings(const std::string& home) {
   r.ConnectionText = u"127.0.0.1";
   r.MoveString = u"G01 X%x Y%y Z%z F%0f\r\n";
   r.ReqMeasStringZ = u"D00 Q70 P01 %x \r\nD00 Q71 P01 %y \r\nD00 Q72 P01 %z \r\n%TNC:\\ORVANT\\HELPERS\\MEAS1Z.H \r\n";
-  ASSERT_TRUE(store.WriteNumber(u"NumberMachines", 2));
-  ASSERT_TRUE(store.SaveMachine(1));
-  db.Close();
+  return r;
 }
 
 class HeidenhainHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = kolvane::test_support::MakeTempDirectory("kolvane-heidenhain-host-");
-    fs::create_directories(dir_ / "merlox");
-    WriteSettings((dir_ / "merlox").string());
-    std::ofstream(dir_ / "CNC_REMOTE.TXT") << (dir_ / "merlox").string() << "\n";
+    ASSERT_TRUE(home_.ok());
     // The options file of the process's current directory is the one read.
-    std::ofstream(dir_ / "CNC_HEID.INI") << "NO_M2\n";
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    std::ofstream(home_.dir() / "CNC_HEID.INI") << "NO_M2\n";
     ASSERT_TRUE(lib_.Load(KOLVANE_LIBRARY_PATH)) << host_loader::LastError();
     IMakeCtrlr* make = nullptr;
     ASSERT_EQ(lib_.Create(CLSID_MakeCtrlr, IID_IMakeCtrlr, reinterpret_cast<void**>(&make)), S_OK);
@@ -139,8 +127,6 @@ class HeidenhainHost : public ::testing::Test {
   }
   void TearDown() override {
     if (defaults_) defaults_->Release();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
   // Appends the block that the call just returned, through UpdateLineTerminator.
   void Add(HRESULT hr, HRESULT expected = S_OK) {
@@ -156,7 +142,7 @@ class HeidenhainHost : public ::testing::Test {
     return texts_.back();
   }
 
-  fs::path dir_, previous_;
+  kolvane::test_support::HostHome home_{"kolvane-heidenhain-host-", {Tnc9()}};
   Library lib_;
   IDefaults* defaults_ = nullptr;
   IGenerate* generate_ = nullptr;
@@ -228,7 +214,7 @@ TEST_F(HeidenhainHost, GeneratesAConversationalProgramWithItsSideFiles) {
 
 TEST_F(HeidenhainHost, ToolCorrectionThroughTheHostsTransferObject) {
   TableTransfer transfer;
-  transfer.control = dir_ / "control";
+  transfer.control = home_.dir() / "control";
   fs::create_directories(transfer.control);
   std::ofstream(transfer.control / "TOOL.T", std::ios::binary)
       << "BEGIN TOOL.T MM\r\nT    NAME                L           R           DOC\r\n"

@@ -121,6 +121,10 @@ TEST_F(ScriptedTest, TextOperationsCallTheirProcedures) {
        [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O100", u"  FIRST ARTICLE ", o); }},
       {"ProgramHeader|O100|ORVANT NC PROGRAM|100|600|7000",
        [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O100", u"   ", o); }},
+      {"ProgramHeader|O100|FIRST ARTICLE|100|600|7000",
+       [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O100", u"\t FIRST ARTICLE\t", o); }},
+      {"ProgramHeader|O100|ORVANT NC PROGRAM|100|600|7000",
+       [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O100", u" \t ", o); }},
       {"ProgramName|1|42|M|Part 7", [](CScripted& c, BSTR* o) { return c.ProgramName(u"Part 7", o); }},
       {"ProgramNumber|9010", [](CScripted& c, BSTR* o) { return c.ProgramNumber(9010, o); }},
       {"Evaluate|4|42|3|-1", [](CScripted& c, BSTR* o) { return c.Evaluate(3, -1, o); }},
@@ -408,6 +412,22 @@ TEST_F(ScriptedTest, HostileTextArrivesUnchanged) {
   EXPECT_EQ(scripted_.DefaultWorkOffsetName(u"G54;" + run, out.out()), S_OK);
   EXPECT_EQ(out.str(), u"DefaultWorkOffsetName|G54;[exec|touch|" + std::filesystem::path(marker).u16string() + u"]");
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// The support-macro numbers passed to the scripts count from MacroStart; one past
+// the 32-bit numbers refuses the call before the script runs.
+TEST_F(ScriptedTest, SupportMacroNumbersBeyondTheNumbersAreRefused) {
+  KOLVANE_NEEDS_TCL();
+  record_.MacroStart = INT32_MAX - 1;
+  Attach();
+  Bstr out;
+  EXPECT_EQ(scripted_.DefaultMeasurePointBCTPZ(out.out()), S_OK);
+  EXPECT_EQ(out.str(), u"DefaultMeasurePointBcTpZ|64|2147483647");
+  const std::string before = LastCall();
+  EXPECT_EQ(scripted_.DefaultMeasurePointBCTPXY(out.out()), E_FAIL);
+  record_.MacroStart = INT32_MAX;
+  EXPECT_EQ(scripted_.DefaultMeasurePointBCTPZ(out.out()), E_FAIL);
+  EXPECT_EQ(LastCall(), before);
 }
 
 TEST_F(ScriptedTest, OutputAndRecordChecks) {

@@ -47,13 +47,7 @@ TEST(ControllerFactory, EveryClassConstructs) {
 // CController for them. A dialect's issue removes its classes from this set when it
 // replaces the row; the test below fails for a pending class that no longer builds
 // the base, so the mark cannot be forgotten.
-const std::set<ControllerClass> kPendingDialects = {
-    ControllerClass::kEthernet,     ControllerClass::kSnk,           ControllerClass::kHaas,
-    ControllerClass::kSiemensEnet,  ControllerClass::kSiemensFile,   ControllerClass::kAcramatic950,
-    ControllerClass::kSiemensA2100PI, ControllerClass::kSiemensA2100,
-    ControllerClass::kMazak,        ControllerClass::kMazakIntegrex, ControllerClass::kTosnuc888,
-    ControllerClass::kOkuma,
-};
+const std::set<ControllerClass> kPendingDialects = {};
 
 // What each class's constructor sets: family name, supported families, live update.
 // A row that still builds the base class gives "Fanuc", 78, 0, which no dialect

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host_interfaces.h"
-#include "machines/machine_store.h"
-#include "machines/settings_database.h"
+#include "machines/machine_definition.h"
+#include "tests/support/host_home.h"
 #include "tests/support/portable.h"
 
 namespace fs = std::filesystem;
@@ -19,13 +19,8 @@ namespace {
 
 // A millimetre machine with id 7 on a serial link, next to the test machine that
 // the default database holds.
-void WriteSettings(const std::string& home) {
-  namespace m = kolvane::machines;
-  m::SettingsDatabase db(m::HostDirectory::Fixed(home));
-  m::MachineStore store(db);
-  ASSERT_EQ(store.CreateDefaultDatabase(), 0);
-  m::MachineDefinition& r = store.record();
-  r = m::MachineDefinition{};
+kolvane::machines::MachineDefinition Mill7() {
+  kolvane::machines::MachineDefinition r;
   r.MachineID = 7;
   r.MachineName = u"Mill 7";
   r.Units = 1;
@@ -40,27 +35,15 @@ void WriteSettings(const std::string& home) {
   r.ReqMeasString = u"G65P9811X%xY%yZ%zF%v\r\n";
   r.ReqMeasStringXY = u"G65P9814X%xY%yR%rA%a\r\n";
   r.ReqMeasStringZ = u"G65P9811Z%zF%v\r\n";
-  ASSERT_TRUE(store.WriteNumber(u"NumberMachines", 2));
-  ASSERT_TRUE(store.SaveMachine(1));
-  db.Close();
+  return r;
 }
 
 class ModelHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = kolvane::test_support::MakeTempDirectory("kolvane-model-host-");
-    fs::create_directories(dir_ / "merlox");
-    WriteSettings((dir_ / "merlox").string());
-    std::ofstream(dir_ / "CNC_REMOTE.TXT") << (dir_ / "merlox").string() << "\n";
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    ASSERT_TRUE(home_.ok());
     ASSERT_TRUE(lib_.Load(KOLVANE_LIBRARY_PATH)) << host_loader::LastError();
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
   // Appends the block that the call just returned in t_, as the host does: through
   // UpdateLineTerminator.
   void Add(HRESULT hr) {
@@ -72,7 +55,7 @@ class ModelHost : public ::testing::Test {
     t_ = nullptr;
   }
 
-  fs::path dir_, previous_;
+  kolvane::test_support::HostHome home_{"kolvane-model-host-", {Mill7()}};
   Library lib_;
   IGenerate* generate_ = nullptr;
   std::u16string program_;
@@ -146,8 +129,8 @@ TEST_F(ModelHost, UnknownIdGivesNoObject) {
 }
 
 TEST_F(ModelHost, WithoutASettingsFileTheDefaultDatabaseIsCreated) {
-  fs::create_directories(dir_ / "fresh");
-  std::ofstream(dir_ / "CNC_REMOTE.TXT", std::ios::trunc) << (dir_ / "fresh").string() << "\n";
+  fs::create_directories(home_.dir() / "fresh");
+  std::ofstream(home_.dir() / "CNC_REMOTE.TXT", std::ios::trunc) << (home_.dir() / "fresh").string() << "\n";
   IMakeCtrlr* make = nullptr;
   ASSERT_EQ(lib_.Create(CLSID_MakeCtrlr, IID_IMakeCtrlr, reinterpret_cast<void**>(&make)), S_OK);
   IDefaults* defaults = nullptr;
@@ -158,7 +141,7 @@ TEST_F(ModelHost, WithoutASettingsFileTheDefaultDatabaseIsCreated) {
   defaults->Release();
   make->Release();
   bool found = false;
-  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "fresh"))
+  for (const auto& entry : fs::recursive_directory_iterator(home_.dir() / "fresh"))
     found = found || entry.path().filename() == "CncSettings.dat";
   EXPECT_TRUE(found);
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+#include "tests/support/portable.h"
+
 namespace kolvane::focas {
 namespace {
 
@@ -39,34 +42,48 @@ TEST(FanucNumbers, PackedChunk) {
 }
 
 // Packed text as the generated programs write it: three bytes a variable, c0
-// lowest, bytes read as signed; the decoder reads ASCII chunks back.
+// lowest, bytes read as unsigned, so that the decoder reads every byte back.
 TEST(FanucNumbers, PackedTextEncoding) {
   EXPECT_EQ(EncodePackedChunk("abc"), 'a' + 256 * 'b' + 65536 * 'c');
   EXPECT_EQ(EncodePackedChunk("abcd"), 'a' + 256 * 'b' + 65536 * 'c');  // three bytes at most
   EXPECT_EQ(EncodePackedChunk("A"), 'A');
   EXPECT_EQ(EncodePackedChunk(""), 0);
-  EXPECT_EQ(EncodePackedChunk("\xE9"), -23);                  // 0xE9 read as -23
-  EXPECT_EQ(EncodePackedChunk(std::string("a\xFF", 2)), 'a' - 256);
-  for (const char* chunk : {"abc", "ab", "x", "1*Z"}) {
+  EXPECT_EQ(EncodePackedChunk("\xE9"), 0xE9);
+  EXPECT_EQ(EncodePackedChunk(std::string("a\xFF", 2)), 'a' + 256 * 0xFF);
+  EXPECT_EQ(EncodePackedChunk("\xFF\xFF\xFF"), 0xFFFFFF);
+  for (const char* chunk : {"abc", "ab", "x", "1*Z", "\xE9", "a\xFF\x80", "\xC3\xA9"}) {
     const int32_t value = EncodePackedChunk(chunk);
     EXPECT_EQ(DecodePackedChunk(value, 0), chunk);
-    EXPECT_EQ(DecodePackedChunk(value * 100, 2), chunk);
+    EXPECT_EQ(DecodePackedChunk(value * 10, 1), chunk);
   }
 
   const PackedText name = EncodePackedText(u"PROBE7");
   EXPECT_EQ(name.length, 6);
   EXPECT_EQ(name.chunks, (std::vector<int32_t>{'P' + 256 * 'R' + 65536 * 'O', 'B' + 256 * 'E' + 65536 * '7'}));
+  EXPECT_EQ(name.Variables(), 3u);
   const PackedText odd = EncodePackedText(u"TIP1");
   EXPECT_EQ(odd.length, 4);
   EXPECT_EQ(odd.chunks, (std::vector<int32_t>{'T' + 256 * 'I' + 65536 * 'P', '1'}));
   const PackedText empty = EncodePackedText(u"");
   EXPECT_EQ(empty.length, 0);
   EXPECT_TRUE(empty.chunks.empty());
-  // A character that the code page cannot hold packs as "?"; the count is of
-  // UTF-16 code units.
-  const PackedText wide = EncodePackedText(u"a\u4e2d");
-  EXPECT_EQ(wide.length, 2);
-  EXPECT_EQ(wide.chunks, (std::vector<int32_t>{'a' + 256 * '?'}));
+  EXPECT_EQ(empty.Variables(), 1u);
+}
+
+// The text is converted whole and its bytes are counted and packed, so that a
+// character the code page writes with several bytes (or not at all) comes back as
+// the decoder reads it: the length is of bytes, and no chunk splits a character.
+TEST(FanucNumbers, PackedTextCountsTheBytesOfTheNarrowText) {
+  test_support::ScopedUtf8Narrow utf8;
+  for (const char16_t* text : {u"a\u4e2d", u"Pi\u00e8ce", u"\u00e9\u00e9\u00e9\u00e9"}) {
+    const std::string narrow = platform::ToNarrow(text);
+    const PackedText packed = EncodePackedText(text);
+    EXPECT_EQ(packed.length, static_cast<int32_t>(narrow.size()));
+    std::string decoded;
+    for (int32_t chunk : packed.chunks) decoded += DecodePackedChunk(chunk, 0);
+    EXPECT_EQ(decoded, narrow);
+    EXPECT_EQ(packed.chunks.size(), (narrow.size() + 2) / 3);
+  }
 }
 
 TEST(FanucNumbers, ProbeBitString) {
@@ -77,6 +94,7 @@ TEST(FanucNumbers, ProbeBitString) {
   const Case cases[] = {
       {u"X0004.7H", ProbeBit{3, 4, 7, true}},
       {u"  G 12.0L  ", ProbeBit{0, 12, 0, false}},
+      {u"\tX\t0004.7 \tH\t", ProbeBit{3, 4, 7, true}},  // tabs are blanks too
       {u"F1.3H", ProbeBit{1, 1, 3, true}},
       {u"Y65535.1L", ProbeBit{2, 65535, 1, false}},
       {u"X0000.7H", std::nullopt},   // address 0

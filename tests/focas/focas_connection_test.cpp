@@ -20,6 +20,10 @@ TEST_F(FocasConnection, ConnectSplitsAddressAndPort) {
       {u"10.0.0.5    8193  ", "cnc_allclibhndl3(\"10.0.0.5\", 8193, 3) = 0"},
       {u"cnc-7", "cnc_allclibhndl3(\"cnc-7\", 0, 3) = 0"},
       {u"cnc-7 ", "cnc_allclibhndl3(\"cnc-7\", 0, 3) = 0"},
+      // A tab is a blank as everywhere in host text.
+      {u"10.0.0.5\t8193", "cnc_allclibhndl3(\"10.0.0.5\", 8193, 3) = 0"},
+      {u"10.0.0.5 \t 8193\t ", "cnc_allclibhndl3(\"10.0.0.5\", 8193, 3) = 0"},
+      {u"cnc-7\t", "cnc_allclibhndl3(\"cnc-7\", 0, 3) = 0"},
   };
   for (const Case& c : cases) {
     sim().Reset();

@@ -1,5 +1,8 @@
 // CFocas, IInterfac: the command handshake, the status word and the probe signal.
+#include <functional>
+
 #include "focas/macro_block.h"
+#include "platform/text.h"
 #include "focas_fixture.h"
 
 namespace kolvane::focas::testing {
@@ -193,6 +196,87 @@ TEST_F(FocasProbing, AxesMapSelectsTheMachinePositionVariables) {
             2);
 }
 
+// Every operation on the command and settings blocks, for the bases tests.
+struct BlockOperation {
+  const char* name;
+  std::function<HRESULT(IInterfac*)> call;
+};
+std::vector<BlockOperation> BlockOperations() {
+  static double d[9];
+  static LONG value;
+  return {
+      {"Move", [](IInterfac* p) { return p->Move(1, 2, 3); }},
+      {"Measure", [](IInterfac* p) { return p->Measure(1, 2, 3); }},
+      {"MoveRotaryTable", [](IInterfac* p) { return p->MoveRotaryTable(7, 90.0, 1); }},
+      {"MoveWrist", [](IInterfac* p) { return p->MoveWrist(6, 10.0, 8, 20.0); }},
+      {"ReqPosition", [](IInterfac* p) { return p->ReqPosition(); }},
+      {"ExitMonitor", [](IInterfac* p) { return p->ExitMonitor(); }},
+      {"SetRotarySpeed", [](IInterfac* p) { return p->SetRotarySpeed(5.0); }},
+      {"SetMoveSpeed", [](IInterfac* p) { return p->SetMoveSpeed(100.0); }},
+      {"SetTouchSpeed", [](IInterfac* p) { return p->SetTouchSpeed(10.0); }},
+      {"GetRotaryTablePosition", [](IInterfac* p) { return p->GetRotaryTablePosition(7, &d[0]); }},
+      {"GetLastHitPosition",
+       [](IInterfac* p) { return p->GetLastHitPosition(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8]); }},
+      {"GetLastProbingVector", [](IInterfac* p) { return p->GetLastProbingVector(&d[0], &d[1], &d[2]); }},
+      {"get_Opcodei", [](IInterfac* p) { return p->get_Opcodei(&value); }},
+      {"put_Opcodei", [](IInterfac* p) { return p->put_Opcodei(0); }},
+      {"get_LastOp", [](IInterfac* p) { return p->get_LastOp(&value); }},
+      {"put_LastOp", [](IInterfac* p) { return p->put_LastOp(0); }},
+      {"get_CmdStatus", [](IInterfac* p) { return p->get_CmdStatus(&value); }},
+      {"put_CmdStatus", [](IInterfac* p) { return p->put_CmdStatus(1); }},
+  };
+}
+
+// A base that puts a variable of the blocks beyond the 16-bit numbers of the library
+// (or beyond 32 bits, where the text saturates) fails before anything is sent,
+// instead of wrapping onto other variables or overflowing.
+TEST_F(FocasProbing, BasesBeyondTheVariableNumbersSendNothing) {
+  for (const char16_t* base : {u"99999999999", u"-99999999999", u"2147483647", u"40000", u"-40000"}) {
+    SetBases(probing_.get(), base, base);
+    for (const BlockOperation& op : BlockOperations()) {
+      TakeTrace();
+      EXPECT_EQ(op.call(probing_.get()), E_FAIL) << op.name << " with bases " << platform::ToUtf8(base);
+      EXPECT_EQ(TakeTrace(), Trace{}) << op.name << " with bases " << platform::ToUtf8(base);
+    }
+  }
+  // The last variable of the command block (MV_VARIABLESI + 2) at the end of the
+  // numbers: the block is whole.
+  SetBases(probing_.get(), u"32723", u"32762");
+  EXPECT_EQ(probing_->Move(1, 2, 3), S_OK);
+  EXPECT_EQ(Writes(TakeTrace()), (std::vector<std::string>{"32765", "32766", "32767", "32747"}));
+  EXPECT_EQ(probing_->SetTouchSpeed(10.0), S_OK);
+  EXPECT_EQ(Writes(TakeTrace()), std::vector<std::string>{"32767"});
+  // One past it: a move fails whole, while a command without targets still fits.
+  SetBases(probing_.get(), u"32724", u"700");
+  sim().SetVariable(32748, 0);
+  TakeTrace();
+  EXPECT_EQ(probing_->Move(1, 2, 3), E_FAIL);
+  EXPECT_EQ(TakeTrace(), Trace{});
+  EXPECT_EQ(probing_->ReqPosition(), S_OK);
+  EXPECT_EQ(Writes(TakeTrace()), std::vector<std::string>{"32748"});
+  // A move speed goes to both blocks, so either one out of reach sends neither.
+  SetBases(probing_.get(), u"500", u"32764");
+  TakeTrace();
+  EXPECT_EQ(probing_->SetMoveSpeed(100.0), E_FAIL);
+  EXPECT_EQ(TakeTrace(), Trace{});
+  SetBases(probing_.get(), u"32740", u"700");
+  TakeTrace();
+  EXPECT_EQ(probing_->SetMoveSpeed(100.0), E_FAIL);
+  EXPECT_EQ(TakeTrace(), Trace{});
+}
+
+// Offsets given by the caller are checked the same way.
+TEST_F(FocasProbing, OffsetsBeyondTheVariableNumbersSendNothing) {
+  double angle = 0.0;
+  EXPECT_EQ(probing_->GetRotaryTablePosition(32767, &angle), E_FAIL);  // 500 + 30 + 32767
+  EXPECT_EQ(TakeTrace(), Trace{});
+  SHORT map[3] = {1, 2, 30000};  // 5020 + 30000
+  ASSERT_EQ(probing_->SetAxesMap(3, map), S_OK);
+  double v[9];
+  EXPECT_EQ(probing_->GetPosition(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), E_FAIL);
+  EXPECT_EQ(TakeTrace(), Trace{});
+}
+
 TEST_F(FocasProbing, ResetNeedsAConnection) {
   EXPECT_EQ(probing_->ResetCnc(), S_OK);
   sim().Inject("cnc_reset", kFocasSocketError);
@@ -302,6 +386,14 @@ TEST_F(FocasProbing, SimulatedMacroProgramCarriesCommandsOut) {
   double i = 0, j = 0, k = 0;
   EXPECT_EQ(probing_->GetLastProbingVector(&i, &j, &k), S_OK);
   EXPECT_EQ(std::vector<double>({i, j, k}), (std::vector<double>{0, 0, 1}));
+  // A program whose command block would leave the variable numbers is not installed.
+  for (int base : {INT32_MAX, 32724, -40000}) {
+    sim().SetMacroProgram(base);
+    sim().SetVariable(524, 0);
+    TakeTrace();
+    EXPECT_EQ(probing_->Move(1, 2, 3), S_OK) << base;
+    EXPECT_NE(TakeTrace().back(), "macro program: command 2 done") << base;
+  }
 }
 
 }  // namespace

@@ -183,5 +183,31 @@ TEST_F(FocasTestDouble, OutsideTheTableFailsAndUnknownAxesAreSkipped) {
   EXPECT_EQ(v[3], 0.0);
 }
 
+// The one shared object of every client: a base beyond the variable numbers fails
+// each operation of the command block (it used to overflow), and the next good
+// base works as before.
+TEST_F(FocasTestDouble, ABaseBeyondTheVariableNumbersFailsAndHarmsNothing) {
+  ASSERT_EQ(probing_->put_LastOp(0), S_OK);
+  Bstr program(u"0"), huge(u"99999999999"), macro(u"500"), persisted(u"700");
+  ASSERT_EQ(probing_->SetBaseAddresses(program.get(), huge.get(), huge.get()), S_OK);
+  EXPECT_EQ(probing_->Move(1, 2, 3), E_FAIL);
+  EXPECT_EQ(probing_->Measure(1, 2, 3), E_FAIL);
+  EXPECT_EQ(probing_->ReqPosition(), E_FAIL);
+  EXPECT_EQ(probing_->ExitMonitor(), E_FAIL);
+  EXPECT_EQ(probing_->SetMoveSpeed(5.0), E_FAIL);
+  EXPECT_EQ(probing_->SetRotarySpeed(5.0), E_FAIL);
+  double angle = 0.0;
+  EXPECT_EQ(probing_->GetRotaryTablePosition(7, &angle), E_FAIL);
+  LONG last = -1;
+  EXPECT_EQ(probing_->get_LastOp(&last), E_FAIL);
+  INT status = 0;
+  EXPECT_EQ(probing_->GetStatus(nullptr, &status), E_FAIL);
+  for (SHORT number = 0; number < 50; ++number) EXPECT_EQ(Var(number), 0.0) << number;  // nothing wrapped
+
+  ASSERT_EQ(probing_->SetBaseAddresses(program.get(), macro.get(), persisted.get()), S_OK);
+  EXPECT_EQ(probing_->Move(1, 2, 3), S_OK);
+  EXPECT_EQ(Var(524), 2.0);
+}
+
 }  // namespace
 }  // namespace kolvane::focas::testing

@@ -2,6 +2,8 @@
 // family, the support macros, the units test, and the argument checks.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "controller_fixture.h"
@@ -132,6 +134,8 @@ TEST_F(ControllerTest, FixedTextDefaults) {
       {"TempComp", [](CController& c, BSTR* o) { return c.DefaultTempComp(u"20.5 C", o); }, u"DPRNT[21*3*20.5*C]\r\n"},
       {"TempComp blanks", [](CController& c, BSTR* o) { return c.DefaultTempComp(u" 20  C ", o); },
        u"DPRNT[21*3**20**C*]\r\n"},
+      {"TempComp tabs are blanks", [](CController& c, BSTR* o) { return c.DefaultTempComp(u"20.5\tC", o); },
+       u"DPRNT[21*3*20.5*C]\r\n"},
       {"WorkOffset", [](CController& c, BSTR* o) { return c.DefaultWorkOffset(o); },
        u"#31 = #5021 - #5041\r\n#32 = #5022 - #5042\r\n#33 = #5023 - #5043\r\n"
        u"DPRNT[7*3*#31[54]*#32[54]*#33[54]]\r\n"},
@@ -152,7 +156,7 @@ TEST_F(ControllerTest, DefaultProgIdReadsTheProgramNumber) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"O12", u"O  12\n"}, {u"O7001", u"O7001\n"}, {u"  O 5\t ", u"O   5\n"}, {u"O99999", u"O99999\n"},
       {u"1234", u"O1\n"},   {u"O", u"O1\n"},        {u"O-3", u"O1\n"},        {u"O0", u"O1\n"},
-      {u"", u"O1\n"},       {u"OX12", u"O1\n"},
+      {u"", u"O1\n"},       {u"OX12", u"O1\n"},      {u"\tO12\t", u"O  12\n"},
   };
   for (const auto& [prgid, expected] : cases)
     EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultProgId(prgid, o); }), (TextResult{S_OK, expected}))
@@ -275,6 +279,58 @@ TEST_F(ControllerTest, DefaultEndProgramAppendsTheSupportMacrosForFamily2) {
   record.MacroType = 4;
   record.ProgramEndString = u"M30";
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }).text, u"\r\nM30\r\n");
+}
+
+// Numbers counted from a base of the record (MacroBase, MacroStart, VariablesBase,
+// ProbeSizeAddress, a tool table) that fall beyond the 32-bit numbers refuse the
+// operation: E_FAIL, no text and no output, instead of a number that no program
+// or record field can hold. The base itself, and a sum that is the last number,
+// still go out.
+TEST_F(ControllerTest, NumbersBeyondTheRecordsBasesAreRefused) {
+  record.MacroType = 64;
+  record.MacroBase = u"99999999999";  // read as 2147483647
+  record.MacroStart = INT32_MAX;
+  record.VariablesBase = INT32_MAX;
+  record.ProbeSizeAddress = INT32_MAX;
+  Attach();
+  const std::pair<const char*, TextOp> refused[] = {
+      {"MeasurePointBCTP", [](CController& c, BSTR* o) { return c.DefaultMeasurePointBCTP(o); }},
+      {"MeasurePointBCTPXY", [](CController& c, BSTR* o) { return c.DefaultMeasurePointBCTPXY(o); }},
+      {"MeasurePointBCTPZ", [](CController& c, BSTR* o) { return c.DefaultMeasurePointBCTPZ(o); }},
+      {"DisableProbe", [](CController& c, BSTR* o) { return c.DefaultDisableProbe(o); }},
+      {"ProtectedBCMoveXYZ", [](CController& c, BSTR* o) { return c.DefaultProtectedBCMoveXYZ(o); }},
+      {"ToolOffset", [](CController& c, BSTR* o) { return c.DefaultToolOffset(5, 1, INT32_MAX, 0, o); }},
+      {"ToolOffset geometry", [](CController& c, BSTR* o) { return c.DefaultToolOffset(5, 0, 0, INT32_MAX - 4, o); }},
+      {"MeasureEdge", [](CController& c, BSTR* o) { return c.MeasureEdge(1, 2, 3, 0, 0, 1, 5, 1, 1, 0, o); }},
+      {"MeasureEdgeSurface",
+       [](CController& c, BSTR* o) { return c.MeasureEdgeSurface(1, 2, 3, 0, 0, 1, 5, 1, 1, 0, o); }},
+  };
+  for (const auto& [name, op] : refused)
+    EXPECT_EQ(CallText([&](BSTR* o) { return op(controller, o); }), (TextResult{E_FAIL, u""})) << name;
+  UINT x = 1, y = 1, z = 1, macro = 1, address = 1;
+  double expected = -1.0;
+  EXPECT_EQ(controller.DefaultMeasurementAddress(&x, &y, &z), E_FAIL);
+  EXPECT_EQ(controller.DefaultUnits(1, &macro, &expected, &address), E_FAIL);
+  EXPECT_EQ((std::array{x, y, z, macro, address}), (std::array<UINT, 5>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(expected, -1.0);
+
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEnableProbe(o); }),
+            (TextResult{S_OK, u"M19\r\nG65P2147483647\r\n"}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultToolOffset(5, 1, INT32_MAX - 5, INT32_MAX - 5, o); }),
+            (TextResult{S_OK, u"G91\r\nIF [#4008 NE 49] GOTO 4\r\nG00 Z-[#2147483647 + #2147483647] G43 H5\r\n"
+                              u"N4\r\nG90\r\n"}));
+
+  // Family 2: the probe radius record and the support macros count from
+  // ProbeSizeAddress and MacroStart.
+  record.MacroType = 2;
+  ASSERT_EQ(controller.put_MacroType(2), S_OK);
+  ASSERT_EQ(controller.IncludeUtilMacros(1), S_OK);
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.ProbeRadiusID(u"P", u"T", o); }), (TextResult{E_FAIL, u""}));
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }), (TextResult{E_FAIL, u""}));
+  record.ProbeSizeAddress = INT32_MAX - 3;
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }), (TextResult{E_FAIL, u""}));
+  record.MacroStart = INT32_MAX - 2;
+  EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }).hr, S_OK);
 }
 
 }  // namespace

@@ -184,8 +184,20 @@ TEST_F(ControllerTest, MoveTableNormalisesTheAngle) {
       {-190, -180, 180, 0, u"", u"", {S_OK, u"G01A170.0000F50.0000\r\n"}},
       {20, -10, 10, 0, u"M11", u"M10", {E_FAIL, u""}},  // the range misses 20 + k * 360
       {nan, 0, 0, 0, u"", u"", {E_FAIL, u""}},
-      {inf, 0, 0, 0, u"", u"", {E_FAIL, u""}},
-      {1e300, 0, 0, 0, u"", u"", {E_FAIL, u""}},
+      {inf, 0, 0, 0, u"", u"", {E_FAIL, u""}},  // an infinite angle has no place in the cycle
+      // Wide or infinite limits, and angles of many turns, normalise like any other.
+      {45, -1e10, 1e10, 0, u"", u"", {S_OK, u"G01A45.0000F50.0000\r\n"}},
+      {45, -inf, inf, 0, u"", u"", {S_OK, u"G01A45.0000F50.0000\r\n"}},
+      {45, 0, inf, 0, u"", u"", {S_OK, u"G01A45.0000F50.0000\r\n"}},
+      {-45, 0, inf, 0, u"", u"", {S_OK, u"G01A315.0000F50.0000\r\n"}},
+      {45, -inf, 10, 0, u"", u"", {S_OK, u"G01A-315.0000F50.0000\r\n"}},
+      {2e10, -1e10, 1e10, 0, u"", u"", {S_OK, u"G01A9999999920.0000F50.0000\r\n"}},
+      {2e9, 0, 0, 0, u"", u"", {S_OK, u"G01A200.0000F50.0000\r\n"}},
+      {-2e9, 0, 0, 0, u"", u"", {S_OK, u"G01A160.0000F50.0000\r\n"}},
+      {1e20, 0, 0, 0, u"", u"", {S_OK, u"G01A280.0000F50.0000\r\n"}},
+      {-1e20, 0, 0, 0, u"", u"", {S_OK, u"G01A80.0000F50.0000\r\n"}},
+      {1e300, 0, 0, 0, u"", u"", {S_OK, u"G01A360.0000F50.0000\r\n"}},  // 1e300 is a whole number of turns
+      {20, nan, nan, 0, u"", u"", {S_OK, u"G01A20.0000F50.0000\r\n"}},  // NaN limits are unset: 0 to 360
   };
   Attach();
   for (const Case& c : cases) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "controller_fixture.h"
 #include "generation/hex_encode.h"
@@ -135,8 +138,17 @@ TEST_F(ControllerTest, EdgeMeasurementsUseTheirStoredTemplates) {
 // text of the formatter, also for numbers longer than its buffer and for non-finite
 // values.
 TEST(TemplateExpansionTest, NumbersMatchTheFormatter) {
-  const double values[] = {0.0, -0.0, 1e-7, -0.00005, 0.5, 2.5, 12345.678951, -1e15, 1e300, -1e300,
-                           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  std::vector<double> values = {0.0, -0.0, 1e-7, -0.00005, 0.5, 2.5, 12345.678951, -1e15, 1e300, -1e300,
+                                 0.125, 0.0625, 2.675, 1.00005, 0.00015, -123.45675, 9.99995, 0.99999999,
+                                 std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  // Ties and near-ties of every precision, and values spread over the usual range.
+  uint64_t state = 12345;
+  for (int i = 0; i < 500; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+    values.push_back((unit - 0.5) * 2000.0);
+    values.push_back(std::round(unit * 1e6) / 1e6 + 5e-7 * ((i % 3) - 1));
+  }
   machines::MachineDefinition record;
   for (Machine m : {kInch, kMillimetre, kTestChannelMm}) {
     Configure(record, m);

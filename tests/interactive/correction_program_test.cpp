@@ -1,13 +1,15 @@
 // The pieces every correction-program channel shares: the program file, the tool
-// number and the offset designation.
+// number, the offset designation and the number fields.
 #include "interactive/correction_program.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "channel_fixture.h"
+#include "interactive/channel_file.h"
 
 namespace kolvane::interactive {
 namespace {
@@ -59,6 +61,32 @@ TEST(CorrectionProgram, OffsetDesignation) {
     EXPECT_EQ(got.table, c.designation.table) << std::u16string_view(c.gcode).size();
     EXPECT_EQ(got.number, c.designation.number) << std::u16string_view(c.gcode).size();
   }
+}
+
+TEST(CorrectionProgram, NumberFieldsTakeFifteenDigitsBeforeThePoint) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    int decimals;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0.25, 4, true},
+      {-12345.67891, 4, true},
+      {999999999999999.0, 6, true},
+      {-999999999999999.0, 6, true},
+      {999999999999999.9, 4, true},   // 999999999999999.8750
+      {999999999999999.9, 0, false},  // rounds to 1000000000000000
+      {1e15, 4, false},
+      {-1e15, 4, false},
+      {1e300, 6, false},
+      {nan, 4, false},
+      {inf, 4, false},
+      {-inf, 6, false},
+      {1e-300, 6, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitsNumberField(c.value, c.decimals), c.fits) << c.value << " " << c.decimals;
 }
 
 }  // namespace

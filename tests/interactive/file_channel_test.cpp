@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -239,6 +240,47 @@ TEST(FileChannel, RefusesTextFieldsWithLineBreaks) {
   }
 }
 
+// A NaN or infinite value, or one of more digits before the point than a number
+// field takes (15), is refused before a request is named: nothing is published and
+// the request index stays. The file variants share the variable write.
+TEST(FileChannel, RefusesValuesThatAreNoNumberOrDoNotFitTheirField) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<const char*, std::function<HRESULT(CInteractiveFile&)>>> calls = {
+      {"work offset dx NaN", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 0, nan); }},
+      {"work offset dz -inf", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, -inf, 0, 1); }},
+      {"work offset rx inf", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, inf, 0, 0, 1); }},
+      {"work offset rz NaN", [=](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", nan, 0, 0, 0, 0, 1); }},
+      {"work offset dy 1e300", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 1e300, 1); }},
+      {"work offset dx 16 digits", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 0, 0, 0, 0, 0, -1e15); }},
+      {"marked rotation 1e300", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F", 1e300, 0, 0, 0, 0, 0); }},
+      {"tool offset dd NaN", [=](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", u"F", nan, 0.1); }},
+      {"tool offset dl inf", [=](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", u"F", 0.1, inf); }},
+      {"tool offset dl 1e20", [](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", u"F", 0.1, 1e20); }},
+      {"variable NaN", [=](CInteractiveFile& c) { return c.WriteCncVar(100, nan); }},
+      {"variable -inf", [=](CInteractiveFile& c) { return c.WriteCncVar(100, -inf); }},
+      {"variable 1e300", [](CInteractiveFile& c) { return c.WriteCncVar(100, 1e300); }},
+  };
+  for (const auto& [what, call] : calls) {
+    SCOPED_TRACE(what);
+    FileChannel f;
+    EXPECT_EQ(call(*f.channel), E_FAIL);
+    EXPECT_TRUE(Files(f.dir.path()).empty());
+    EXPECT_EQ(f.owner.requestIndex, 0);
+  }
+  for (const ChannelFactory& make :
+       {Make<CInteractiveFileMazak>(), Make<CInteractiveFileMazakIntegrex>(), Make<CInteractiveFileOkuma>()}) {
+    FileChannel f(make);
+    EXPECT_EQ(f.channel->WriteCncVar(5, nan), E_FAIL);
+    EXPECT_EQ(f.channel->WriteCncVar(5, 1e16), E_FAIL);
+    EXPECT_TRUE(Files(f.dir.path()).empty());
+  }
+  // Fifteen digits before the point still fit.
+  FileChannel f;
+  ASSERT_EQ(f.channel->WriteCncVar(100, -999999999999999.0), S_OK);
+  EXPECT_EQ(Files(f.req()).begin()->second, "3 7 1 100 -999999999999999.000000\r\n");
+}
+
 TEST(FileChannel, MachineNameCannotLeaveTheExchangeDirectory) {
   const std::vector<std::pair<std::u16string, std::string>> names = {
       {u"a/b", "a_b"}, {u"a\\b", "a_b"}, {u".", "_"}, {u"..", "__"}, {u"../../up", ".._.._up"},
@@ -421,6 +463,30 @@ TEST(FileChannel, VariantsOffsetVariablesAndBoundTheirWait) {
       ASSERT_EQ(files.size(), 1u);
       EXPECT_EQ(files.begin()->second.substr(0, 6 + var.size() + 2), "4 7 1 " + var + " 0");
     }
+  }
+}
+
+// VariablesBase + index beyond the 32-bit numbers publishes nothing; the last
+// number itself is sent.
+TEST(FileChannel, VariantVariablesBeyondTheNumbersPublishNothing) {
+  platform::ManualClock clock;  // a read that went out would not wait for real
+  platform::ScopedClock scoped(clock);
+  for (const ChannelFactory& make :
+       {Make<CInteractiveFileMazak>(), Make<CInteractiveFileMazakIntegrex>(), Make<CInteractiveFileOkuma>()}) {
+    FileChannel f(make);
+    f.record.VariablesBase = INT32_MAX;
+    double value = 9.0;
+    EXPECT_EQ(f.channel->WriteCncVar(1, 1.5), E_FAIL);
+    EXPECT_EQ(f.channel->ReadCncVar(1, &value), E_FAIL);
+    f.record.VariablesBase = INT32_MIN;
+    EXPECT_EQ(f.channel->WriteCncVar(-1, 1.5), E_FAIL);
+    EXPECT_EQ(f.channel->ReadCncVar(-1, &value), E_FAIL);
+    EXPECT_EQ(value, 9.0);
+    EXPECT_EQ(Files(f.req()), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(f.owner.requestIndex, 0);  // no request was even named
+    f.record.VariablesBase = INT32_MAX - 1;
+    ASSERT_EQ(f.channel->WriteCncVar(1, 1.5), S_OK);
+    EXPECT_EQ(Files(f.req()).begin()->second, "3 7 1 2147483647 1.500000\r\n");
   }
 }
 

@@ -2,6 +2,8 @@
 // refuses without touching the file.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,83 @@ TEST(ProgramChannel, PathWithLoneSurrogateDoesNotThrow) {
   file.insert(file.size() - 3, 1, char16_t(0xDC00));
   EXPECT_EQ(p.channel.UpdateWorkOffset(u"G54", u"1", file, 0, 0, 0, 0, 0, 1), S_OK);
   EXPECT_EQ(ReadFile(dir.path() / u"P\uFFFD.NC"), "O1\r\n#5221 = #5221 +   1.0000\r\nM30\r\n");
+}
+
+// A NaN or infinite correction, or one of more digits before the point than a
+// number field takes (15), refuses the whole program: an earlier file stays as it
+// was, and no file is made where there was none.
+TEST(ProgramChannel, RefusesCorrectionsThatAreNoNumberOrDoNotFitTheirField) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<const char*, std::function<HRESULT(CInteractive&, const std::u16string&)>>> calls = {
+      {"dx NaN", [=](CInteractive& c, const std::u16string& f) { return c.UpdateWorkOffset(u"G54", u"1", f, 0, 0, 0, 0, 0, nan); }},
+      {"dz -inf", [=](CInteractive& c, const std::u16string& f) { return c.UpdateWorkOffset(u"G54", u"1", f, 0, 0, 0, -inf, 0, 1); }},
+      {"rz NaN", [=](CInteractive& c, const std::u16string& f) { return c.UpdateWorkOffset(u"G54", u"1", f, nan, 0, 0, 0, 0, 1); }},
+      {"rx inf (not a marked rotation)",
+       [=](CInteractive& c, const std::u16string& f) { return c.UpdateWorkOffset(u"G54", u"1", f, 0, 0, inf, 0, 0, 1); }},
+      {"dy 1e300", [](CInteractive& c, const std::u16string& f) { return c.UpdateWorkOffset(u"G54", u"1", f, 0, 0, 0, 0, 1e300, 1); }},
+      {"dx 16 digits", [](CInteractive& c, const std::u16string& f) { return c.UpdateWorkOffset(u"G54", u"1", f, 0, 0, 0, 0, 0, 1e15); }},
+      {"dd NaN", [=](CInteractive& c, const std::u16string& f) { return c.UpdateToolOffset(u"5", u"1", f, nan, 0.1); }},
+      {"dl inf", [=](CInteractive& c, const std::u16string& f) { return c.UpdateToolOffset(u"5", u"1", f, 0.1, inf); }},
+      {"dd 16 digits once halved", [](CInteractive& c, const std::u16string& f) { return c.UpdateToolOffset(u"5", u"1", f, 2e15, 0); }},
+      {"dl -1e300", [](CInteractive& c, const std::u16string& f) { return c.UpdateToolOffset(u"5", u"1", f, 0, -1e300); }},
+  };
+  for (const auto& [what, call] : calls) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    ProgramChannel p;
+    p.record.WearDiameter = 2600;
+    p.record.WearLength = 2000;
+    const auto file = dir.path() / "P.NC";
+    EXPECT_EQ(call(p.channel, file.u16string()), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    WriteFile(file, "old");
+    EXPECT_EQ(call(p.channel, file.u16string()), E_FAIL);
+    EXPECT_EQ(ReadFile(file), "old");
+  }
+  // Fifteen digits before the point still fit.
+  TempDir dir;
+  ProgramChannel p;
+  p.record.WearLength = 2000;
+  const auto file = dir.path() / "P.NC";
+  ASSERT_EQ(p.channel.UpdateToolOffset(u"5", u"1", file.u16string(), 0, -999999999999999.0), S_OK);
+  EXPECT_EQ(ReadFile(file), "O1\r\n#2005 = #2005 + -999999999999999.0000\r\nM30\r\n");
+}
+
+// An owner whose work offset starts at the given variable.
+struct FirstVariableOwner : OffsetTableOwner {
+  explicit FirstVariableOwner(int32_t first) : first(first) {}
+  int32_t FirstOffsetVariable(std::u16string_view) override { return first; }
+  int32_t first;
+};
+
+// A variable number beyond the 32-bit numbers (a table or offset near the end of
+// them plus the tool or axis) refuses the whole program: no file, an earlier one
+// stays as it was. The last number itself is still written.
+TEST(ProgramChannel, VariablesBeyondTheNumbersWriteNothing) {
+  TempDir dir;
+  const auto file = dir.path() / "P.NC";
+  ProgramChannel p;
+  p.record.WearDiameter = INT32_MAX - 5;
+  p.record.WearLength = INT32_MAX;
+  EXPECT_EQ(p.channel.UpdateToolOffset(u"5", u"1", file.u16string(), 0.02, 0), S_OK);
+  EXPECT_EQ(ReadFile(file), "O1\r\n#2147483647 = #2147483647 +   0.0100\r\nM30\r\n");
+  WriteFile(file, "old");
+  EXPECT_EQ(p.channel.UpdateToolOffset(u"6", u"1", file.u16string(), 0.02, 0), E_FAIL);
+  EXPECT_EQ(p.channel.UpdateToolOffset(u"1", u"1", file.u16string(), 0, 0.5), E_FAIL);
+  EXPECT_EQ(ReadFile(file), "old");
+
+  FirstVariableOwner owner(INT32_MAX);
+  owner.Attach(p.record);
+  CInteractive channel(&p.record, &owner);
+  EXPECT_EQ(channel.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0, 0, 0, 0, 0, 0.5), S_OK);  // X: the first
+  EXPECT_EQ(ReadFile(file), "O1\r\n#2147483647 = #2147483647 +   0.5000\r\nM30\r\n");
+  WriteFile(file, "old");
+  EXPECT_EQ(channel.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0, 0, 0, 0, 0.5, 0.5), E_FAIL);  // Y: one past
+  EXPECT_EQ(ReadFile(file), "old");
+  std::filesystem::remove(file);
+  EXPECT_EQ(channel.UpdateWorkOffset(u"G54", u"1", file.u16string(), 0.5, 0, 0, 0, 0, 0), E_FAIL);  // C
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(ProgramChannel, CannotReadOrWriteVariables) {

@@ -97,6 +97,8 @@ TEST(Text, BlanksAndUpperCase) {
   EXPECT_EQ(TrimBlanks(u" \t O12 \t"), u"O12");
   EXPECT_EQ(TrimBlanks(u"\nO12\r\n"), u"\nO12\r\n");  // line ends are not blanks
   EXPECT_EQ(TrimBlanks(u" \t "), u"");
+  EXPECT_EQ(TrimWhiteSpace(u"\r\n \t\vO12 P1\f\r\n"), u"O12 P1");
+  EXPECT_EQ(TrimWhiteSpace(u"\r\n"), u"");
   EXPECT_EQ(TrimBlanks(u""), u"");
 
   EXPECT_EQ(ToUpper(u"g54.1 p2"), u"G54.1 P2");

@@ -25,11 +25,14 @@ TEST(LibraryTest, RunsTheMacroScriptsThroughTheBinaryInterface) {
   auto getClassObject = library->Function<HRESULT (*)(const GUID*, const GUID*, void**)>("DllGetClassObject");
   // The strings of the binary interface: the library's own on POSIX, the system's
   // (oleaut32) on Windows, as a host gets them there.
-  static platform::DynamicLibrary* const system = new platform::DynamicLibrary;
-  if (test_support::kWindows) {
+  // Made only where it is used: elsewhere the optimiser drops the unused pointer and
+  // the sanitizer reports the object as leaked.
+  const platform::DynamicLibrary* strings = library;
+  if constexpr (test_support::kWindows) {
+    static platform::DynamicLibrary* const system = new platform::DynamicLibrary;
     ASSERT_TRUE(system->Open("oleaut32.dll")) << system->error();
+    strings = system;
   }
-  const platform::DynamicLibrary* strings = test_support::kWindows ? system : library;
   auto allocString = strings->Function<BSTR (*)(const char16_t*)>("SysAllocString");
   auto freeString = strings->Function<void (*)(BSTR)>("SysFreeString");
   ASSERT_TRUE(getClassObject && allocString && freeString);

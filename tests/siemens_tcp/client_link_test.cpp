@@ -190,7 +190,8 @@ TEST(SiemensTcpClientLinkTest, ConnectionTextGivesHostAndPort) {
       {u"127.0.0.1", u"", false, E_FAIL, "Connection refused"},  // no port: port 0
       {u"127.0.0.1 x", u"", true, E_FAIL, "Connection refused"},  // no leading digits: port 0
       {u"127.0.0.1 70000", u"", false, E_FAIL, "Invalid port"},
-      {u"127.0.0.1\t", u"", true, E_FAIL, ""},  // a tab is no separator: an unknown host
+      {u"127.0.0.1\t", u"\t", true, S_OK, ""},  // a tab is a blank as everywhere in host text
+      {u"127.0.0.1 \t", u" \t", true, S_OK, ""},
       {u"", u"", false, E_FAIL, ""},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // the library keeps its own system calls in platform/.
 #pragma once
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -78,6 +79,25 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// For the life of a scope, narrow text is UTF-8 on POSIX (a code page that writes
+// most characters with several bytes), where the system has that locale; Windows
+// keeps its ANSI code page, which the narrow text follows there whatever the C
+// locale says.
+class ScopedUtf8Narrow {
+ public:
+  ScopedUtf8Narrow() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+#ifndef _WIN32
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+#endif
+  }
+  ~ScopedUtf8Narrow() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  ScopedUtf8Narrow(const ScopedUtf8Narrow&) = delete;
+  ScopedUtf8Narrow& operator=(const ScopedUtf8Narrow&) = delete;
+
+ private:
+  std::string saved_;
 };
 
 }  // namespace kolvane::test_support

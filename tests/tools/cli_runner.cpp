@@ -76,14 +76,16 @@ TempDir::~TempDir() {
 
 #ifdef _WIN32
 
-RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
-                     int timeoutSeconds) {
+namespace {
+
+RunResult Run(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
+              int timeoutSeconds, const std::string& input) {
   TempDir capture;
   RunResult result;
   std::wstring commandLine = QuoteCommandLineArgument(Wide(KOLVANE_CLI));
   for (const std::string& a : args) commandLine += L" " + QuoteCommandLineArgument(Wide(a));
   std::wstring environment = Environment(env);
-  HANDLE in = InheritableFile(L"NUL", false);
+  HANDLE in = InheritableFile(input.empty() ? std::wstring(L"NUL") : Wide(input), false);
   HANDLE out = InheritableFile(Wide(capture / "out"), true);
   HANDLE err = InheritableFile(Wide(capture / "err"), true);
   STARTUPINFOW startup{};
@@ -119,17 +121,22 @@ RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cw
   return result;
 }
 
+}  // namespace
+
 #else
 
-RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
-                     int timeoutSeconds) {
+namespace {
+
+RunResult Run(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
+              int timeoutSeconds, const std::string& input) {
   TempDir capture;
   std::string command = "cd " + Quote(cwd) + " && env -u KOLVANE_HOME -u XDG_DATA_HOME";
   for (const std::string& e : env) command += " " + Quote(e);
   // timeout answers kTimedOut for a run it had to end.
   command += " timeout -k 5 " + std::to_string(timeoutSeconds) + " " + Quote(KOLVANE_CLI);
   for (const std::string& a : args) command += " " + Quote(a);
-  command += " </dev/null >" + Quote(capture / "out") + " 2>" + Quote(capture / "err");
+  command += " <" + (input.empty() ? std::string("/dev/null") : Quote(input)) + " >" + Quote(capture / "out") + " 2>" +
+             Quote(capture / "err");
   int raw = std::system(command.c_str());
   RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -138,7 +145,18 @@ RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cw
   return result;
 }
 
+}  // namespace
+
 #endif
+
+RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
+                     int timeoutSeconds) {
+  return Run(args, cwd, env, timeoutSeconds, {});
+}
+
+RunResult RunKolvaneWithInput(const std::vector<std::string>& args, const std::string& cwd, const std::string& input) {
+  return Run(args, cwd, {}, 120, input);
+}
 
 std::vector<RunResult> RunKolvaneTogether(const std::vector<std::vector<std::string>>& commands,
                                           const std::string& cwd) {

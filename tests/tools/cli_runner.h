@@ -36,6 +36,9 @@ inline constexpr int kTimedOut = 124;
 RunResult RunKolvane(const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::string>& env = {}, int timeoutSeconds = 120);
 
+// RunKolvane with standard input read from the file input (a capture piped in).
+RunResult RunKolvaneWithInput(const std::vector<std::string>& args, const std::string& cwd, const std::string& input);
+
 // Runs every command line at once, each `kolvane` in a process of its own started
 // from a thread of its own; the results in the order of the commands.
 std::vector<RunResult> RunKolvaneTogether(const std::vector<std::vector<std::string>>& commands,

@@ -63,5 +63,19 @@ TEST(KolvaneDefaults, JsonCarriesTheSameAnswersAndFailedOnesByName) {
   EXPECT_EQ(rows[5]["values"]["pResult"], "N9999\r\nG65P9833\r\nM30\r\n");
 }
 
+// A Siemens 840D on the network: the connection it proposes names the controller's
+// default address (a host hands over its own as a host string).
+TEST(KolvaneDefaults, SiemensNetworkMachineShowsTheControllerAddress) {
+  TempDir home;
+  ASSERT_EQ(RunKolvane({"machines", "add", "3", "--set", "ControllerType=9", "--set", "InterfaceType=2", "--home",
+                        home.path()},
+                       home.path())
+                .status,
+            0);
+  RunResult r = RunKolvane({"defaults", "--machine", "3", "--home", home.path()}, home.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("DefaultInterfaceConnection()       \"192.168.0.10 2001\"\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace kolvane::tools::testing

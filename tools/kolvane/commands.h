@@ -52,8 +52,15 @@ struct MachineAddOptions {
   std::string name;
   std::optional<int> from;  // copy the settings of this machine
   std::vector<std::string> settings;  // FIELD=VALUE
+  // Set up from the proposals of this controller type's controller, on this channel
+  // type (default: the record's own when the controller allows it, else its first).
+  std::optional<int> controllerType;
+  std::optional<int> interfaceType;
 };
 int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options);
+// `machines defaults ID [--dry-run]`: the proposals of the machine's controller
+// applied again, each changed setting shown.
+int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun);
 int RunMachinesSet(const CommonOptions& common, int id, const std::string& field, const std::string& value);
 int RunMachinesRemove(const CommonOptions& common, int id);
 

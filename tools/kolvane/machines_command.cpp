@@ -1,4 +1,4 @@
-// `kolvane machines list | show | add | set | remove`: the machine definitions of
+// `kolvane machines list | show | add | defaults | set | remove`: the machine definitions of
 // the settings file, changed through the library's machine store and saved once, at
 // the end, only when every value was accepted.
 #include <algorithm>
@@ -9,12 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "machines/machine_codes.h"
 #include "machines/machine_setting_keys.h"
 #include "platform/text.h"
 #include "tools/kolvane/commands.h"
 #include "tools/kolvane/defaults_report.h"
 #include "tools/kolvane/machine_fields.h"
 #include "tools/kolvane/machine_list.h"
+#include "tools/kolvane/machine_proposals.h"
 #include "tools/kolvane/report.h"
 #include "tools/kolvane/session.h"
 
@@ -110,6 +112,33 @@ std::string Display(const MachineDefinition& record, const MachineField& field) 
   return field.key->kind == machines::SettingKind::kText ? "\"" + CLiteral(value) + "\"" : platform::ToUtf8(value);
 }
 
+// Makes record a machine of controller type ct on channel type it (given, else the
+// record's own when the controller allows it, else the controller's first); throws
+// Failure(kExitBadValue) for a type the library does not know or a channel type the
+// controller does not allow.
+void UseController(MachineDefinition& record, int ct, std::optional<int> it) {
+  const int32_t allowed = AllowedChannelTypes(ct);
+  if (allowed == 0)
+    throw Failure(kExitBadValue, "--controller " + std::to_string(ct) +
+                                     ": the library knows no controller type " + std::to_string(ct) +
+                                     " (it offers no channel type for it; the types are 0 to " +
+                                     std::to_string(machines::kControllerLast) + ", see docs/cli.md)");
+  auto single = [](int32_t v) { return v > 0 && (v & (v - 1)) == 0; };
+  if (it && !(single(*it) && (allowed & *it) != 0))
+    throw Failure(kExitBadValue, "--interface " + std::to_string(*it) + ": controller type " + std::to_string(ct) +
+                                     " takes the channel types " + ChannelTypesText(allowed));
+  record.ControllerType = ct;
+  if (it)
+    record.InterfaceType = *it;
+  else if (!(single(record.InterfaceType) && (allowed & record.InterfaceType) != 0))
+    record.InterfaceType = allowed & -allowed;  // the lowest bit
+}
+
+void PrintSkipped(int id, const std::vector<SkippedProposal>& skipped) {
+  for (const SkippedProposal& s : skipped)
+    std::printf("machine %d: %s kept, no proposal (%s)\n", id, s.field.c_str(), s.reason.c_str());
+}
+
 }  // namespace
 
 int RunMachinesList(const CommonOptions& common) {
@@ -162,6 +191,8 @@ int RunMachinesShow(const CommonOptions& common, int id, bool json) {
 }
 
 int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options) {
+  if (options.interfaceType && !options.controllerType)
+    throw Failure(kExitUsage, "--interface goes with --controller (kolvane machines add ID --controller CT --interface IT)");
   Session session(common);
   MachineList list(session.home().directory, MachineList::Access::kChange);
   if (list.Contains(options.id))
@@ -175,14 +206,29 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
                         platform::FromUtf8(options.name.empty() ? "Machine " + std::to_string(options.id) : options.name),
                         problem))
     throw Failure(kExitBadValue, "--name: " + problem + " (nothing was changed)");
-  for (const std::string& setting : options.settings) {
-    size_t eq = setting.find('=');
-    if (eq == std::string::npos)
-      throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no =VALUE");
-    if (eq == 0) throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no field");
-    if (setting.substr(0, eq) == "MachineID")
-      throw Failure(kExitBadValue, "the id of a new machine is its first argument, not --set MachineID");
-    Apply(record, setting.substr(0, eq), setting.substr(eq + 1));
+  auto applySettings = [&] {
+    for (const std::string& setting : options.settings) {
+      size_t eq = setting.find('=');
+      if (eq == std::string::npos)
+        throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no =VALUE");
+      if (eq == 0) throw Failure(kExitUsage, "--set takes FIELD=VALUE; \"" + setting + "\" has no field");
+      const std::string field = setting.substr(0, eq);
+      if (field == "MachineID")
+        throw Failure(kExitBadValue, "the id of a new machine is its first argument, not --set MachineID");
+      if (options.controllerType && (field == "ControllerType" || field == "InterfaceType"))
+        throw Failure(kExitUsage, "with --controller the controller type is --controller CT and the channel type "
+                                  "--interface IT, not --set " + field);
+      Apply(record, field, setting.substr(eq + 1));
+    }
+  };
+  applySettings();
+  std::vector<SkippedProposal> skipped;
+  if (options.controllerType) {
+    UseController(record, *options.controllerType, options.interfaceType);
+    // The settings given steer the proposals (units, macro family, scripts) and
+    // then stand over them.
+    skipped = ApplyControllerProposals(record);
+    applySettings();
   }
   // After the last machine the file holds; a count beyond it held nothing.
   const int32_t slot = list.NextSlot();
@@ -193,6 +239,41 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
   list.Commit();
   std::printf("added machine %d (%s) to %s\n", options.id, platform::ToUtf8(record.MachineName).c_str(),
               list.settingsFile().c_str());
+  if (options.controllerType) {
+    std::printf("machine %d: controller type %d on channel %s, set up from its controller's proposals\n", options.id,
+                record.ControllerType, ChannelTypeText(record.InterfaceType).c_str());
+    PrintSkipped(options.id, skipped);
+  }
+  return kExitOk;
+}
+
+int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun) {
+  Session session(common);
+  MachineList list(session.home().directory, dryRun ? MachineList::Access::kRead : MachineList::Access::kChange);
+  const int32_t slot = RequireSlot(list, id);
+  const MachineDefinition before = list.Load(slot).record;
+  MachineDefinition record = before;
+  const std::vector<SkippedProposal> skipped = ApplyControllerProposals(record);
+  int changed = 0;
+  for (const MachineField& f : MachineFields()) {
+    if (FieldValueText(before, f) == FieldValueText(record, f)) continue;
+    std::printf("machine %d: %s %s -> %s\n", id, f.name.c_str(), Display(before, f).c_str(), Display(record, f).c_str());
+    ++changed;
+  }
+  if (changed == 0) {
+    list.Commit();
+    std::printf("machine %d already holds its controller's proposals; nothing was changed\n", id);
+  } else if (dryRun) {
+    list.Commit();
+    std::printf("machine %d: %d %s would change (--dry-run: nothing was saved)\n", id, changed,
+                changed == 1 ? "setting" : "settings");
+  } else {
+    list.Save(slot, record);
+    list.Commit();
+    std::printf("machine %d: %d %s changed in %s\n", id, changed, changed == 1 ? "setting" : "settings",
+                list.settingsFile().c_str());
+  }
+  PrintSkipped(id, skipped);
   return kExitOk;
 }
 

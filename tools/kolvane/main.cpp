@@ -9,6 +9,7 @@
 
 #include "tools/kolvane/commands.h"
 #include "tools/kolvane/report.h"
+#include "tools/kolvane/results_command.h"
 
 using namespace kolvane::tools;
 
@@ -73,6 +74,16 @@ int main(int argc, char** argv) {
   addCmd->add_option("--set", add.settings, "FIELD=VALUE, may be repeated")
       ->allow_extra_args(false)
       ->type_name("FIELD=VALUE");
+  addCmd->add_option("--controller", add.controllerType,
+                     "Controller type (ControllerType); templates and texts come from its controller's proposals")
+      ->type_name("CT");
+  addCmd->add_option("--interface", add.interfaceType, "Channel type (InterfaceType) with --controller")->type_name("IT");
+  int defaultsId = 0;
+  bool defaultsDryRun = false;
+  auto* machineDefaultsCmd =
+      machinesCmd->add_subcommand("defaults", "Apply the proposals of a machine's controller again, showing what changes");
+  machineDefaultsCmd->add_option("id", defaultsId, "Machine id")->required();
+  machineDefaultsCmd->add_flag("--dry-run", defaultsDryRun, "Only show what would change");
   int setId = 0;
   std::string setField, setValue;
   auto* setCmd = machinesCmd->add_subcommand("set", "Change one field of a machine");
@@ -94,8 +105,23 @@ int main(int argc, char** argv) {
   macrosCmd->add_option("--out", macros.out, "Copy the files the scripts wrote into this directory")
       ->type_name("DIR");
 
+  ResultsOptions results;
+  auto* resultsCmd = app.add_subcommand("results", "Read back the records a program printed: points, evaluations, ...");
+  resultsCmd->add_option("file", results.file, "Port capture, port file or result file; - reads standard input")
+      ->required()
+      ->type_name("FILE");
+  resultsCmd->add_option("--machine", results.machine,
+                         "Only this machine's records; without --dialect its controller gives the dialect")
+      ->type_name("ID");
+  resultsCmd->add_option("--dialect", results.dialect, "Printed form: " + ResultsDialectNames() + " (default fanuc)")
+      ->type_name("NAME");
+  auto* resultsJson = resultsCmd->add_flag("--json", results.json, "Print JSON instead of tables");
+  resultsCmd->add_flag("--csv", results.csv, "Print CSV, one row per record")->excludes(resultsJson);
+  resultsCmd->footer("Every command also takes --home DIR (see kolvane --help).");
+
   // --home belongs to the whole tool, so the help of a command does not list it.
-  for (CLI::App* command : {programCmd, simulateCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, setCmd, removeCmd, macrosCmd})
+  for (CLI::App* command : {programCmd, simulateCmd, defaultsCmd, machinesCmd, listCmd, showCmd, addCmd, machineDefaultsCmd, setCmd, removeCmd,
+                          macrosCmd})
     command->footer("Every command also takes --home DIR (see kolvane --help).");
 
   try {
@@ -110,9 +136,11 @@ int main(int argc, char** argv) {
     if (*simulateCmd) return RunSimulate(common, simulate);
     if (*defaultsCmd) return RunDefaults(common, defaults);
     if (*macrosCmd) return RunMacros(common, macros);
+    if (*resultsCmd) return RunResults(common, results);
     if (*listCmd) return RunMachinesList(common);
     if (*showCmd) return RunMachinesShow(common, showId, showJson);
     if (*addCmd) return RunMachinesAdd(common, add);
+    if (*machineDefaultsCmd) return RunMachinesDefaults(common, defaultsId, defaultsDryRun);
     if (*setCmd) {
       if (setFieldOption->count() == 0)
         throw Failure(kExitUsage, "machines set " + std::to_string(setId) +

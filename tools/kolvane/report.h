@@ -17,6 +17,7 @@ enum ExitStatus : int {
   kExitOperationFailed = 1,  // a library operation answered a failure
   kExitUsage = 2,            // the command line is wrong
   kExitBadPlan = 3,          // the measurement plan or the part file is malformed
+  kExitBadRecords = 3,       // result records are malformed (the same status: the input names the fault)
   kExitUnknownMachine = 4,   // no machine with the requested id in the settings file
   kExitFile = 5,             // a file cannot be read or written
   kExitBadValue = 6,         // a machine setting value is refused

@@ -1,0 +1,389 @@
+// A whole program through the binary interface, for every controller class the
+// factory builds: the part program of a plan of 1,000 measured points, each an
+// approach move (MoveTo), a measurement (Measure, in turn a point in space, a point
+// in the XY plane, a single-axis touch and a surface point, as far as the controller
+// makes them) and its stored result
+// (OutputStoredPointBC), written by the tool's program writer as a host writes it:
+// libkolvane.so loaded at run time, MakeCtrlr::GetControllerById for a machine of
+// the settings file, every piece a BSTR handed out and passed through
+// UpdateLineTerminator. Each machine is set up from its controller's own proposals
+// (as `kolvane machines add --controller` does). The scripted class runs a small
+// dialect script of its own.
+//
+// The floor is the bare snprintf of the same numbers: the 13 numbers each point
+// carries (move x, y, z and feed; measurement x, y, z, direction, feed, prehit and
+// retract) with "%.4f", what any program text of those numbers costs at least.
+// Target: every class within 3x of the floor per point.
+//
+//   ninja -C build whole_program_bench && build/bench/whole_program_bench
+//
+// Prints one Markdown table (the README's benchmark section shows it). Classes whose
+// dialect is not built yet (the factory still constructs the base controller for
+// them) are named below the table and not timed twice over.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <utility>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "factory/controller_factory.h"
+#include "generation/controller.h"
+#include "kolvane/class_ids.h"
+#include "kolvane/exports.h"
+#include "machines/machine_codes.h"
+#include "platform/bstr.h"
+#include "platform/text.h"
+#include "tests/support/host_loader.h"
+#include "tools/kolvane/machine_list.h"
+#include "tools/kolvane/machine_proposals.h"
+#include "tools/kolvane/program_writer.h"
+#include "tools/kolvane/report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kolvane;
+using factory::ControllerClass;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPoints = 1000;
+constexpr double kTarget = 3.0;
+constexpr int kFirstMachineId = 101;
+constexpr const char kScriptedMachineName[] = "Bench";
+
+// A dialect script for the scripted class: what a user writes for a simple
+// controller that takes the numbers as the library hands them over (six decimals).
+// Procedures it does not define answer nothing (no proposal).
+constexpr const char kScriptedDialect[] =
+    "proc unknown {name args} { return {} }\n"
+    "proc ProgramHeader {name comment vb sb mb} { return \"$name ($comment)\\r\\n\" }\n"
+    "proc ProgramName {code id units name} { return \"(PROGRAM $name)\\r\\n\" }\n"
+    "proc GetProgramStartString {s} { return $s }\n"
+    "proc GetLoadProbeString {s} { return $s }\n"
+    "proc GetEnableProbeString {s} { return $s }\n"
+    "proc MoveTo {x y z f p} { return \"G01X${x}Y${y}Z${z}F${f}\\r\\n\" }\n"
+    "proc Measure {x y z dx dy dz f prehit retract type util} {\n"
+    "  return \"G31X${x}Y${y}Z${z}I${dx}J${dy}K${dz}F${f}\\r\\n\"\n"
+    "}\n"
+    "proc OutputStoredPointBc {code id high low index l r t1 t2} {\n"
+    "  return \"WRITE $code*$id*$high*$low*$index*X*Y*Z\\r\\n\"\n"
+    "}\n"
+    "proc Evaluate {code id high low} { return \"WRITE $code*$id*$high*$low\\r\\n\" }\n"
+    "proc DefaultExecuteEnd {a b id} { return \"WRITE $a*$id\\r\\nWRITE $b*$id\\r\\n\" }\n"
+    "proc DefaultEndProgram {off end} { return \"$off\\r\\nM30\\r\\n\" }\n";
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
+}
+
+// The measurements a plan takes in turn, as far as the controller makes them (a
+// dialect may offer single-axis touches only, for instance).
+constexpr tools::MeasureKind kMeasureKinds[] = {tools::MeasureKind::kPoint, tools::MeasureKind::kPlaneXY,
+                                                tools::MeasureKind::kAxis, tools::MeasureKind::kSurface};
+
+const char* KindName(tools::MeasureKind kind) {
+  switch (kind) {
+    case tools::MeasureKind::kPoint: return "point";
+    case tools::MeasureKind::kPlaneXY: return "xy";
+    case tools::MeasureKind::kAxis: return "axis";
+    case tools::MeasureKind::kSurface: return "surface";
+    default: return "?";
+  }
+}
+
+// Point i of the plan, measured as kind.
+tools::MeasureStep PointAt(int i, tools::MeasureKind kind) {
+  const double a = 2 * std::numbers::pi * i / kPoints;
+  tools::MeasureStep m;
+  m.kind = kind;
+  m.at = {50 + 40 * std::cos(a), 30 + 40 * std::sin(a), -5 - 0.5 * (i % 10)};
+  m.direction = kind == tools::MeasureKind::kAxis ? tools::Vec3{0, 0, -1} : tools::Vec3{std::cos(a), std::sin(a), 0};
+  m.feed = 50;
+  m.prehit = 0.5;
+  m.retract = 0.5;
+  return m;
+}
+
+// The plan: 1,000 points around a circle on ten levels, measured by the given kinds
+// in turn.
+tools::Plan MakePlan(const std::vector<tools::MeasureKind>& kinds) {
+  tools::Plan plan;
+  plan.number = u"O7500";
+  plan.name = u"BENCH";
+  plan.comment = u"1000 POINTS";
+  for (int i = 0; i < kPoints; ++i) {
+    const tools::MeasureStep m = PointAt(i, kinds[static_cast<size_t>(i) % kinds.size()]);
+    plan.steps.push_back(tools::MoveStep{{m.at.x, m.at.y, m.at.z + 2}, 500, true});
+    plan.steps.push_back(m);
+    plan.steps.push_back(tools::StorePointStep{1, 1 + i / 100, i % 100 + 1});
+  }
+  plan.steps.push_back(tools::EvaluateStep{1, 1});
+  return plan;
+}
+
+// The fastest of repeated runs of a and of b, in seconds, the two run in turn so
+// that both meet the same conditions: at least 5 rounds and 0.3 s, at most 200
+// rounds. The fastest run is the one that other work on the machine disturbed least.
+template <class A, class B>
+std::pair<double, double> FastestInTurn(A&& a, B&& b) {
+  double fastestA = 1e300, fastestB = 1e300;
+  auto seconds = [](auto&& fn) {
+    const auto t0 = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  const auto start = Clock::now();
+  for (int round = 0; round < 5 || (Clock::now() - start < std::chrono::milliseconds(300) && round < 200); ++round) {
+    fastestA = std::min(fastestA, seconds(a));
+    fastestB = std::min(fastestB, seconds(b));
+  }
+  return {fastestA, fastestB};
+}
+
+// The floor: the numbers of every point of the plan through snprintf.
+class Floor {
+ public:
+  explicit Floor(const tools::Plan& plan) : plan_(plan) {}
+  void operator()() {
+    for (const tools::Step& step : plan_.steps) {
+      if (const auto* m = std::get_if<tools::MoveStep>(&step)) {
+        Number(m->to.x), Number(m->to.y), Number(m->to.z), Number(m->feed);
+      } else if (const auto* s = std::get_if<tools::MeasureStep>(&step)) {
+        Number(s->at.x), Number(s->at.y), Number(s->at.z), Number(s->direction.x), Number(s->direction.y);
+        Number(s->direction.z), Number(s->feed), Number(s->prehit), Number(s->retract);
+      }
+    }
+  }
+  size_t characters() const { return characters_; }  // read at the end, so no call is left out
+
+ private:
+  void Number(double v) { characters_ += static_cast<size_t>(std::snprintf(buffer_, sizeof buffer_, "%.4f", v)); }
+  const tools::Plan& plan_;
+  char buffer_[64];
+  size_t characters_ = 0;
+};
+
+struct Machine {
+  std::string className;
+  int32_t id = 0, controllerType = 0, interfaceType = 0;
+  std::string problem;  // set up or generation failed
+  double perPoint = 0, floorPerPoint = 0;
+  size_t programBytes = 0;
+  std::string kinds;  // the measurements of its plan
+};
+
+// A ControllerType, InterfaceType and MacroType that select cls, in type order; the
+// test channel first where the type offers it (no live machine is attached). A
+// class that only a channel type its controller type does not offer selects (the
+// network Acramatic 2100) is reached with that channel type.
+bool FindSelection(ControllerClass cls, Machine& m, int32_t& macroType) {
+  using namespace machines;
+  const int32_t channels[] = {kInterfaceTest, kInterfaceSerial, kInterfaceJournalFiles, kInterfaceNetwork,
+                              kInterfaceModelLink, kInterfaceLocalNetwork};
+  for (bool offeredOnly : {true, false})
+    for (int32_t ct = kControllerGeneric; ct <= kControllerLast; ++ct)
+      for (int32_t it : channels) {
+        if (offeredOnly && (factory::ChannelTypesFor(ct) & it) == 0) continue;
+        for (int32_t mt : {4, 16})
+          if (factory::SelectControllerClass(ct, it, mt) == cls) {
+            m.controllerType = ct, m.interfaceType = it, macroType = mt;
+            return true;
+          }
+      }
+  return false;
+}
+
+// A class whose dialect is built: the factory constructs a class of its own for it.
+bool IsBuilt(ControllerClass cls) {
+  if (cls == ControllerClass::kGeneric) return true;
+  machines::MachineDefinition probe;
+  auto controller = factory::ConstructController(cls, &probe);
+  return controller != nullptr && typeid(*controller) != typeid(generation::CController);
+}
+
+// Saves one machine per built class, set up from its controller's proposals.
+std::vector<Machine> SetUpMachines(const fs::path& dir, std::vector<std::string>& pending) {
+  std::vector<Machine> machines;
+  tools::MachineList list((dir / "home").string(), tools::MachineList::Access::kChange);
+  int32_t slot = list.NextSlot();
+  for (ControllerClass cls : factory::ControllerClasses()) {
+    Machine m;
+    m.className = platform::ToUtf8(factory::ControllerClassName(cls));
+    if (!IsBuilt(cls)) {
+      pending.push_back(m.className);
+      continue;
+    }
+    m.id = kFirstMachineId + static_cast<int32_t>(machines.size());
+    int32_t macroType = 0;
+    if (!FindSelection(cls, m, macroType)) {
+      m.problem = "no machine type selects it";
+      machines.push_back(m);
+      continue;
+    }
+    machines::MachineDefinition record;
+    record.MachineID = m.id;
+    record.MachineName = platform::FromUtf8(cls == ControllerClass::kScripted ? kScriptedMachineName : m.className);
+    record.ControllerType = m.controllerType;
+    record.InterfaceType = m.interfaceType;
+    record.MacroType = macroType;
+    if (cls == ControllerClass::kScripted) record.ProgramDir = platform::FromUtf8((dir / "prog").string());
+    try {
+      tools::ApplyControllerProposals(record);
+      list.Save(slot++, record);
+    } catch (const tools::Failure& f) {
+      m.problem = f.what();
+    }
+    machines.push_back(m);
+  }
+  list.SetCount(slot);
+  list.Commit();
+  return machines;
+}
+
+// The host's side: the loaded library's MakeCtrlr.
+struct Host {
+  void* library = nullptr;
+  IMakeCtrlr* make = nullptr;
+
+  bool Load(const char* path) {
+    library = host_loader::Load(path);
+    if (library == nullptr) return false;
+    auto getClassObject =
+        reinterpret_cast<decltype(&DllGetClassObject)>(host_loader::Symbol(library, "DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    if (getClassObject == nullptr || FAILED(getClassObject(&CLSID_MakeCtrlr, &IID_IClassFactory,
+                                                           reinterpret_cast<void**>(&factory))))
+      return false;
+    HRESULT hr = factory->CreateInstance(nullptr, IID_IMakeCtrlr, reinterpret_cast<void**>(&make));
+    factory->Release();
+    return SUCCEEDED(hr);
+  }
+  ~Host() {
+    if (make != nullptr) make->Release();
+  }
+};
+
+void Time(Host& host, Machine& m) {
+  IDefaults* defaults = nullptr;
+  HRESULT hr = host.make->GetControllerById(m.id, &defaults);
+  if (FAILED(hr) || defaults == nullptr) {
+    m.problem = "GetControllerById failed with " + tools::HresultName(hr);
+    return;
+  }
+  std::vector<tools::MeasureKind> kinds;
+  IGenerate* generate = nullptr;
+  if (SUCCEEDED(defaults->QueryInterface(IID_IGenerate, reinterpret_cast<void**>(&generate)))) {
+    for (tools::MeasureKind kind : kMeasureKinds) {
+      const tools::MeasureStep s = PointAt(0, kind);
+      BSTR text = nullptr;
+      if (SUCCEEDED(generate->Measure(s.at.x, s.at.y, s.at.z, s.direction.x, s.direction.y, s.direction.z, s.feed,
+                                      s.prehit, s.retract, s.MeasType(), &text))) {
+        kinds.push_back(kind);
+        m.kinds += (m.kinds.empty() ? "" : ", ") + std::string(KindName(kind));
+      }
+      SysFreeString(text);
+    }
+    generate->Release();
+  }
+  if (kinds.empty()) {
+    m.problem = "its controller makes none of the measurements";
+  } else {
+    try {
+      const tools::Plan plan = MakePlan(kinds);
+      tools::ProgramWriter writer(defaults);
+      m.programBytes = writer.Write(plan).size();  // the first run also checks that every step succeeds
+      Floor floor(plan);
+      const auto [program, bare] = FastestInTurn([&] { m.programBytes = writer.Write(plan).size(); }, floor);
+      m.perPoint = program / kPoints;
+      m.floorPerPoint = floor.characters() > 0 ? bare / kPoints : 0;
+    } catch (const tools::Failure& f) {
+      m.problem = f.what();
+      std::replace(m.problem.begin(), m.problem.end(), '\n', ' ');
+    }
+  }
+  defaults->Release();
+}
+
+std::string Micro(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f µs", seconds * 1e6);
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  std::string pattern = (fs::temp_directory_path() / "kolvane-whole-program-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("whole_program_bench: mkdtemp");
+    return 1;
+  }
+  const fs::path dir = pattern;
+  Write(dir / "prog" / "NcControllers" / "init.tcl", "");
+  Write(dir / "prog" / "NcControllers" / "Scripted" / "ScriptedHeader.tcl",
+        "proc tclx {name args} {\n  global tclResult\n  set tclResult [eval [linsert $args 0 $name]]\n}\n");
+  Write(dir / "prog" / "NcControllers" / "Scripted" / (std::string("Scripted_") + kScriptedMachineName + ".tcl"),
+        kScriptedDialect);
+  fs::create_directories(dir / "home");
+
+  // A channel that talks to a FANUC controller finds the simulated one, not the
+  // maker's library, which this machine does not have.
+  setenv("KOLVANE_FOCAS_LIBRARY", KOLVANE_FOCAS_SIMULATOR_PATH, 0);
+  int status = 0;
+  std::vector<std::string> pending;
+  try {
+    std::vector<Machine> machines = SetUpMachines(dir, pending);
+    // The library finds the settings as a host's does: CNC_REMOTE.TXT in the
+    // current directory names the installation directory.
+    Write(dir / "CNC_REMOTE.TXT", (dir / "home").string() + "\n");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    Host host;
+    if (!host.Load(KOLVANE_LIBRARY_PATH)) {
+      std::fprintf(stderr, "whole_program_bench: cannot load %s: %s\n", KOLVANE_LIBRARY_PATH,
+                   host_loader::LastError().c_str());
+      status = 1;
+    } else {
+      for (Machine& m : machines)
+        if (m.problem.empty()) Time(host, m);
+      std::printf("Whole programs of %d points through libkolvane.so, time per point (fastest of repeated runs, each program in turn with its floor)\n\n",
+                  kPoints);
+      std::printf("| class | machine | measurements | per point | snprintf floor | ratio | within %gx |\n", kTarget);
+      std::printf("|---|---|---|---|---|---|---|\n");
+      for (const Machine& m : machines) {
+        const std::string machine = "CT " + std::to_string(m.controllerType) + ", IT " + std::to_string(m.interfaceType);
+        if (!m.problem.empty()) {
+          std::printf("| %s | %s | %s | failed: %s | | | |\n", m.className.c_str(), machine.c_str(), m.kinds.c_str(),
+                      m.problem.c_str());
+          status = 1;
+          continue;
+        }
+        const double ratio = m.perPoint / m.floorPerPoint;
+        std::printf("| %s | %s | %s | %s | %s | %.1fx | %s |\n", m.className.c_str(), machine.c_str(), m.kinds.c_str(),
+                    Micro(m.perPoint).c_str(), Micro(m.floorPerPoint).c_str(), ratio, ratio <= kTarget ? "yes" : "no");
+      }
+      if (!pending.empty()) {
+        std::string names;
+        for (const std::string& n : pending) names += (names.empty() ? "" : ", ") + n;
+        std::printf("\nNot built yet (the factory constructs the base controller for them): %s\n", names.c_str());
+      }
+    }
+    fs::current_path(previous);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "whole_program_bench: %s\n", e.what());
+    status = 1;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return status;
+}

@@ -1,0 +1,19 @@
+// CInteractiveMazakIntegrex: the live-update channel of Mazak Integrex controllers that do not exchange
+// journal files: the correction-program channel of CInteractive under the
+// dialect's own name. The updates write the FANUC-style correction program into the
+// file the host names; variables can be neither read nor written (E_FAIL).
+// CMazakIntegrex installs it when it attaches a record (journal files give it the file
+// variant instead).
+#pragma once
+
+#include "interactive/interactive.h"
+
+namespace kolvane::interactive {
+
+class CInteractiveMazakIntegrex : public CInteractive {
+ public:
+  using CInteractive::CInteractive;
+  ~CInteractiveMazakIntegrex() override;
+};
+
+}  // namespace kolvane::interactive
