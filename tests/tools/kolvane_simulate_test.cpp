@@ -117,6 +117,7 @@ TEST(KolvaneSimulate, TheReportComparesWithThePartAsDrawn) {
   EXPECT_EQ(r.out,
             "Dry run of O7001 BORE-2IN on machine 2 (DryRun), inch, part \"block with a 2 in bore\"\n"
             "The program ran to its end: 23 blocks, 5.9 s of moves and dwells; 8 lines printed, 8 records read back.\n"
+            "Read back: 4 stored points, 1 evaluation, 0 alignments, 0 prompts; the end of execution (records 3 and 9).\n"
             "Note: line 24: the main program ends without M30 or M02\n"
             "\n"
             "\"bore\" (bore, diameter 2.0000): 4 points\n"
@@ -155,18 +156,24 @@ TEST(KolvaneSimulate, AlarmsAndErrorsNameTheLine) {
     const char* name;
     std::string plan, part, machine;
     const char* stderrText;
+    const char* reported;  // a line of the report
   } cases[] = {
       {"a move template that drops Z", ExamplePlan("bore.json"), ExamplePart("bore.part.json"), "3",
        "kolvane: the dry run stopped at line 7: alarm 3091 MOVE WITHOUT Z: O9810 moves to X, Y and Z, and the call "
-       "gives no Z: G65P9810X0.000000Y0.000000F100.00\n"},
+       "gives no Z: G65P9810X0.000000Y0.000000F100.00\n",
+       "Read back: 0 stored points, 0 evaluations, 0 alignments, 0 prompts; no end of execution (records 3 and 9 "
+       "missing).\n"},
       {"a move through the part", home / "through.json", ExamplePart("bore.part.json"), "2",
        // It clears the bore's mouth and comes down onto the top face beyond it.
        "kolvane: the dry run stopped at line 7: alarm 3075 PATH OBSTRUCTED: the probe met \"block\" at X1.8750 "
        "Y0.0000 Z0.0625 on its way to X3.0000 Y0.0000 Z-0.5000 and stopped (collision): "
-       "G65P9810X3.000000Y0.000000Z-0.500000F100.00\n"},
+       "G65P9810X3.000000Y0.000000Z-0.500000F100.00\n",
+       "The program stopped: 6 blocks"},
       {"a jump to a missing label", ExamplePlan("bore.json"), home / "metric.json", "4",
        "kolvane: the dry run stopped at line 9: GOTO 9999: O7001 has no block N9999: GOTO 9999 (END PROGRAM, UNITS "
-       "MISMATCH)\n"},
+       "MISMATCH)\n",
+       // What the host is told first: the units check's own record.
+       "The program reported error 95 (the units do not match) on output line 2.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +181,7 @@ TEST(KolvaneSimulate, AlarmsAndErrorsNameTheLine) {
                              home.path());
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.err, c.stderrText);
-    EXPECT_NE(r.out.find("The program stopped"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.reported), std::string::npos) << r.out;
   }
 }
 

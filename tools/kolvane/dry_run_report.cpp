@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/record_codes.h"
+
 namespace kolvane::tools {
 
 namespace {
@@ -136,13 +138,13 @@ double FeaturePoint::deviation() const {
   return simulation::Dot(Measured(*this) - *measurement->nominal, measurement->direction);
 }
 
-std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, const std::vector<ReadBackPoint>& points) {
+std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, const results::MeasuredResults& read) {
   std::vector<FeatureResult> groups;
-  for (const ReadBackPoint& p : points) {
+  for (const results::StoredPoint& p : read.points) {
     // The last measurement before the line that printed the record.
     const simulation::Measurement* made = nullptr;
     for (const simulation::Measurement& m : run.trace.measurements)
-      if (m.printedBefore < p.line) made = &m;
+      if (m.printedBefore < p.origin.line) made = &m;
     std::optional<size_t> feature = made != nullptr ? std::optional<size_t>(made->feature) : std::nullopt;
     auto group = std::find_if(groups.begin(), groups.end(), [&](const FeatureResult& g) { return g.feature == feature; });
     if (group == groups.end()) group = groups.insert(groups.end(), FeatureResult{feature, {}});
@@ -151,19 +153,46 @@ std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, cons
   return groups;
 }
 
+namespace {
+
+// Whether the output has the records of the end of execution (3 and 9).
+bool Ended(const results::MeasuredResults& read) {
+  bool executeEnd = false, done = false;
+  for (const results::EventRecord& e : read.events) {
+    executeEnd = executeEnd || e.code == results::kRecordExecuteEnd;
+    done = done || e.code == results::kRecordExecutionDone;
+  }
+  return executeEnd && done;
+}
+
+std::string Counted(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+}  // namespace
+
 std::string FormatDryRunText(const DryRunInfo& info, const simulation::RunResult& run, const simulation::PartModel& part,
-                             const std::vector<FeatureResult>& features) {
+                             const results::MeasuredResults& read, const std::vector<FeatureResult>& features) {
   std::string out = "Dry run of " + info.program + " on machine " + std::to_string(info.machine) + " (" +
                     info.machineName + "), " + (info.metric ? "mm" : "inch") + ", part " + info.part + "\n";
   char line[320];
   std::snprintf(line, sizeof line, "%s: %lu block%s, %.1f s of moves and dwells; %lu line%s printed, %lu record%s read back",
                 run.finished ? "The program ran to its end" : "The program stopped", Count(run.steps),
                 run.steps == 1 ? "" : "s", run.seconds, Count(run.printedLines), run.printedLines == 1 ? "" : "s",
-                Count(info.records), info.records == 1 ? "" : "s");
+                Count(read.records), read.records == 1 ? "" : "s");
   out += line;
-  if (info.malformed > 0) out += ", " + std::to_string(info.malformed) + " malformed";
   out += ".\n";
   if (run.stop) out += "Stopped at " + run.stop->Describe() + "\n";
+  out += "Read back: " + Counted(read.points.size(), "stored point", "stored points") + ", " +
+         Counted(read.evaluations.size(), "evaluation", "evaluations") + ", " +
+         Counted(read.alignments.size(), "alignment", "alignments") + ", " +
+         Counted(read.prompts.size(), "prompt", "prompts") + "; " +
+         (Ended(read) ? "the end of execution (records 3 and 9)" : "no end of execution (records 3 and 9 missing)") +
+         ".\n";
+  for (const results::ErrorRecord& e : read.errors)
+    out += "The program reported error " + std::to_string(e.number) +
+           (e.number == results::kErrorUnitsMismatch ? " (the units do not match)" : "") + " on output line " +
+           std::to_string(e.origin.line) + ".\n";
+  for (const results::MalformedRecord& m : read.malformed)
+    out += "Output line " + std::to_string(m.line) + " cannot be read: " + m.field + ": " + m.message + ": " + m.text + "\n";
   for (const std::string& note : run.notes) out += "Note: " + note + "\n";
   for (const FeatureResult& r : features) {
     out += "\n" + FeatureTitle(part, r) + ": " + std::to_string(r.points.size()) +
@@ -199,7 +228,7 @@ std::string FormatDryRunText(const DryRunInfo& info, const simulation::RunResult
 }
 
 std::string FormatDryRunJson(const DryRunInfo& info, const simulation::RunResult& run, const simulation::PartModel& part,
-                             const std::vector<FeatureResult>& features) {
+                             const results::MeasuredResults& read, const std::vector<FeatureResult>& features) {
   json doc;
   doc["program"] = info.program;
   doc["machine"] = {{"id", info.machine}, {"name", info.machineName}};
@@ -216,9 +245,19 @@ std::string FormatDryRunJson(const DryRunInfo& info, const simulation::RunResult
   doc["steps"] = run.steps;
   doc["seconds"] = run.seconds;
   doc["printedLines"] = run.printedLines;
-  doc["records"] = info.records;
-  doc["otherLines"] = info.otherLines;
-  doc["malformed"] = info.malformed;
+  json errors = json::array(), malformed = json::array();
+  for (const results::ErrorRecord& e : read.errors) errors.push_back({{"number", e.number}, {"line", e.origin.line}});
+  for (const results::MalformedRecord& m : read.malformed)
+    malformed.push_back({{"line", m.line}, {"field", m.field}, {"message", m.message}, {"text", m.text}});
+  doc["readBack"] = {{"records", read.records},
+                     {"points", read.points.size()},
+                     {"evaluations", read.evaluations.size()},
+                     {"alignments", read.alignments.size()},
+                     {"prompts", read.prompts.size()},
+                     {"ended", Ended(read)},
+                     {"errors", errors},
+                     {"otherLines", read.otherLines.size()},
+                     {"malformed", malformed}};
   doc["notes"] = run.notes;
   json list = json::array();
   for (const FeatureResult& r : features) {
@@ -233,7 +272,7 @@ std::string FormatDryRunJson(const DryRunInfo& info, const simulation::RunResult
     }
     json points = json::array();
     for (const FeaturePoint& p : r.points) {
-      json q = {{"high", p.record.high}, {"low", p.record.low}, {"index", p.record.index}, {"line", p.record.line},
+      json q = {{"high", p.record.high}, {"low", p.record.low}, {"index", p.record.index}, {"line", p.record.origin.line},
                 {"measured", Point3(Measured(p))}};
       if (p.measurement != nullptr) {
         q["programLine"] = p.measurement->line;

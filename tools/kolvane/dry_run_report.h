@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "results/measured_results.h"
 #include "simulation/interpreter.h"
 #include "simulation/part_model.h"
 
 namespace kolvane::tools {
-
-// A stored point (record 10) read back from the printed output.
-struct ReadBackPoint {
-  size_t line = 0;  // of the output, from 1
-  int32_t high = 0, low = 0, index = 0;
-  double x = 0, y = 0, z = 0;
-};
 
 struct DryRunInfo {
   std::string program;  // "O7001 BORE-2IN"
@@ -28,14 +22,11 @@ struct DryRunInfo {
   std::string machineName;
   std::string part;     // the part's name, else its file
   bool metric = false;
-  size_t records = 0;   // records read back
-  size_t otherLines = 0;
-  size_t malformed = 0;
 };
 
-// One point of a feature: the record and the measurement that made it.
+// One point of a feature: the stored point read back and the measurement that made it.
 struct FeaturePoint {
-  ReadBackPoint record;
+  results::StoredPoint record;
   const simulation::Measurement* measurement = nullptr;
   double deviation() const;  // along the probing direction, measured minus nominal; 0 without a nominal
 };
@@ -47,11 +38,12 @@ struct FeatureResult {
 
 // The points grouped by the feature the last measurement before each record
 // touched, in the order the features were first measured.
-std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, const std::vector<ReadBackPoint>& points);
+std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, const results::MeasuredResults& read);
 
+// The report; read is what the result reader made of the printed output.
 std::string FormatDryRunText(const DryRunInfo& info, const simulation::RunResult& run, const simulation::PartModel& part,
-                             const std::vector<FeatureResult>& features);
+                             const results::MeasuredResults& read, const std::vector<FeatureResult>& features);
 std::string FormatDryRunJson(const DryRunInfo& info, const simulation::RunResult& run, const simulation::PartModel& part,
-                             const std::vector<FeatureResult>& features);
+                             const results::MeasuredResults& read, const std::vector<FeatureResult>& features);
 
 }  // namespace kolvane::tools

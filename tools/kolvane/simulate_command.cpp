@@ -1,12 +1,13 @@
 // `kolvane simulate PLAN.json --part PART.json`: the dry run. The program of the
 // plan is generated as `kolvane program` generates it, run on the simulated control
-// against the part, and what it printed is read back and compared with the part as
-// drawn.
+// against the part, and what it printed is read back with the result reader, as
+// the host reads it, and compared with the part as drawn.
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
 #include "platform/text.h"
+#include "results/record_form.h"
+#include "results/record_reader.h"
 #include "simulation/interpreter.h"
 #include "simulation/program_library.h"
 #include "simulation/reference_cycles.h"
@@ -22,36 +23,6 @@
 #include "tools/kolvane/session.h"
 
 namespace kolvane::tools {
-
-namespace {
-
-// The stored points of the printed output.
-// TEMPORARY: stands in for the result reader (results/) until it is on main.
-std::vector<ReadBackPoint> ReadBackStoredPoints(const std::string& output, int32_t machine, size_t& records) {
-  std::vector<ReadBackPoint> points;
-  records = 0;
-  size_t lineNumber = 0;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    ++lineNumber;
-    std::string text;
-    for (char c : line)
-      if (static_cast<unsigned char>(c) >= 0x20) text += c;
-    // A blank-padded number prints its sign apart from its digits ("-    1.5000").
-    for (size_t at = text.find("- "); at != std::string::npos; at = text.find("- ", at))
-      text.erase(at + 1, text.find_first_not_of(' ', at + 1) - at - 1);
-    std::istringstream fields(text);
-    long code = 0, id = 0;
-    if (!(fields >> code >> id) || id != machine) continue;
-    ++records;
-    ReadBackPoint p;
-    p.line = lineNumber;
-    if (code == 10 && fields >> p.high >> p.low >> p.index >> p.x >> p.y >> p.z) points.push_back(p);
-  }
-  return points;
-}
-
-}  // namespace
 
 int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   Plan plan = ReadPlanFile(options.plan);
@@ -104,11 +75,12 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   info.machineName = platform::ToUtf8(record.MachineName);
   info.part = part.name.empty() ? options.part : "\"" + part.name + "\"";
   info.metric = metric;
-  const std::vector<ReadBackPoint> points = ReadBackStoredPoints(run.output, record.MachineID, info.records);
-  const std::vector<FeatureResult> features = GroupByFeature(run, points);
+  // Read back as the host reads it: the machine's own records in the DPRNT form.
+  const results::MeasuredResults read = results::ReadRecords(run.output, results::FanucForm(), record.MachineID);
+  const std::vector<FeatureResult> features = GroupByFeature(run, read);
   if (!options.preview.empty()) WriteOutput(options.preview, RenderDryRunPreview(run, info.program), "preview");
-  WriteOutput("", options.json ? FormatDryRunJson(info, run, part.part, features)
-                               : FormatDryRunText(info, run, part.part, features),
+  WriteOutput("", options.json ? FormatDryRunJson(info, run, part.part, read, features)
+                               : FormatDryRunText(info, run, part.part, read, features),
               "report");
   if (run.stop) {
     std::fprintf(stderr, "kolvane: the dry run stopped at %s\n", run.stop->Describe().c_str());
