@@ -7,6 +7,23 @@
 
 namespace kolvane::tools {
 
+nlohmann::json ParseJsonObject(std::string_view text, std::string_view source) {
+  nlohmann::json document;
+  try {
+    document = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax error or a number too large for a double. "[json.exception.parse_error.101]
+    // parse error at line 3, column 5: ..." loses its library prefix; the position
+    // and the reason stay.
+    std::string what = e.what();
+    auto pos = what.find("] ");
+    throw Failure(kExitBadPlan, std::string(source) + ": not valid JSON: " +
+                                    (pos == std::string::npos ? what : what.substr(pos + 2)));
+  }
+  if (!document.is_object()) throw Failure(kExitBadPlan, std::string(source) + ": expected a JSON object");
+  return document;
+}
+
 std::string ReadInputFile(const std::string& path, std::string_view what) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error))

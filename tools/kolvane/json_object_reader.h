@@ -135,6 +135,12 @@ class ObjectReader {
   std::string place_;
 };
 
+// The JSON object of an input file's text. Text that is not JSON (or holds a number
+// too large for a double), and JSON that is not an object, throw
+// Failure(kExitBadPlan) naming source: "p.json: not valid JSON: parse error at line
+// 3, column 5: ...".
+nlohmann::json ParseJsonObject(std::string_view text, std::string_view source);
+
 // The whole text of an input file (a plan, a part file); what names it in messages
 // ("plan", "part file"). A directory or a file that cannot be read throws
 // Failure(kExitFile).

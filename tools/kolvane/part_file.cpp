@@ -125,13 +125,7 @@ simulation::Vec3 PartSetup::DefaultStart() const {
 }
 
 PartSetup ParsePartFile(std::string_view text, std::string_view source) {
-  json document;
-  try {
-    document = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw Failure(kExitBadPlan, std::string(source) + ": not JSON: " + e.what());
-  }
-  if (!document.is_object()) throw Failure(kExitBadPlan, std::string(source) + ": expected a JSON object");
+  const json document = ParseJsonObject(text, source);
   ObjectReader top(document, std::string(source));
   top.RejectUnknownFields({"format", "name", "units", "stylus-radius", "start", "table", "variables", "features"},
                           "a part file");

@@ -146,19 +146,7 @@ int32_t MeasureStep::MeasType() const {
 std::string_view StepOpName(const Step& step) { return kOps[step.index()].op; }
 
 Plan ParsePlan(std::string_view text, std::string_view source) {
-  json document;
-  try {
-    document = json::parse(text);
-  } catch (const json::exception& e) {
-    // A syntax error or a number too large for a double. "[json.exception.parse_error.101]
-    // parse error at line 3, column 5: ..." loses its library prefix; the position
-    // and the reason stay.
-    std::string what = e.what();
-    auto pos = what.find("] ");
-    throw Failure(kExitBadPlan, std::string(source) + ": not valid JSON: " +
-                                    (pos == std::string::npos ? what : what.substr(pos + 2)));
-  }
-  if (!document.is_object()) throw Failure(kExitBadPlan, std::string(source) + ": expected a JSON object");
+  const json document = ParseJsonObject(text, source);
 
   Plan plan;
   ObjectReader top(document, std::string(source));
