@@ -98,6 +98,7 @@ class Reader {
   }
 
   Expression Expr() {  // comparisons bind least
+    Nesting nesting(*this);
     Expression e = Sum();
     struct Cmp {
       std::string_view name;
@@ -141,6 +142,7 @@ class Reader {
   Expression Sum() { return Level(kAdditive, &Reader::Product); }
   Expression Product() { return Level(kMultiplicative, &Reader::Unary); }
   Expression Unary() {
+    Nesting nesting(*this);
     if (Take('-')) {
       Expression e = Unary();
       e.Emit(Op::kNegate);
@@ -214,8 +216,20 @@ class Reader {
   }
 
  private:
+  // Brackets and signs nest no deeper than this (the control takes five levels of
+  // brackets), so that a line of a thousand "[" is a fault, not a deep recursion.
+  static constexpr int kDeepest = 32;
+  struct Nesting {
+    explicit Nesting(Reader& r) : reader(r) {
+      if (++reader.depth_ > kDeepest) reader.Fail("brackets nested deeper than " + std::to_string(kDeepest));
+    }
+    ~Nesting() { --reader.depth_; }
+    Reader& reader;
+  };
+
   std::string s_;
   size_t at_ = 0;
+  int depth_ = 0;
 };
 
 // The line without its comments and blanks; the comments' text goes to comment.

@@ -28,6 +28,16 @@ std::string Code(char letter, double v) {
 
 bool IsCode(double v, double code) { return std::fabs(v - code) < 1e-6; }
 
+// A word that takes a whole number from low to high.
+int Whole(std::optional<double> v, char letter, double fallback, double low, double high, const char* what) {
+  const double n = v.value_or(fallback);
+  if (!(n >= low && n <= high) || n != std::floor(n))
+    Error(std::string(1, letter) + " takes " + what + ", a whole number from " + std::to_string(static_cast<long>(low)) +
+          " to " + std::to_string(static_cast<long>(high)));
+  return static_cast<int>(n);
+}
+constexpr double kMostProgram = 99999999, kMostRepeats = 9999, kMostCode = 99999999;
+
 }  // namespace
 
 Interpreter::Interpreter(const ProgramLibrary& programs, const PartModel& part, const ControlSetup& setup,
@@ -143,7 +153,11 @@ void Interpreter::CallMacro(int number, int repeats, const Arguments& arguments)
     return;
   }
   if (cycles_ != nullptr && cycles_->Has(number)) {
-    for (int i = 0; i < repeats; ++i) cycles_->Run(number, arguments, *this);
+    for (int i = 0; i < repeats; ++i) {
+      if (i > 0 && ++steps_ > setup_.stepLimit)
+        StopRun(StopKind::kStepLimit, "more than " + std::to_string(setup_.stepLimit) + " blocks ran");
+      cycles_->Run(number, arguments, *this);
+    }
     return;
   }
   Error("G65 P" + std::to_string(number) + ": there is no program O" + std::to_string(number) +
@@ -206,9 +220,8 @@ void Interpreter::ExecuteWords(const Block& block) {
 
   if (macroCall) {
     if (!word('P')) Error("G65 without P (the number of the macro to call)");
-    const double l = word('L').value_or(1.0);
-    if (l < 1 || l != std::floor(l)) Error("G65 L takes a whole repeat count from 1");
-    CallMacro(static_cast<int>(*word('P')), static_cast<int>(l), arguments);
+    CallMacro(Whole(word('P'), 'P', 0, 1, kMostProgram, "the program number"),
+              Whole(word('L'), 'L', 1, 1, kMostRepeats, "the repeat count"), arguments);
     return;
   }
 
@@ -247,9 +260,9 @@ void Interpreter::ExecuteWords(const Block& block) {
     if (*word('F') < 0) Error("a negative feed");
     machine_.feed = *word('F');
   }
-  if (word('S')) machine_.spindleSpeed = static_cast<int>(*word('S'));
-  if (word('T')) machine_.selectedTool = static_cast<int>(*word('T'));
-  if (word('H')) machine_.lengthOffset = static_cast<int>(*word('H'));
+  if (word('S')) machine_.spindleSpeed = Whole(word('S'), 'S', 0, 0, kMostCode, "the spindle speed");
+  if (word('T')) machine_.selectedTool = Whole(word('T'), 'T', 0, 0, kMostCode, "the tool number");
+  if (word('H')) machine_.lengthOffset = Whole(word('H'), 'H', 0, 0, kMostCode, "the offset number");
 
   const bool m98 = std::any_of(m.begin(), m.end(), [](double c) { return IsCode(c, 98); });
   const bool m99 = std::any_of(m.begin(), m.end(), [](double c) { return IsCode(c, 99); });
@@ -268,7 +281,7 @@ void Interpreter::ExecuteWords(const Block& block) {
   }
 
   for (double code : m) {
-    lastM_ = static_cast<int>(code);
+    lastM_ = Whole(code, 'M', 0, 0, kMostCode, "its code");
     if (IsCode(code, 0) || IsCode(code, 1)) {
       notes_.push_back("line " + std::to_string(block.line) + ": " + Code('M', code) +
                        " stops the program until the operator starts it again");
@@ -281,9 +294,8 @@ void Interpreter::ExecuteWords(const Block& block) {
       // Spindle, coolant and spindle orientation: no part of the simulation.
     } else if (IsCode(code, 98)) {
       if (!word('P')) Error("M98 without P (the number of the subprogram to call)");
-      const double l = word('L').value_or(1.0);
-      if (l < 1 || l != std::floor(l)) Error("M98 L takes a whole repeat count from 1");
-      CallSubprogram(static_cast<int>(*word('P')), static_cast<int>(l));
+      CallSubprogram(Whole(word('P'), 'P', 0, 1, kMostProgram, "the program number"),
+                     Whole(word('L'), 'L', 1, 1, kMostRepeats, "the repeat count"));
     } else if (IsCode(code, 99)) {
       Return(word('P'));
     } else {
@@ -382,8 +394,10 @@ void Interpreter::Write(int number, Value value) {
     return;
   }
   if (number == 3001 || number == 3003 || number == 3004) return;  // clock, single block, feed hold: no effect
-  if (number >= 3000 && number <= 5120)
-    StopRun(StopKind::kAlarm, "WRITE PROTECTED VARIABLE #" + std::to_string(number), kAlarmWriteProtected);
+  const bool readOnly = number == 3002 || (number >= 4001 && number <= 4022) || number == 4107 || number == 4109 ||
+                        number == 4111 || (number >= 4113 && number <= 4115) || number == 4119 || number == 4120 ||
+                        (number >= 5001 && number <= 5120);
+  if (readOnly) StopRun(StopKind::kAlarm, "WRITE PROTECTED VARIABLE #" + std::to_string(number), kAlarmWriteProtected);
   StopRun(StopKind::kAlarm, "VARIABLE NO. OUT OF RANGE: #" + std::to_string(number) + " is not a variable of the simulated control",
           kAlarmVariableOutOfRange);
 }

@@ -3,7 +3,8 @@
 namespace kolvane::simulation {
 
 std::string Stop::Describe() const {
-  std::string text = "line " + std::to_string(line) + ": ";
+  // A stop before the first block (a starting value the control refuses) has no line.
+  std::string text = line > 0 ? "line " + std::to_string(line) + ": " : "before the first block: ";
   switch (kind) {
     case StopKind::kAlarm: text += "alarm " + std::to_string(alarm) + " "; break;
     case StopKind::kCollision: text += "collision: "; break;

@@ -145,6 +145,25 @@ TEST(Interpreter, StopsNameTheLine) {
   }
 }
 
+TEST(Interpreter, InputThatWouldRunAwayIsRefused) {
+  // Brackets nested without end, a repeat count past the control's, a starting
+  // value the control has no variable for.
+  RunResult deep = RunProgram("O1\n#1 = " + std::string(2000, '[') + "1" + std::string(2000, ']') + "\n");
+  ASSERT_TRUE(deep.stop.has_value());
+  EXPECT_EQ(deep.stop->Describe().substr(0, 48), "line 2: brackets nested deeper than 32 at \"[[[[[");
+  RunResult repeats = RunProgram("O1\nM98 P2 L100000\nM30\nO2\nM99\n");
+  ASSERT_TRUE(repeats.stop.has_value());
+  EXPECT_EQ(repeats.stop->Describe(),
+            "line 2: L takes the repeat count, a whole number from 1 to 9999: M98 P2 L100000");
+  ControlSetup setup;
+  setup.variables = {{4500, 1.0}};
+  RunResult start = RunProgram("M30\n", setup);
+  ASSERT_TRUE(start.stop.has_value());
+  EXPECT_EQ(start.stop->Describe(),
+            "before the first block: alarm 115 VARIABLE NO. OUT OF RANGE: #4500 is not a variable of the simulated "
+            "control");
+}
+
 TEST(Interpreter, TheStepLimitStopsAnEndlessLoop) {
   ControlSetup setup;
   setup.stepLimit = 1000;
