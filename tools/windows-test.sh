@@ -25,7 +25,7 @@ build=${KOLVANE_WINDOWS_BUILD_DIR:-build-windows}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
 # The test folders whose programs are part of the Windows run.
-windows_test_dirs=(platform results module machines generation dialects scripting interactive focas factory siemens_tcp sinks tools windows)
+windows_test_dirs=(platform results simulation module machines generation dialects scripting interactive focas factory siemens_tcp sinks tools windows)
 
 packages=(cmake ninja-build make dpkg-dev g++-mingw-w64-x86-64 mingw-w64-tools wine libwine-dev googletest
           tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev)
