@@ -9,25 +9,27 @@
 #include <string_view>
 #include <vector>
 
+#include "results/record_codes.h"
+
 namespace kolvane::generation {
 
-inline constexpr int32_t kRecordProgramName = 1;    // units letter, hex-encoded name
-inline constexpr int32_t kRecordExecuteEnd = 3;     // none
-inline constexpr int32_t kRecordEvaluate = 4;       // high, low
-inline constexpr int32_t kRecordError = 6;          // error number
-inline constexpr int32_t kRecordWorkOffset = 7;     // work offset X, Y, Z
-inline constexpr int32_t kRecordExecutionDone = 9;  // none
-inline constexpr int32_t kRecordStoredPoint = 10;   // high, low, index, X, Y, Z, table 1, table 2
-inline constexpr int32_t kRecordProbeRadius = 11;   // probe file, tip file, radius
-inline constexpr int32_t kRecordProbeTool = 12;     // probe file, tip file, probe offsets and length, radius
-inline constexpr int32_t kRecordAlignment = 13;     // high, low
-inline constexpr int32_t kRecordProbeMissed = 15;   // none: a probe point was not found
-inline constexpr int32_t kRecordPrompt = 20;        // high, low, prompt text
-inline constexpr int32_t kRecordTemperature = 21;   // temperature text
-inline constexpr int32_t kRecordContinued = 97;     // a piece of a long record, more follow
-inline constexpr int32_t kRecordLastPiece = 98;     // the last piece of a long record
-
-inline constexpr int32_t kErrorUnitsMismatch = 95;  // error number of record 6
+// The codes are the one table the result reader also reads by (results/).
+using results::kErrorUnitsMismatch;
+using results::kRecordAlignment;
+using results::kRecordContinued;
+using results::kRecordError;
+using results::kRecordEvaluate;
+using results::kRecordExecuteEnd;
+using results::kRecordExecutionDone;
+using results::kRecordLastPiece;
+using results::kRecordProbeMissed;
+using results::kRecordProbeRadius;
+using results::kRecordProbeTool;
+using results::kRecordProgramName;
+using results::kRecordPrompt;
+using results::kRecordStoredPoint;
+using results::kRecordTemperature;
+using results::kRecordWorkOffset;
 
 // The block labels of the units test (DefaultInchMMTest): a matching unit goes on
 // at the rest of the program; a mismatch prints record 6 and jumps to the end of

@@ -1,5 +1,6 @@
 #include "machines/setting_index.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace kolvane::machines {
@@ -71,7 +72,21 @@ void SettingIndex::Reserve(size_t count) { Grow(count); }
 
 void SettingIndex::AddRange(const std::vector<tag_Setting>& settings, size_t first, size_t end) {
   Grow(used_ + (end - first));
-  for (size_t i = first; i < end; ++i) Insert(settings, i);
+  // The slots of a large index are far apart in memory: the hashes of a batch are
+  // found first and their slots fetched ahead, so that the inserts do not wait on
+  // the memory one slot at a time.
+  constexpr size_t kBatch = 16;
+  const size_t mask = slots_.size() - 1;
+  uint32_t hashes[kBatch];
+  size_t lengths[kBatch];
+  for (size_t start = first; start < end; start += kBatch) {
+    const size_t count = std::min(kBatch, end - start);
+    for (size_t k = 0; k < count; ++k) {
+      hashes[k] = HashOfName(settings[start + k], &lengths[k]);
+      __builtin_prefetch(&slots_[hashes[k] & mask]);
+    }
+    for (size_t k = 0; k < count; ++k) InsertHashed(settings, start + k, hashes[k], lengths[k]);
+  }
 }
 
 void SettingIndex::Grow(size_t atLeast) {
@@ -92,6 +107,11 @@ void SettingIndex::Grow(size_t atLeast) {
 bool SettingIndex::Insert(const std::vector<tag_Setting>& settings, size_t position) {
   size_t length = 0;
   const uint32_t h = HashOfName(settings[position], &length);
+  return InsertHashed(settings, position, h, length);
+}
+
+bool SettingIndex::InsertHashed(const std::vector<tag_Setting>& settings, size_t position, uint32_t h,
+                                size_t length) {
   const std::u16string_view name(settings[position].name, length);
   const size_t mask = slots_.size() - 1;
   size_t i = h & mask;

@@ -42,6 +42,8 @@ class SettingIndex {
   void Grow(size_t atLeast);
   // Inserts unless the name is there already; returns false when it was.
   bool Insert(const std::vector<tag_Setting>& settings, size_t position);
+  // Insert with the name's hash and length already known.
+  bool InsertHashed(const std::vector<tag_Setting>& settings, size_t position, uint32_t hash, size_t length);
 
   std::vector<Slot> slots_;
   size_t used_ = 0;

@@ -48,8 +48,8 @@ HRESULT ScriptSession::CallScriptProc(std::string_view procName, std::string_vie
   const char* debug = tcl_.GetVar("ScriptDebug");
   if (debug != nullptr && debug[0] == '1') SourceScripts();
 
-  std::string command;
-  command.reserve(5 + procName.size() + 1 + argText.size());
+  std::string& command = command_;
+  command.clear();
   command += "tclx ";
   command += procName;
   command += ' ';

@@ -57,6 +57,7 @@ class ScriptSession {
   std::u16string headerPath_;
   std::u16string controllerPath_;
   std::array<char, kMaxText + 1> result_{};
+  std::string command_;  // the last command, its memory kept for the next call
 };
 
 }  // namespace kolvane::scripting

@@ -1,7 +1,7 @@
 // Every dialect class's records, round trip: the statements that the class itself
 // generates are printed as its control prints them, with known values, and read
 // back with the dialect's form to the same values. The Haas and Mazak variants
-// print DPRNT; Heidenhain, Okuma, the Acramatic 2100 and 950 and the Tosnuc 888
+// print DPRNT; Heidenhain, Okuma, Siemens 840D, the Acramatic 2100 and 950 and the Tosnuc 888
 // their own statements (dialect_forms_test.cpp covers the forms from their
 // descriptions; this file proves the classes print what the forms read).
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "dialects/okuma.h"
 #include "dialects/siemens_a2100.h"
 #include "dialects/siemens_a2100_pi.h"
+#include "dialects/siemens_file.h"
 #include "dialects/tosnuc888.h"
 #include "machines/machine_definition.h"
 #include "platform/bstr.h"
@@ -324,6 +325,48 @@ TEST(DialectRoundTrip, Tosnuc888OutputStatements) {
     EXPECT_EQ(r.alignments, (std::vector<ElementRecord>{{{first + 9, 5}, -1, 2147483647}}));
     EXPECT_TRUE(r.prompts.empty());
     EXPECT_EQ(r.events.size(), 2u);
+  }
+}
+
+// ---- Siemens 840D: ORVWRITE, every macro family ----
+
+TEST(DialectRoundTrip, SiemensOrvWriteRecordsOfEveryFamily) {
+  const Values values{{"$AA_MW[X]", 12.5},  {"$AA_MW[Y]", -3.25}, {"$AA_MW[Z]", 0.0000125}, {"RENC[124]", 12.5},
+                      {"RENC[125]", -3.25}, {"RENC[126]", 0.0000125}, {"ORVX", 12.5},      {"ORVY", -3.25},
+                      {"ORVZ", 0.0000125},  {"$AA_IW[A]", 90.0},  {"$AA_IW[B]", -45.5},    {"ORVR", 1.5},
+                      {"RENP[501]", 0.75},  {"R10", 20.5},        {"R11", 21.25}};
+  for (const int32_t family : {64, 4, 32}) {
+    SCOPED_TRACE(testing::Format("family %d", family));
+    Machine<dialects::CSiemensFile> m(5, 1);
+    m.record.MacroType = family;
+    m.record.ProbeSizeAddress = 501;
+    m.Attach();
+    std::string program;
+    for (const auto& op : std::vector<std::function<HRESULT(dialects::CSiemensFile&, BSTR*)>>{
+             [](auto& c, BSTR* o) { return c.ProgramName(u"AB", o); },
+             [](auto& c, BSTR* o) { return c.ProbeRadiusID(u"P1", u"T1", o); },
+             [](auto& c, BSTR* o) { return c.PromptTraceField(u"TURN PART", 2, 0, o); },
+             [](auto& c, BSTR* o) { return c.OutputStoredPointBC(7, 9, 1, o); },
+             [](auto& c, BSTR* o) { return c.Evaluate(-1, 2147483647, o); },
+             [](auto& c, BSTR* o) { return c.AlignmentID(7, 8, o); },
+             [](auto& c, BSTR* o) { return c.DefaultExecuteEnd(o); }})
+      program += m.Text(op);
+    const MeasuredResults r = ReadAll("siemens", testing::PrintOrvWrite(program, values), 0);
+    EXPECT_EQ(r.programs, (std::vector<ProgramNameRecord>{{{1, 5}, 'M', "AB"}})) << program;
+    ASSERT_EQ(r.probes.size(), 1u) << program;
+    EXPECT_EQ(r.probes[0].probe, "P1");
+    EXPECT_EQ(r.probes[0].tip, "T1");
+    EXPECT_EQ(r.prompts, (std::vector<PromptRecord>{{{3, 5}, 2, 0, "TURN PART"}})) << program;
+    ASSERT_EQ(r.points.size(), 1u) << program;
+    EXPECT_EQ(r.points[0].high, 7);
+    EXPECT_EQ(r.points[0].low, 9);
+    EXPECT_EQ(r.points[0].index, 1);
+    EXPECT_EQ(r.points[0].x, 12.5);
+    EXPECT_EQ(r.points[0].y, -3.25);
+    EXPECT_EQ(r.points[0].z, 0.0000125);
+    EXPECT_EQ(r.evaluations, (std::vector<ElementRecord>{{{5, 5}, -1, 2147483647}})) << program;
+    EXPECT_EQ(r.alignments, (std::vector<ElementRecord>{{{6, 5}, 7, 8}})) << program;
+    EXPECT_EQ(r.events.size(), 2u) << program;
   }
 }
 

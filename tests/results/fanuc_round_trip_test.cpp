@@ -25,24 +25,6 @@ using testing::Format;
 using testing::PrintDprnt;
 using testing::Values;
 
-// The generator and the reader agree on the codes.
-static_assert(generation::kRecordProgramName == kRecordProgramName);
-static_assert(generation::kRecordExecuteEnd == kRecordExecuteEnd);
-static_assert(generation::kRecordEvaluate == kRecordEvaluate);
-static_assert(generation::kRecordError == kRecordError);
-static_assert(generation::kRecordWorkOffset == kRecordWorkOffset);
-static_assert(generation::kRecordExecutionDone == kRecordExecutionDone);
-static_assert(generation::kRecordStoredPoint == kRecordStoredPoint);
-static_assert(generation::kRecordProbeRadius == kRecordProbeRadius);
-static_assert(generation::kRecordProbeTool == kRecordProbeTool);
-static_assert(generation::kRecordAlignment == kRecordAlignment);
-static_assert(generation::kRecordProbeMissed == kRecordProbeMissed);
-static_assert(generation::kRecordPrompt == kRecordPrompt);
-static_assert(generation::kRecordTemperature == kRecordTemperature);
-static_assert(generation::kRecordContinued == kRecordContinued);
-static_assert(generation::kRecordLastPiece == kRecordLastPiece);
-static_assert(generation::kErrorUnitsMismatch == kErrorUnitsMismatch);
-
 using Op = std::function<HRESULT(generation::CController&, BSTR*)>;
 
 class Machine {
