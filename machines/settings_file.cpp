@@ -10,9 +10,10 @@ namespace kolvane::machines {
 
 namespace {
 
-// Records read per chunk: large enough for few calls, small enough that a file of
-// skipped records costs little memory.
-constexpr size_t kChunkRecords = 4096;
+// Records read per chunk: large enough for few calls, small enough that a chunk and
+// its copy in the list stay in the processor's cache while they are indexed, and
+// that a file of skipped records costs little memory.
+constexpr size_t kChunkRecords = 512;
 // Records reserved up front from the size hint at most (the list grows beyond).
 constexpr size_t kMaxReservedRecords = size_t{1} << 20;
 
@@ -87,8 +88,14 @@ SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>&
       const size_t start = settings.size();
       const size_t bytes = in.Read(buffer.get(), chunk * sizeof(tag_Setting));
       const size_t complete = bytes / sizeof(tag_Setting);
-      for (size_t i = 0; i < complete; ++i)
-        if (AcceptRecord(buffer[i])) settings.push_back(buffer[i]);
+      // Runs of kept records are appended whole (usually the chunk is one run).
+      size_t run = 0;
+      for (size_t i = 0; i < complete; ++i) {
+        if (AcceptRecord(buffer[i])) continue;
+        settings.insert(settings.end(), buffer.get() + run, buffer.get() + i);
+        run = i + 1;
+      }
+      settings.insert(settings.end(), buffer.get() + run, buffer.get() + complete);
       const size_t kept = settings.size();
       if (keptRecords && kept != start) keptRecords(start, kept);
       if (bytes < chunk * sizeof(tag_Setting)) break;
