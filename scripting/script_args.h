@@ -15,6 +15,9 @@ namespace kolvane::scripting {
 
 class ScriptArgs {
  public:
+  // Room for the usual argument list (a few numbers), so that building it
+  // allocates once.
+  ScriptArgs() { text_.reserve(kUsualLength); }
   ScriptArgs& Int(int32_t value);
   ScriptArgs& Real(double value);
   ScriptArgs& Letter(char letter);            // "%c"; '\0' gives an empty word
@@ -25,6 +28,7 @@ class ScriptArgs {
   const std::string& str() const { return text_; }
 
  private:
+  static constexpr size_t kUsualLength = 96;
   void Separate();
   std::string text_;
   bool any_ = false;
