@@ -231,10 +231,14 @@ done
 export KOLVANE_TCL_LIBRARY="Z:${tcl_prefix//\//\\}\\bin\\tcl86.dll"
 echo "== Tcl for the tests: $KOLVANE_TCL_LIBRARY"
 
-# ctest's summary of the last folder closes the output.
+# ctest's summary of the last folder closes the output. Under Wine a test process
+# now and then dies before it prints anything (seen with many test programs starting
+# at once), so a failed test is run once more; a test that fails twice fails the run,
+# while the Linux run (tools/test.sh) gives no test a second chance.
 status=0
 for d in "${windows_test_dirs[@]}"; do
   echo "== tests/$d under Wine"
-  ctest --test-dir "$build/tests/$d" --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null || status=1
+  ctest --test-dir "$build/tests/$d" --output-on-failure --parallel "$(nproc)" --timeout 300 \
+    --repeat until-pass:2 </dev/null || status=1
 done
 exit $status
