@@ -8,7 +8,7 @@ namespace kolvane::simulation {
 
 namespace {
 
-// The local variable of each argument letter (argument specification I); 0 for
+// The local variable of each argument letter (argument assignment I); 0 for
 // letters that are no arguments (G, L, N, O, P).
 constexpr int kArgumentVariable[26] = {
     1,  2,  3,  7,  8,  9,  0,  11, 4,  5,  6,  0,  13,  // A..M
@@ -209,7 +209,7 @@ void Interpreter::ExecuteWords(const Block& block) {
     const size_t i = static_cast<size_t>(w.letter - 'A');
     if (macroCall && kArgumentVariable[i] != 0) {
       Value& argument = arguments[static_cast<size_t>(kArgumentVariable[i])];
-      if (!argument.vacant) Error(std::string("the argument ") + w.letter + " is given twice (argument specification II is not simulated)");
+      if (!argument.vacant) Error(std::string("the argument ") + w.letter + " is given twice (argument assignment II is not simulated)");
       argument = v;
       continue;
     }
