@@ -33,6 +33,12 @@ bool FitsNumberField(double value, int decimals) {
   return count <= kNumberFieldDigits;
 }
 
+bool AllFitNumberFields(std::initializer_list<double> values, int decimals) {
+  for (double value : values)
+    if (!FitsNumberField(value, decimals)) return false;
+  return true;
+}
+
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
 std::filesystem::path ChannelPath(std::u16string_view text) {

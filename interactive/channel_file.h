@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,8 @@ inline constexpr int kNumberFieldDigits = 15;
 // has at most kNumberFieldDigits digits before the point. The channels refuse a
 // correction or value for which it is false (E_FAIL) before anything is written.
 bool FitsNumberField(double value, int decimals);
+// FitsNumberField of every value.
+bool AllFitNumberFields(std::initializer_list<double> values, int decimals);
 
 // A path given by the host (UTF-16) as a file-system path. Never throws: a lone
 // surrogate becomes U+FFFD.

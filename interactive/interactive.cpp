@@ -60,8 +60,7 @@ HRESULT CInteractive::UpdateWorkOffset(std::u16string_view gcode, std::u16string
                                        std::u16string_view file, double rz, double ry, double rx, double dz,
                                        double dy, double dx) {
   if (owner_ == nullptr || HasLineBreak(progname)) return E_FAIL;
-  for (double correction : {rz, ry, rx, dz, dy, dx})
-    if (!FitsNumberField(correction, kCorrectionDecimals)) return E_FAIL;
+  if (!AllFitNumberFields({rz, ry, rx, dz, dy, dx}, kCorrectionDecimals)) return E_FAIL;
   std::u16string text = platform::Format("O%s\n", progname);
   const int32_t first = owner_->FirstOffsetVariable(gcode);
   const bool numbered = AppendOffsetLine(text, *owner_, kAxisX, first, dx) &&
@@ -82,7 +81,7 @@ HRESULT CInteractive::UpdateToolOffset(std::u16string_view toolNumber, std::u16s
   if (record_ == nullptr) return E_POINTER;
   const std::optional<int32_t> found = ScanToolNumber(toolNumber, kLastTool);
   if (!found || HasLineBreak(progname)) return E_FAIL;
-  if (!FitsNumberField(dd * 0.5, kCorrectionDecimals) || !FitsNumberField(dl, kCorrectionDecimals)) return E_FAIL;
+  if (!AllFitNumberFields({dd * 0.5, dl}, kCorrectionDecimals)) return E_FAIL;
   const int32_t tool = *found;
   std::u16string text = platform::Format("O%s\n", progname);
   if (dd != 0.0 && !AppendWearLine(text, record_->WearDiameter, tool, dd * 0.5)) return E_FAIL;

@@ -35,11 +35,7 @@ constexpr char kExchangeFolder[] = "req";
 constexpr int kRecordDecimals = 6;
 
 // True when every value fits a number field of a record.
-bool AllFit(std::initializer_list<double> values) {
-  for (double value : values)
-    if (!FitsNumberField(value, kRecordDecimals)) return false;
-  return true;
-}
+bool AllFit(std::initializer_list<double> values) { return AllFitNumberFields(values, kRecordDecimals); }
 
 // The longest first line of a reply that is read.
 constexpr size_t kReplyLineLimit = 510;
