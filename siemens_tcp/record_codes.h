@@ -35,7 +35,4 @@ inline constexpr std::string_view kDisconnectRecord = "99 9999 Disconnect";
 // Sequence numbers run 1 to kLastSequence and then start again at 1.
 inline constexpr std::int32_t kLastSequence = 16382;
 
-// Axis letters by axis number: MoveRotaryTable counts from 0, MoveWrist from 1.
-inline constexpr std::string_view kAxisLetters = "XYZUVWABC";
-
 }  // namespace kolvane::siemens_tcp::record

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "machines/machine_codes.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -24,9 +25,9 @@ bool TakeRotationMarker(double* angle) {
 
 // The letter of axis number id, counted from first (0 or 1); 0 when out of range.
 char AxisLetter(int id, int first) {
-  long long position = static_cast<long long>(id) - first;
-  if (position < 0 || position >= static_cast<long long>(record::kAxisLetters.size())) return 0;
-  return record::kAxisLetters[static_cast<std::size_t>(position)];
+  const long long position = static_cast<long long>(id) - first;
+  if (position < 0) return 0;
+  return static_cast<char>(machines::AxisLetter(static_cast<std::size_t>(position)));
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
