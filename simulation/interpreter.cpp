@@ -55,7 +55,8 @@ Stop Interpreter::Located(Stop stop) const {
   }
   if (stop.calls.empty())
     for (const Frame& f : frames_)
-      stop.calls.push_back({f.program->number, f.current < f.program->blocks.size() ? f.program->blocks[f.current].line : 0});
+      stop.calls.push_back({f.program->number, f.current < f.program->blocks.size() ? f.program->blocks[f.current].line : 0,
+                            f.program->resident});
   return stop;
 }
 
@@ -93,6 +94,12 @@ RunResult Interpreter::Run() {
   result.seconds = machine_.seconds();
   result.notes = notes_;
   return result;
+}
+
+size_t Interpreter::mainLine() const {
+  if (frames_.empty()) return 0;
+  const Frame& main = frames_.front();
+  return main.current < main.program->blocks.size() ? main.program->blocks[main.current].line : 0;
 }
 
 bool Interpreter::Condition(const Expression& condition) { return condition.Evaluate(*this).Or0() != 0.0; }

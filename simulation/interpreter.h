@@ -71,6 +71,7 @@ class Interpreter final : public VariableReader, public CycleContext {
   MachineState& machine() override { return machine_; }
   size_t printedLines() const override { return port_.lines(); }
   size_t callLine() const override { return current_ != nullptr ? current_->line : 0; }
+  size_t mainLine() const override;
   const VariableStore& variables() const { return store_; }
 
  private:

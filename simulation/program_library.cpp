@@ -14,8 +14,25 @@ long Program::FindLabel(int label, size_t from) const {
   return static_cast<long>(next != at.end() ? *next : at.front());
 }
 
-ProgramLibrary::ProgramLibrary(std::string_view text) {
+ProgramLibrary::ProgramLibrary(std::string_view text, std::string_view resident) {
   programs_.push_back(Program{});
+  Load(text, false);
+  if (!resident.empty()) {
+    // The held programs: each starts at its O line; the text's own come first.
+    programs_.push_back(Program{});
+    programs_.back().resident = true;
+    Load(resident, true);
+    if (programs_.back().number == 0 && programs_.back().blocks.empty()) programs_.pop_back();
+  }
+  for (size_t i = 1; i < programs_.size(); ++i) {
+    if (byNumber_.emplace(programs_[i].number, i).second && programs_[i].number != programs_[0].number) continue;
+    if (programs_[i].resident) continue;  // the text's program takes the place of the one the control holds
+    problems_.push_back("line " + std::to_string(programs_[i].line) + ": program O" +
+                        std::to_string(programs_[i].number) + " is in the text twice; the first one is used");
+  }
+}
+
+void ProgramLibrary::Load(std::string_view text, bool resident) {
   size_t lineNumber = 0, at = 0;
   while (at < text.size()) {
     size_t end = text.find_first_of("\r\n", at);
@@ -27,9 +44,10 @@ ProgramLibrary::ProgramLibrary(std::string_view text) {
     if (at < text.size() && text[at] == '\n') ++at;
 
     if (block.kind == BlockKind::kProgramStart) {
+      if (resident) lineNumber = block.line = 1;  // a held program's lines count from its O line
       Program& current = programs_.back();
       // The first O line names the main program when nothing ran before it.
-      bool mainWithoutBlocks = programs_.size() == 1 && current.number == 0 &&
+      bool mainWithoutBlocks = (programs_.size() == 1 || resident) && current.number == 0 &&
                                std::all_of(current.blocks.begin(), current.blocks.end(),
                                            [](const Block& b) { return b.kind == BlockKind::kEmpty && b.label < 0; });
       if (mainWithoutBlocks) {
@@ -39,18 +57,13 @@ ProgramLibrary::ProgramLibrary(std::string_view text) {
         continue;
       }
       Close(current);
-      programs_.push_back(Program{block.program, block.line, {}, {}});
+      programs_.push_back(Program{block.program, block.line, {}, {}, resident});
       continue;
     }
     if (programs_.back().blocks.empty() && programs_.back().line == 0) programs_.back().line = block.line;
     programs_.back().blocks.push_back(std::move(block));
   }
   Close(programs_.back());
-  for (size_t i = 1; i < programs_.size(); ++i) {
-    if (!byNumber_.emplace(programs_[i].number, i).second || programs_[i].number == programs_[0].number)
-      problems_.push_back("line " + std::to_string(programs_[i].line) + ": program O" +
-                          std::to_string(programs_[i].number) + " is in the text twice; the first one is used");
-  }
 }
 
 const Program* ProgramLibrary::Find(int number) const {

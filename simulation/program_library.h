@@ -19,6 +19,7 @@ struct Program {
   size_t line = 0;   // line of its "O" block (or of its first block)
   std::vector<Block> blocks;
   std::unordered_map<int, std::vector<size_t>> labels;  // N number -> block indices, ascending
+  bool resident = false;  // held by the control, not in the program text; its lines count from its O line
 
   // The block that GOTO n reaches from the block at `from`: the first block with
   // label n after it, else the first from the start, as the control searches; -1
@@ -30,8 +31,10 @@ class ProgramLibrary {
  public:
   // Lines end with CR, LF or CR LF. A WHILE without its END (or an END without its
   // WHILE) becomes an invalid block; a program number given twice keeps the first
-  // program and notes the second in problems().
-  explicit ProgramLibrary(std::string_view text);
+  // program and notes the second in problems(). resident holds the programs that
+  // the control keeps in its memory (the machine's support macros): a call finds
+  // them when the text has no program of that number.
+  explicit ProgramLibrary(std::string_view text, std::string_view resident = {});
 
   const Program& main() const { return programs_.front(); }
   // The program O`number` other than the main program; null when the text has none.
@@ -42,6 +45,7 @@ class ProgramLibrary {
   const std::vector<std::string>& problems() const { return problems_; }
 
  private:
+  void Load(std::string_view text, bool resident);
   void Close(Program& program);
 
   std::vector<Program> programs_;

@@ -30,7 +30,9 @@ struct TravelSegment {
 // made of it.
 struct Measurement {
   size_t line = 0;        // of the cycle's call
+  size_t mainLine = 0;    // of the main program's block that led to it (the call itself, or a macro's call)
   size_t feature = 0;     // index of the feature touched
+  Vec3 aim;               // the point the cycle measured towards (work coordinates)
   Vec3 direction;         // the probing direction
   Vec3 centre, touch;     // the ball centre and the touched point (machine coordinates)
   Vec3 normal;            // the touched surface's outward normal
