@@ -12,6 +12,7 @@ using Op = Expression::Op;
 
 struct ParseFault {
   std::string message;
+  int alarm = 0;  // the control's alarm when it raises one for the fault, else 0
 };
 
 struct NamedFunction {
@@ -90,6 +91,7 @@ class Reader {
   // The number of the variable that #n / #[expr] names, as an expression.
   Expression VariableTarget() {
     if (Take('[')) {
+      BracketLevel level(*this);
       Expression e = Expr();
       Expect(']', "to close #[");
       return e;
@@ -153,6 +155,7 @@ class Reader {
   }
   Expression Bracketed(const char* what) {
     Expect('[', what);
+    BracketLevel level(*this);
     Expression e = Expr();
     Expect(']', what);
     return e;
@@ -175,6 +178,7 @@ class Reader {
       }
       if (TakeWord("POW")) {
         Expect('[', "after POW");
+        BracketLevel level(*this);
         Expression e = Expr();
         Expect(',', "between the arguments of POW");
         e.Append(Expr());
@@ -227,9 +231,24 @@ class Reader {
     Reader& reader;
   };
 
+  // The control nests brackets five deep, those of functions and of #[ included;
+  // a sixth level is its alarm 118.
+  static constexpr int kBracketLevels = 5;
+  struct BracketLevel {
+    explicit BracketLevel(Reader& r) : reader(r) {
+      if (++reader.brackets_ > kBracketLevels)
+        throw ParseFault{"PARENTHESIS NESTING ERROR: brackets nested deeper than " + std::to_string(kBracketLevels) +
+                             " levels",
+                         kAlarmBracketNesting};
+    }
+    ~BracketLevel() { --reader.brackets_; }
+    Reader& reader;
+  };
+
   std::string s_;
   size_t at_ = 0;
   int depth_ = 0;
+  int brackets_ = 0;
 };
 
 // The line without its comments and blanks; the comments' text goes to comment.
@@ -375,6 +394,7 @@ Block BlockParser::Parse(std::string_view line, size_t lineNumber) {
   } catch (const ParseFault& fault) {
     block.kind = BlockKind::kInvalid;
     block.problem = fault.message;
+    block.alarm = fault.alarm;
   }
   return block;
 }

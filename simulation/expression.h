@@ -66,6 +66,9 @@ class Expression {
 constexpr int kAlarmOverflow = 111;
 constexpr int kAlarmDividedByZero = 112;
 constexpr int kAlarmVariableOutOfRange = 115;
+constexpr int kAlarmBracketNesting = 118;
 constexpr int kAlarmArgument = 119;
+constexpr int kAlarmLoopNumber = 126;      // DO numbers and their nesting (three levels)
+constexpr int kAlarmSequenceNumber = 128;  // a branch the control cannot make (into a loop)
 
 }  // namespace kolvane::simulation

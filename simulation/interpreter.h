@@ -85,6 +85,8 @@ class Interpreter final : public VariableReader, public CycleContext {
     Arguments arguments{};
   };
 
+  using ArgumentsGiven = std::array<int, 26>;  // how often each letter came
+  void AssignArgument(char letter, const Value& v, Arguments& arguments, ArgumentsGiven& given);
   void Execute(const Block& block);
   void ExecuteWords(const Block& block);
   void Jump(const Expression& label);

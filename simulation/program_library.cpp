@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "simulation/block_parser.h"
+#include "simulation/expression.h"
 
 namespace kolvane::simulation {
+
+namespace {
+constexpr size_t kLoopLevels = 3;
+}  // namespace
 
 long Program::FindLabel(int label, size_t from) const {
   auto it = labels.find(label);
@@ -57,7 +62,7 @@ void ProgramLibrary::Load(std::string_view text, bool resident) {
         continue;
       }
       Close(current);
-      programs_.push_back(Program{block.program, block.line, {}, {}, resident});
+      programs_.push_back(Program{block.program, block.line, {}, {}, {}, resident});
       continue;
     }
     if (programs_.back().blocks.empty() && programs_.back().line == 0) programs_.back().line = block.line;
@@ -77,6 +82,13 @@ void ProgramLibrary::Close(Program& program) {
     Block& b = program.blocks[i];
     if (b.label >= 0) program.labels[b.label].push_back(i);
     if (b.kind == BlockKind::kWhile) {
+      // The control nests DO loops three levels deep; the fourth is its alarm.
+      if (open.size() >= kLoopLevels) {
+        b.kind = BlockKind::kInvalid;
+        b.alarm = kAlarmLoopNumber;
+        b.problem = "ILLEGAL LOOP NUMBER: DO" + std::to_string(b.loop) + " would be the fourth level of nested loops (" +
+                    std::to_string(kLoopLevels) + " at most)";
+      }
       open.push_back(i);
     } else if (b.kind == BlockKind::kEnd) {
       // END m closes the innermost open DO m.
@@ -96,6 +108,7 @@ void ProgramLibrary::Close(Program& program) {
       open.erase(first, open.end());
       program.blocks[w].partner = i;
       b.partner = w;
+      program.loops.push_back({w, i});
     }
   }
   for (size_t w : open) {

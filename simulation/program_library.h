@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "simulation/block.h"
@@ -19,6 +20,7 @@ struct Program {
   size_t line = 0;   // line of its "O" block (or of its first block)
   std::vector<Block> blocks;
   std::unordered_map<int, std::vector<size_t>> labels;  // N number -> block indices, ascending
+  std::vector<std::pair<size_t, size_t>> loops;  // the WHILE and END block indices of each loop
   bool resident = false;  // held by the control, not in the program text; its lines count from its O line
 
   // The block that GOTO n reaches from the block at `from`: the first block with

@@ -150,7 +150,8 @@ TEST(Interpreter, InputThatWouldRunAwayIsRefused) {
   // value the control has no variable for.
   RunResult deep = RunProgram("O1\n#1 = " + std::string(2000, '[') + "1" + std::string(2000, ']') + "\n");
   ASSERT_TRUE(deep.stop.has_value());
-  EXPECT_EQ(deep.stop->Describe().substr(0, 48), "line 2: brackets nested deeper than 32 at \"[[[[[");
+  EXPECT_EQ(deep.stop->Describe().substr(0, 90),
+            "line 2: alarm 118 PARENTHESIS NESTING ERROR: brackets nested deeper than 5 levels: #1 = [[");
   RunResult repeats = RunProgram("O1\nM98 P2 L100000\nM30\nO2\nM99\n");
   ASSERT_TRUE(repeats.stop.has_value());
   EXPECT_EQ(repeats.stop->Describe(),
