@@ -374,6 +374,48 @@ void ParseBody(Reader& r, Block& block) {
 
 }  // namespace
 
+BlockOutline BlockParser::Outline(std::string_view line) {
+  BlockOutline o;
+  std::string comment, text;
+  try {
+    text = Clean(line, comment);
+  } catch (const ParseFault&) {
+    o.content = true;
+    return o;
+  }
+  if (!text.empty() && text.front() == '/') text.erase(0, 1);
+  if (text.empty() || text == "%") return o;
+  o.content = true;
+  size_t at = 0;
+  // A whole number of up to eight digits at `at`; -1 when there is none.
+  auto number = [&]() {
+    const size_t start = at;
+    while (at < text.size() && IsDigit(text[at]) && at - start < 8) ++at;
+    return at == start ? -1 : std::atoi(text.substr(start, at - start).c_str());
+  };
+  if (text[0] == 'O') {
+    ++at;
+    const int program = number();
+    if (program >= 0 && at == text.size()) o.program = program;
+    return o;
+  }
+  if (text[0] == 'N') {
+    ++at;
+    o.label = number();
+  }
+  const std::string_view rest = std::string_view(text).substr(at);
+  auto loopAtEnd = [&](size_t from) {  // the single digit m that ends the line
+    return from + 1 == rest.size() && IsDigit(rest[from]) ? rest[from] - '0' : 0;
+  };
+  if (rest.starts_with("WHILE[")) {
+    const size_t doAt = rest.rfind("DO");
+    if (doAt != std::string_view::npos) o.loop = loopAtEnd(doAt + 2);
+  } else if (rest.starts_with("END")) {
+    o.loop = -loopAtEnd(3);
+  }
+  return o;
+}
+
 Block BlockParser::Parse(std::string_view line, size_t lineNumber) {
   Block block;
   block.line = lineNumber;

@@ -87,7 +87,7 @@ Stop Interpreter::Located(Stop stop) const {
   }
   if (stop.calls.empty())
     for (const Frame& f : frames_)
-      stop.calls.push_back({f.program->number, f.current < f.program->blocks.size() ? f.program->blocks[f.current].line : 0,
+      stop.calls.push_back({f.program->number, f.current < f.program->size() ? f.program->LineOf(f.current) : 0,
                             f.program->resident});
   return stop;
 }
@@ -100,7 +100,7 @@ RunResult Interpreter::Run() {
     for (const auto& [number, value] : setup_.variables) Write(number, Value::Of(value));
     while (!finished_) {
       Frame& frame = frames_.back();
-      if (frame.next >= frame.program->blocks.size()) {
+      if (frame.next >= frame.program->size()) {
         if (frames_.size() > 1)
           Error("O" + std::to_string(frame.program->number) + " ends without M99 (its caller never gets control back)");
         finished_ = true;
@@ -109,7 +109,7 @@ RunResult Interpreter::Run() {
         break;
       }
       frame.current = frame.next++;
-      current_ = &frame.program->blocks[frame.current];
+      current_ = &programs_.BlockAt(*frame.program, frame.current);
       if (++steps_ > setup_.stepLimit)
         StopRun(StopKind::kStepLimit, "more than " + std::to_string(setup_.stepLimit) +
                                           " blocks ran; the program may never end (a loop whose condition stays true?)");
@@ -120,9 +120,10 @@ RunResult Interpreter::Run() {
     result.stop = Located(stop.stop());
   }
   result.steps = steps_;
-  result.output = port_.output();
   result.printedLines = port_.lines();
-  result.trace = machine_.trace();
+  // Run is called once: what the run made moves into the result.
+  result.output = port_.TakeOutput();
+  result.trace = std::move(machine_.trace());
   result.seconds = machine_.seconds();
   result.notes = notes_;
   return result;
@@ -131,7 +132,7 @@ RunResult Interpreter::Run() {
 size_t Interpreter::mainLine() const {
   if (frames_.empty()) return 0;
   const Frame& main = frames_.front();
-  return main.current < main.program->blocks.size() ? main.program->blocks[main.current].line : 0;
+  return main.current < main.program->size() ? main.program->LineOf(main.current) : 0;
 }
 
 bool Interpreter::Condition(const Expression& condition) { return condition.Evaluate(*this).Or0() != 0.0; }

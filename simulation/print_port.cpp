@@ -1,5 +1,6 @@
 #include "simulation/print_port.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -33,7 +34,12 @@ std::string PrintPort::FormatNumber(double v, int whole, int fraction, PrintStyl
   // would lose its half).
   const double scaled = std::round(std::fabs(v) * std::pow(10.0, fraction));
   char digits[400];
-  std::snprintf(digits, sizeof digits, "%.0f", scaled);
+  if (scaled < 1e18) {
+    // The common case, without printf's exact decimal conversion of the double.
+    *std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(scaled)).ptr = '\0';
+  } else {
+    std::snprintf(digits, sizeof digits, "%.0f", scaled);
+  }
   std::string text(digits);
   if (static_cast<int>(text.size()) <= fraction) text.insert(0, static_cast<size_t>(fraction) + 1 - text.size(), '0');
   std::string integer = text.substr(0, text.size() - static_cast<size_t>(fraction));

@@ -50,7 +50,8 @@ struct Collision {
 };
 
 struct Trace {
-  std::vector<TravelSegment> segments;
+  std::vector<TravelSegment> segments;  // the first MachineSetup::travelKept of them
+  size_t segmentsDropped = 0;           // pieces of travel past those
   std::vector<Measurement> measurements;
   std::vector<Collision> collisions;
   std::vector<std::string> notes;  // table moves and the like, "line 12: table A to 90.000"
