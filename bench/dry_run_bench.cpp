@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -76,7 +77,9 @@ void BM_DryRun(benchmark::State& state) {
   CycleSetup cycles;
   cycles.probeTool = 1;
   size_t measured = 0;
+  double seconds = 0.0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     ProgramLibrary library(text);
     ReferenceCycles reference(cycles);
     Interpreter interpreter(library, part, setup, &reference);
@@ -87,10 +90,14 @@ void BM_DryRun(benchmark::State& state) {
     }
     measured = run.trace.measurements.size();
     benchmark::DoNotOptimize(run.output.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   if (measured != static_cast<size_t>(points)) state.SkipWithError("not every point was measured");
   state.counters["points"] = static_cast<double>(measured);
   state.counters["peak_MB"] = PeakMegabytes();
+  // The wall time a point takes: the same at 10,000 and 1,000,000 points when the
+  // dry run grows linearly (bench/run-all.sh compares the two).
+  state.counters["per_point_us"] = seconds * 1e6 / static_cast<double>(state.iterations() * points);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * points);
 }
 BENCHMARK(BM_DryRun)->Arg(10'000)->Unit(benchmark::kMillisecond);
