@@ -10,23 +10,16 @@
 #include "simulation/interpreter.h"
 #include "simulation/print_port.h"
 #include "simulation/program_library.h"
+#include "run_program.h"
 
 namespace kolvane::simulation {
 namespace {
 
-RunResult RunProgram(const std::string& text) {
-  ProgramLibrary library(text);
+// Printed in the compact form, without the padding blanks.
+RunResult RunCompact(const std::string& text) {
   ControlSetup setup;
   setup.print = PrintStyle::kCompact;
-  Interpreter interpreter(library, PartModel{}, setup, nullptr);
-  return interpreter.Run();
-}
-
-std::string Printed(const RunResult& r) {
-  std::string out;
-  for (char c : r.output)
-    if (c != kPortOpenCode && c != kPortCloseCode) out += c;
-  return out;
+  return RunProgram(text, setup);
 }
 
 TEST(ControlFidelity, PrintedValuesRoundHalvesAwayFromZero) {
@@ -62,7 +55,7 @@ TEST(ControlFidelity, ValuesInAddressesAreRoundedToWhatTheAddressTakes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult r = RunProgram(c.program);
+    RunResult r = RunCompact(c.program);
     ASSERT_FALSE(r.stop) << r.stop->Describe();
     EXPECT_EQ(Printed(r), c.printed);
   }
@@ -86,7 +79,7 @@ TEST(ControlFidelity, TheControlsLimitsRaiseItsAlarms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult r = RunProgram(c.program);
+    RunResult r = RunCompact(c.program);
     if (c.alarm == 0) {
       EXPECT_TRUE(r.finished) << (r.stop ? r.stop->Describe() : "");
     } else {
@@ -115,11 +108,11 @@ TEST(ControlFidelity, ArgumentAssignmentTwoTakesIJKInSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult r = RunProgram(c.call + macro);
+    RunResult r = RunCompact(c.call + macro);
     ASSERT_FALSE(r.stop) << r.stop->Describe();
     EXPECT_EQ(Printed(r), c.printed);
   }
-  RunResult eleven = RunProgram("G65 P10 I1. I1. I1. I1. I1. I1. I1. I1. I1. I1. I1.\n" + macro);
+  RunResult eleven = RunCompact("G65 P10 I1. I1. I1. I1. I1. I1. I1. I1. I1. I1. I1.\n" + macro);
   ASSERT_TRUE(eleven.stop.has_value());
   EXPECT_NE(eleven.stop->Describe().find("more than ten times"), std::string::npos);
 }

@@ -7,23 +7,10 @@
 
 #include "simulation/interpreter.h"
 #include "simulation/program_library.h"
+#include "run_program.h"
 
 namespace kolvane::simulation {
 namespace {
-
-RunResult RunProgram(const std::string& text, const ControlSetup& setup = {}, const PartModel& part = {}) {
-  ProgramLibrary library(text);
-  Interpreter interpreter(library, part, setup, nullptr);
-  return interpreter.Run();
-}
-
-// The printed lines without the port's control codes.
-std::string Printed(const RunResult& r) {
-  std::string out;
-  for (char c : r.output)
-    if (c != kPortOpenCode && c != kPortCloseCode) out += c;
-  return out;
-}
 
 TEST(Interpreter, ExpressionsFollowTheControlsRules) {
   RunResult r = RunProgram(
