@@ -132,6 +132,21 @@ TEST(Interpreter, StopsNameTheLine) {
   }
 }
 
+TEST(Interpreter, HeldProgramsServeCallsTheTextCannot) {
+  // O20 is in the text and held: the text's counts. O30 is only held; its fault
+  // names its own line, counted from its O line.
+  const std::string held = "O20\nPOPEN\nDPRNT[HELD]\nM99\nO30\n#1 = 1\n#2 = #1 / 0\nM99\n";
+  ProgramLibrary library("O1\nG65 P20\nG65 P30\nM30\nO20\nPOPEN\nDPRNT[TEXT]\nM99\n", held);
+  EXPECT_TRUE(library.problems().empty()) << "a held program is no second copy of the text's";
+  Interpreter interpreter(library, PartModel{}, ControlSetup{}, nullptr);
+  const RunResult r = interpreter.Run();
+  EXPECT_EQ(Printed(r), "TEXT\n");
+  ASSERT_TRUE(r.stop.has_value());
+  EXPECT_EQ(r.stop->Describe(),
+            "line 3 of O30 (a program the control holds): alarm 112 DIVIDED BY ZERO: #2 = #1 / 0 (in O30 called from "
+            "line 3)");
+}
+
 TEST(Interpreter, InputThatWouldRunAwayIsRefused) {
   // Brackets nested without end, a repeat count past the control's, a starting
   // value the control has no variable for.
