@@ -254,7 +254,10 @@ class Reader {
 // The line without its comments and blanks; the comments' text goes to comment.
 // An unclosed "(" is a fault.
 std::string Clean(std::string_view line, std::string& comment) {
+  // Generated blocks have neither comments nor blanks: those are copied whole.
+  if (line.find_first_of("( \t") == std::string_view::npos) return std::string(line);
   std::string out;
+  out.reserve(line.size());
   for (size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
     if (c == '(') {
