@@ -1,6 +1,7 @@
 #include "simulation/program_library.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "simulation/block_parser.h"
 #include "simulation/expression.h"
@@ -19,12 +20,12 @@ long Program::FindLabel(int label, size_t from) const {
   return static_cast<long>(next != at.end() ? *next : at.front());
 }
 
-ProgramLibrary::ProgramLibrary(std::string_view text, std::string_view resident) {
-  texts_[0] = std::string(text);
-  texts_[1] = std::string(resident);
+ProgramLibrary::ProgramLibrary(std::string text, std::string resident) {
+  texts_[0] = std::move(text);
+  texts_[1] = std::move(resident);
   programs_.push_back(Program{});
   Load(0, false);
-  if (!resident.empty()) {
+  if (!texts_[1].empty()) {
     // The held programs: each starts at its O line; the text's own come first.
     programs_.push_back(Program{});
     programs_.back().resident = true;

@@ -52,8 +52,9 @@ class ProgramLibrary {
   // WHILE) becomes an invalid block; a program number given twice keeps the first
   // program and notes the second in problems(). resident holds the programs that
   // the control keeps in its memory (the machine's support macros): a call finds
-  // them when the text has no program of that number. Both texts are copied.
-  explicit ProgramLibrary(std::string_view text, std::string_view resident = {});
+  // them when the text has no program of that number. The library keeps both texts
+  // (move a long one in).
+  explicit ProgramLibrary(std::string text, std::string resident = {});
 
   const Program& main() const { return programs_.front(); }
   // The program O`number` other than the main program; null when the text has none.

@@ -5,6 +5,7 @@
 // the host reads it, checked against the plan, and compared with the part as drawn
 // and its tolerances.
 #include <cstdio>
+#include <utility>
 
 #include "platform/text.h"
 #include "results/record_form.h"
@@ -74,7 +75,7 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
     for (const Step& step : plan->steps)
       if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
   simulation::ReferenceCycles cycles(dry.cycles);
-  const simulation::ProgramLibrary library(program, dry.resident);
+  const simulation::ProgramLibrary library(std::move(program), dry.resident);
   simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
 
   DryRunOutcome o;
