@@ -1,6 +1,7 @@
 #include "simulation/block_parser.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -63,7 +64,9 @@ class Reader {
     if (Take('.'))
       while (IsDigit(Peek())) ++at_;
     if (at_ == start || (at_ == start + 1 && s_[start] == '.')) Fail("expected a number");
-    return std::strtod(s_.substr(start, at_ - start).c_str(), nullptr);
+    double v = 0.0;  // "1." and ".5" read as strtod reads them, without its locale
+    std::from_chars(s_.data() + start, s_.data() + at_, v);
+    return v;
   }
   int Integer(const char* what) {
     size_t start = at_;
