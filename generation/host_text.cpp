@@ -1,6 +1,7 @@
 #include "generation/host_text.h"
 
 #include "platform/format.h"
+#include "platform/text.h"
 #include "platform/user_message.h"
 
 namespace kolvane::generation {
@@ -10,12 +11,7 @@ namespace {
 // At most this much of a refused text is quoted in the message.
 constexpr size_t kQuotedTextLength = 60;
 
-// CR, LF and the other characters that end a line somewhere on the way to the
-// control (vertical tab, form feed, next line, line and paragraph separators).
-bool IsLineBreak(char16_t c) {
-  return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
-         c == u'\u2029';
-}
+using platform::IsLineBreak;
 
 bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
 
