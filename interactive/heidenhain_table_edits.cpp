@@ -169,7 +169,8 @@ struct RowField {
 RowField FieldOf(std::string_view row, std::string_view other, const PointColumns& columns, size_t axis) {
   const size_t at = static_cast<size_t>(columns.at[axis]);
   RowField field{at, at};
-  if (at > 0 && (IsSign(At(row, at - 1)) || (At(row, at - 1) == ' ' && IsSign(At(other, at - 1))))) field.start = at - 1;
+  const bool signBefore = IsSign(At(row, at - 1)) || (At(row, at - 1) == ' ' && IsSign(At(other, at - 1)));
+  if (at > 0 && signBefore) field.start = at - 1;
   if (const auto next = columns.next[axis]) {
     // The next value begins one column early when it stands apart there (a sign,
     // say); a text running on into that column is the edited value's.

@@ -50,7 +50,7 @@ HRESULT CInteractiveHeidenhain::UpdateToolOffset(std::u16string_view toolNumber,
   const auto original = OriginalToolTable(table, *tool);
   if (!edited || !original || !WriteToSend(update, *edited) || !transfer_->SendToolTable(update.u16string()))
     return E_FAIL;
-  return AcknowledgeOrTakeBack(u"UpdateToolOffset", platform::Format("the line of tool %d", *tool), [&] {
+  return AcknowledgeOrTakeBack(u"UpdateToolOffset", platform::Format("line of tool %d", *tool), [&] {
     return WriteToSend(update, *original) && transfer_->SendToolTable(update.u16string());
   });
 }
@@ -69,8 +69,10 @@ HRESULT CInteractiveHeidenhain::UpdateWorkOffset(std::u16string_view, std::u16st
   const auto edited = EditPointTable(table, edit);
   if (!edited || !WriteToSend(update, *edited) || !transfer_->SendTable(name->table, update.u16string()))
     return E_FAIL;
-  return AcknowledgeOrTakeBack(u"UpdateWorkOffset", platform::Format("row %d of %s", name->targetRow, name->table),
-                               [&] { return WriteToSend(update, table) && transfer_->SendTable(name->table, update.u16string()); });
+  const std::u16string changed = platform::Format("row %d of %s", name->targetRow, name->table);
+  return AcknowledgeOrTakeBack(u"UpdateWorkOffset", changed, [&] {
+    return WriteToSend(update, table) && transfer_->SendTable(name->table, update.u16string());
+  });
 }
 
 HRESULT CInteractiveHeidenhain::AcknowledgeOrTakeBack(std::u16string_view operation, std::u16string_view changed,
@@ -79,9 +81,10 @@ HRESULT CInteractiveHeidenhain::AcknowledgeOrTakeBack(std::u16string_view operat
   // A host that retries the failed call must not find the correction applied.
   if (takeBack()) return E_FAIL;
   platform::ShowUserMessage(
-      platform::Format("%s: the exchange table TAB1.TAB could not be acknowledged, and %s could not be written "
-                       "back either: the control holds the corrected %s. Check it before correcting again.",
-                       operation, changed, changed),
+      platform::Format("%s: the exchange table TAB1.TAB could not be acknowledged, and the table as it was "
+                       "could not be sent back either: the control holds the corrected %s. Check it before "
+                       "correcting again.",
+                       operation, changed),
       kMessageCaption);
   return E_FAIL;
 }

@@ -258,7 +258,8 @@ TEST_F(InteractiveHeidenhainTest, CorrectionsThatAreNoNumberAreRefused) {
   EXPECT_TRUE(control_->calls.empty());
   control_->Put("TOOL.T", ToolTable("5    PROBE               +nan        +3          DOC"));
   EXPECT_EQ(Tool(u"5", 0.2, 0.5), E_FAIL);
-  control_->Put("PRESET.PR", std::string("BEGIN PRESET.PR MM\r\n") + kPointHeader + "\r\n1     -inf          +0            +0\r\n");
+  control_->Put("PRESET.PR", std::string("BEGIN PRESET.PR MM\r\n") + kPointHeader +
+                                 "\r\n1     -inf          +0            +0\r\n");
   EXPECT_EQ(Points(u"$PRESET,1", 0, 0, 0.1), E_FAIL);
   EXPECT_TRUE(control_->sent.empty());
 }
@@ -267,7 +268,8 @@ TEST_F(InteractiveHeidenhainTest, CorrectionsThatAreNoNumberAreRefused) {
 // the table goes back as it was fetched, so that a host that tries again does not
 // correct twice. When even that fails, the user is told what the control holds.
 TEST_F(InteractiveHeidenhainTest, UnacknowledgedChangesAreTakenBack) {
-  const std::string original = std::string("BEGIN TOOL.T MM\r\n") + kToolHeader + "\r\n0\r\n" + kToolLine5 + "\r\n[END]\r\n";
+  const std::string original =
+      std::string("BEGIN TOOL.T MM\r\n") + kToolHeader + "\r\n0\r\n" + kToolLine5 + "\r\n[END]\r\n";
   for (const char* failing : {"FetchExchangeTable", "SendExchangeTable"}) {
     SCOPED_TRACE(failing);
     control_->Put("TOOL.T", ToolTable());
@@ -293,7 +295,7 @@ TEST_F(InteractiveHeidenhainTest, UnacknowledgedChangesAreTakenBack) {
   platform::UserMessageCapture messages;
   EXPECT_EQ(Tool(u"5", 0.2, 0.5), E_FAIL);
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_NE(messages.messages()[0].text.find(u"the control holds the corrected the line of tool 5"), std::u16string::npos)
+  EXPECT_NE(messages.messages()[0].text.find(u"the control holds the corrected line of tool 5"), std::u16string::npos)
       << platform::ToUtf8(messages.messages()[0].text);
 }
 
