@@ -1,5 +1,6 @@
 #include "simulation/block_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -258,7 +259,8 @@ class Reader {
 // An unclosed "(" is a fault.
 std::string Clean(std::string_view line, std::string& comment) {
   // Generated blocks have neither comments nor blanks: those are copied whole.
-  if (line.find_first_of("( \t") == std::string_view::npos) return std::string(line);
+  if (std::none_of(line.begin(), line.end(), [](char c) { return c == '(' || c == ' ' || c == '\t'; }))
+    return std::string(line);
   std::string out;
   out.reserve(line.size());
   for (size_t i = 0; i < line.size(); ++i) {

@@ -47,8 +47,8 @@ void ProgramLibrary::Load(size_t which, bool resident) {
   bool content = false;  // the current program has a block that does something or a label
   std::vector<std::pair<size_t, int>> whileEnds;  // the current program's WHILE (+m) and END (-m) blocks
   while (at < text.size()) {
-    size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = text.size();
+    size_t end = at;  // (find_first_of would search its set once for every character)
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     ++lineNumber;
     const size_t start = at;
     const BlockOutline block = BlockParser::Outline(text.substr(start, end - start));

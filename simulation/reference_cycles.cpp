@@ -68,10 +68,10 @@ void ReferenceCycles::ProtectedMove(const Arguments& a, CycleContext& c) {
     Alarm(kAlarmBadArguments, "MOVE WITHOUT " + missing + ": O" + std::to_string(kCycleProtectedMove) +
                                   " moves to X, Y and Z, and the call gives no " + missing);
   const Vec3 target{a[kX].number, a[kY].number, a[kZ].number};
-  MoveProtected(target, Point(target), Feed(a, c.machine()), c);
+  MoveProtected(target, "", Feed(a, c.machine()), c);
 }
 
-void ReferenceCycles::MoveProtected(const Vec3& work, const std::string& where, double feed, CycleContext& c) {
+void ReferenceCycles::MoveProtected(const Vec3& work, const char* what, double feed, CycleContext& c) {
   MachineState& m = c.machine();
   const Vec3 target = m.ToMachine(work);
   AxisValues axes = m.machine();
@@ -79,7 +79,7 @@ void ReferenceCycles::MoveProtected(const Vec3& work, const std::string& where, 
   MachineState::Result r = m.MoveLinear(axes, TravelKind::kProtected, feed, c.callLine());
   if (r.contact)
     Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(r.contact->feature) + " at " +
-                                    Point(m.ToWork(r.contact->centre)) + " on its way to " + where +
+                                    Point(m.ToWork(r.contact->centre)) + " on its way to " + what + Point(work) +
                                     " and stopped (collision)");
 }
 
@@ -131,7 +131,7 @@ void ReferenceCycles::VectorMeasure(const Arguments& a, CycleContext& c) {
       Alarm(kAlarmBadArguments, "APPROACH Q" + std::to_string(approach) +
                                     ": the measuring move must start before the surface (Q above 0)");
     const Vec3 start = point - direction * approach;
-    MoveProtected(start, "the approach point " + Point(start), Feed(a, m), c);
+    MoveProtected(start, "the approach point ", Feed(a, m), c);
   }
   Measure(point, direction, Feed(a, m), c);
 }
@@ -187,7 +187,7 @@ Vec3 ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double f
   m.trace().measurements.push_back(measured);
 
   // Back along the way it came.
-  MoveProtected(here, "the start of the measuring move " + Point(here), feed, c);
+  MoveProtected(here, "the start of the measuring move ", feed, c);
   return reported;
 }
 

@@ -75,8 +75,9 @@ class ReferenceCycles : public CycleLibrary {
   // beyond it; stores the result, then brings the ball back to where it started.
   Vec3 Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c);
   void RequireProbe(int program) const;
-  // A protected move to work (work coordinates); where names it in the alarm.
-  void MoveProtected(const Vec3& work, const std::string& where, double feed, CycleContext& c);
+  // A protected move to work (work coordinates); the alarm names it as what
+  // followed by the point (written only when it is raised).
+  void MoveProtected(const Vec3& work, const char* what, double feed, CycleContext& c);
 
   CycleSetup setup_;
   bool probeOn_ = false;

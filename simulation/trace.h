@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ struct Measurement {
   size_t printedBefore = 0;     // lines the output port had sent before it
 };
 
+// A run's measurements, one a point: a deque, so that a long run neither copies
+// them as they grow nor holds room for as many again.
+using Measurements = std::deque<Measurement>;
+
 // The stylus met the part where it must not (the move that stopped the run).
 struct Collision {
   size_t line = 0;
@@ -52,7 +57,7 @@ struct Collision {
 struct Trace {
   std::vector<TravelSegment> segments;  // the first MachineSetup::travelKept of them
   size_t segmentsDropped = 0;           // pieces of travel past those
-  std::vector<Measurement> measurements;
+  Measurements measurements;
   std::vector<Collision> collisions;
   std::vector<std::string> notes;  // table moves and the like, "line 12: table A to 90.000"
 };

@@ -95,7 +95,7 @@ double FeaturePoint::deviation() const {
 
 std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, const results::MeasuredResults& read) {
   std::vector<FeatureResult> groups;
-  const std::vector<simulation::Measurement>& made = run.trace.measurements;
+  const simulation::Measurements& made = run.trace.measurements;
   size_t next = 0;  // the first measurement not before the record
   for (const results::StoredPoint& p : read.points) {
     // The last measurement before the line that printed the record.

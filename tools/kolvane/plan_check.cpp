@@ -65,7 +65,7 @@ std::string PlanDeviation::Describe(const Plan& plan) const {
 double PlanReach(bool metric) { return metric ? 0.025 : 0.001; }
 
 std::vector<PlanDeviation> CheckAgainstPlan(const Plan& plan, const StepLines& lines,
-                                            const std::vector<simulation::Measurement>& measurements, bool finished,
+                                            const simulation::Measurements& measurements, bool finished,
                                             bool metric) {
   std::vector<PlanDeviation> out;
   const double reach = PlanReach(metric);

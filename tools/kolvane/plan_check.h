@@ -44,7 +44,7 @@ double PlanReach(bool metric);
 // The deviations from the plan, in the order of the program. finished: whether
 // the run reached its end (a step that did not run is no deviation after a stop).
 std::vector<PlanDeviation> CheckAgainstPlan(const Plan& plan, const StepLines& lines,
-                                            const std::vector<simulation::Measurement>& measurements, bool finished,
+                                            const simulation::Measurements& measurements, bool finished,
                                             bool metric);
 
 }  // namespace kolvane::tools
