@@ -39,6 +39,9 @@ bool ResolveHostIPv4(const std::string& host, std::uint32_t* address, std::strin
 bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port,
                  const std::function<bool()>& cancelled, std::string* error);
 
+// Makes socket's reads and sends wait (true) or not (false); false on failure.
+bool SetBlocking(SocketHandle socket, bool blocking);
+
 // Number of bytes that can be read without blocking, or -1 when the socket cannot
 // tell (an error).
 long BytesWaiting(SocketHandle socket);

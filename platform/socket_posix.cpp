@@ -120,6 +120,8 @@ bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port,
   return true;
 }
 
+bool SetBlocking(SocketHandle socket, bool blocking) { return SetNonBlocking(Fd(socket), !blocking); }
+
 long BytesWaiting(SocketHandle socket) {
   int count = 0;
   if (ioctl(Fd(socket), FIONREAD, &count) != 0) return -1;

@@ -185,6 +185,8 @@ bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port,
   return true;
 }
 
+bool SetBlocking(SocketHandle socket, bool blocking) { return SetNonBlocking(Sock(socket), !blocking); }
+
 long BytesWaiting(SocketHandle socket) {
   u_long count = 0;
   if (ioctlsocket(Sock(socket), FIONREAD, &count) != 0) return -1;
