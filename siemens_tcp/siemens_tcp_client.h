@@ -157,7 +157,12 @@ class CSiemensTcpClient : public ITcpClient, public IInterfac, public IInteracti
   // The link's reading and writing; the caller holds link_mutex_.
   bool ReceiveStep();
   bool SendStep();
+  // Sends the outgoing records in order, filing each in the sent queue; *any tells
+  // whether there were any. false, the record put back in front, when the link is
+  // lost or stopping.
   bool SendQueued(bool* any);
+  // Sends one record, waiting for room at most bound; a failure or a partner that
+  // takes nothing for the whole bound marks the link lost.
   bool SendRecord(const CTcpIpMsg& record, std::chrono::milliseconds bound);
   void ServiceInput();
   void HandleLine(std::string_view line);

@@ -216,6 +216,12 @@ bool CSiemensTcpClient::SendQueued(bool* any) {
     }
     sent_.Push(std::move(record));
   }
+  if (*any) {
+    // The wake-ups of the records just sent are spent: they must not make an empty
+    // cycle (a needless greeting). A record queued meanwhile keeps the event set.
+    wake_.Reset();
+    if (outgoing_.Size() > 0) wake_.Set();
+  }
   return true;
 }
 
@@ -223,13 +229,7 @@ bool CSiemensTcpClient::SendStep() {
   if (!client_) return false;
   bool any = false;
   if (!SendQueued(&any)) return false;
-  if (any) {
-    // The wake-ups of the records just sent are spent: they must not make an empty
-    // cycle (a needless greeting). A record queued meanwhile keeps the event set.
-    wake_.Reset();
-    if (outgoing_.Size() > 0) wake_.Set();
-    return true;
-  }
+  if (any) return true;
   return SendRecord(CTcpIpMsg(record::kGreeting, sequence_.Next(), std::string(record::kGreetingText)),
                     limits_.send_bound);
 }
