@@ -291,8 +291,10 @@ HRESULT CSiemensTcpClient::ReadCncVar(INT index, double* pVar) {
     auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return ms.count() > 0 ? ms : std::chrono::milliseconds(0);
   };
-  std::unique_lock link(link_mutex_, deadline);
-  if (!link.owns_lock() || !client_ || lost_) {
+  // The worker holds the link only for steps that are bounded themselves (a read of
+  // receive_budget bytes, a send of at most send_bound).
+  std::lock_guard link(link_mutex_);
+  if (!client_ || lost_) {
     *pVar = 0.0;
     return E_FAIL;
   }

@@ -196,7 +196,7 @@ class CSiemensTcpClient : public ITcpClient, public IInterfac, public IInteracti
 
   MessageQueue sent_, received_, outgoing_;
 
-  std::timed_mutex link_mutex_;
+  std::mutex link_mutex_;
   // Replaced by the worker alone, under link_mutex_; so the worker reads it freely.
   std::unique_ptr<SocketClient> client_;
   LineBuffer line_buffer_;              // guarded by link_mutex_
