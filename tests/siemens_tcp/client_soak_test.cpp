@@ -107,8 +107,13 @@ class SoakPartner {
   std::thread thread_;
 };
 
-// Resident memory of the process in bytes, 0 where it cannot be told.
+// Resident memory of the process in bytes, 0 where it cannot be told. Under
+// AddressSanitizer freed memory is held back in quarantine, so there it tells
+// nothing either.
 std::size_t ResidentBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return 0;
+#endif
   std::ifstream statm("/proc/self/statm");
   std::size_t pages = 0, resident = 0;
   if (!(statm >> pages >> resident)) return 0;
