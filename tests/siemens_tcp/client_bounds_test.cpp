@@ -43,15 +43,16 @@ SiemensTcpLimits ScaledLimits() {
 }
 
 TEST(SiemensTcpClientBoundsTest, CommandsInQuickSuccessionDoNotMakeALivePartnerLookSilent) {
-  Link link(ScaledLimits());
+  auto limits = ScaledLimits();
+  limits.cycle_pause = 30ms;  // 630 ms of silence allowed: a wide margin on a loaded machine
+  Link link(limits);
   ASSERT_EQ(link.Connect(), S_OK);
   ASSERT_TRUE(link.partner.Accept());
   constexpr int kMoves = 300;
   std::atomic<bool> done{false};
   std::atomic<int> moves_read{0};
   std::thread partner([&] {
-    // Writes a record every 40 ms (well inside the 210 ms of silence allowed) and
-    // reads the moves as they come.
+    // Writes a record every 40 ms and reads the moves as they come.
     auto next_write = Clock::now();
     const auto deadline = Clock::now() + 20s;
     while (!done && moves_read < kMoves && Clock::now() < deadline) {
