@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "tools/kolvane/defaults_report.h"
+#include "tools/kolvane/dialect_measures.h"
 #include "tools/kolvane/output_file.h"
 #include "tools/kolvane/path_preview.h"
 #include "tools/kolvane/plan.h"
@@ -18,6 +19,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   Session session(common);
   int id = options.machine ? *options.machine : plan.machine.value_or(kDefaultMachine);
   platform::ComPtr<IDefaults> controller = session.Controller(id);
+  RequirePlanExpressible(plan, session.Record(id), options.plan);
   ProgramWriter writer(controller.get());
   std::string program = platform::ToUtf8(writer.Write(plan));
   if (!options.preview.empty()) WriteOutput(options.preview, RenderPathPreview(plan), "preview");

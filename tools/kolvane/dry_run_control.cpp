@@ -12,16 +12,20 @@ namespace {
 
 using factory::ControllerClass;
 
-// The controller classes the simulated control covers: those whose programs are
-// FANUC Custom Macro B, printing their records with DPRNT on the output port, and
-// calling the reference cycles' numbers. One row per class; a dialect that gets a
-// simulated control of its own adds its row here.
+// The controller classes the dry run covers, each with the simulated control that
+// runs its programs and the form of its printed records (a dialect name of the
+// result reader). The Macro B control runs the programs that print their records
+// with DPRNT and call the reference cycles' numbers. One row per class; a dialect
+// that gets a simulated control of its own adds its row here.
 struct CoveredClass {
   ControllerClass cls;
   const char* name;
+  SimulatedControl control;
+  const char* records;
 };
 constexpr CoveredClass kCovered[] = {
-    {ControllerClass::kGeneric, "the FANUC-style base dialect"},
+    {ControllerClass::kGeneric, "the FANUC-style base dialect", SimulatedControl::kMacroB, "fanuc"},
+    {ControllerClass::kOkuma, "the Okuma dialect (OSP user task)", SimulatedControl::kOkuma, "okuma"},
 };
 
 // The support macros the controller writes for the machine: what DefaultEndProgram
@@ -54,7 +58,7 @@ ControllerClass ClassOf(const machines::MachineDefinition& record) {
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record) {
   const ControllerClass cls = ClassOf(record);
   for (const CoveredClass& c : kCovered)
-    if (c.cls == cls) return {c.name, true};
+    if (c.cls == cls) return {c.name, true, c.control, results::FindDialect(c.records)->form};
   return {"the dialect of " + platform::ToUtf8(std::u16string(factory::ControllerClassName(cls))) +
               " (controller type " + std::to_string(record.ControllerType) + ")",
           false};
@@ -73,6 +77,9 @@ void RequireDryRunCovers(const machines::MachineDefinition& record) {
 DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const PartSetup& part) {
   DryRunControl out;
   out.metric = part.metric.value_or(record.Units != 0);
+  const DryRunDialect dialect = DryRunDialectOf(record);
+  out.kind = dialect.control;
+  out.form = dialect.form != nullptr ? dialect.form : &results::FanucForm();
   simulation::ControlSetup& control = out.control;
   control.machine.axesMap = record.AxesMapString.empty() ? "XYZABC" : platform::ToUtf8(record.AxesMapString);
   control.machine.metric = out.metric;
@@ -98,6 +105,14 @@ DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const
   cycles.unitsVariable = record.UnitsAddress;
   cycles.metric = out.metric;
   cycles.probeTool = record.ToolLocation;
+  if (out.kind == SimulatedControl::kOkuma) {
+    simulation::OkumaSetup& okuma = out.okuma;
+    okuma.machine = control.machine;
+    okuma.macroBase = machines::MacroBaseOf(record);
+    okuma.probeTool = record.ToolLocation;
+    okuma.variables = part.variables;
+    return out;
+  }
   out.resident = SupportMacros(record, ClassOf(record));
   return out;
 }

@@ -8,16 +8,27 @@
 #include <string_view>
 
 #include "machines/machine_definition.h"
+#include "results/record_form.h"
 #include "simulation/interpreter.h"
+#include "simulation/okuma_control.h"
 #include "simulation/reference_cycles.h"
 #include "tools/kolvane/part_file.h"
 
 namespace kolvane::tools {
 
+// Which simulated control runs a dialect's programs.
+enum class SimulatedControl {
+  kMacroB,  // the Custom Macro B interpreter and the reference cycles
+  kOkuma,   // the OSP user-task control (okuma_control.h)
+};
+
 struct DryRunControl {
+  SimulatedControl kind = SimulatedControl::kMacroB;
   simulation::ControlSetup control;
   simulation::CycleSetup cycles;
   std::string resident;  // the programs the control holds: the controller's support macros
+  simulation::OkumaSetup okuma;  // kOkuma
+  const results::RecordForm* form = nullptr;  // how its records are printed, for the result reader
   bool metric = false;
 };
 
@@ -26,6 +37,8 @@ struct DryRunControl {
 struct DryRunDialect {
   std::string name;
   bool covered = false;
+  SimulatedControl control = SimulatedControl::kMacroB;
+  const results::RecordForm* form = nullptr;  // covered: how its records are printed
 };
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record);
 

@@ -145,6 +145,8 @@ int32_t MeasureStep::MeasType() const {
 
 std::string_view StepOpName(const Step& step) { return kOps[step.index()].op; }
 
+std::string_view MeasureKindName(MeasureKind kind) { return kKindNames.begin()[static_cast<int>(kind)]; }
+
 Plan ParsePlan(std::string_view text, std::string_view source) {
   const json document = ParseJsonObject(text, source);
 

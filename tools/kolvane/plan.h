@@ -109,6 +109,9 @@ struct Plan {
 // The "op" name of a step as the plan file writes it ("move", "measure", ...).
 std::string_view StepOpName(const Step& step);
 
+// The "kind" name of a measurement as the plan file writes it ("point", "xy", ...).
+std::string_view MeasureKindName(MeasureKind kind);
+
 // Reads a plan from JSON text. A malformed plan throws Failure(kExitBadPlan) whose
 // message names the source, the step (1-based, with its op) and the field, for
 // example: plan.json: step 3 ("measure"), field "direction": expected an array of

@@ -85,4 +85,9 @@ platform::ComPtr<IDefaults> Session::Controller(int id) {
                                        std::to_string(id) + "' shows its fields"));
 }
 
+machines::MachineDefinition Session::Record(int id) {
+  MachineList list(home_.directory);
+  return list.Load(*list.SlotOf(id)).record;
+}
+
 }  // namespace kolvane::tools

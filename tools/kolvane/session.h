@@ -6,6 +6,7 @@
 #include <string>
 
 #include "contract/interfaces.h"
+#include "machines/machine_definition.h"
 #include "platform/com_object.h"
 #include "tools/kolvane/commands.h"
 
@@ -45,6 +46,10 @@ class Session {
   // throws Failure(kExitUnknownMachine) naming the ids there are; any other failure
   // throws Failure(kExitOperationFailed).
   platform::ComPtr<IDefaults> Controller(int id);
+
+  // The definition of machine id as the settings file holds it (call after
+  // Controller, which has checked that the machine is there).
+  machines::MachineDefinition Record(int id);
 
  private:
   SettingsHome home_;

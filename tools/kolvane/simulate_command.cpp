@@ -14,12 +14,12 @@
 #include "simulation/program_library.h"
 #include "simulation/reference_cycles.h"
 #include "tools/kolvane/commands.h"
+#include "tools/kolvane/dialect_measures.h"
 #include "tools/kolvane/dry_run_control.h"
 #include "tools/kolvane/dry_run_page.h"
 #include "tools/kolvane/dry_run_preview.h"
 #include "tools/kolvane/dry_run_report.h"
 #include "tools/kolvane/json_object_reader.h"
-#include "tools/kolvane/machine_list.h"
 #include "tools/kolvane/output_file.h"
 #include "tools/kolvane/part_file.h"
 #include "tools/kolvane/plan.h"
@@ -52,12 +52,9 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   Session session(common);
   const int id = options.machine ? *options.machine : plan ? plan->machine.value_or(kDefaultMachine) : kDefaultMachine;
   platform::ComPtr<IDefaults> controller = session.Controller(id);
-  machines::MachineDefinition record;
-  {
-    MachineList list(session.home().directory);
-    record = list.Load(*list.SlotOf(id)).record;
-  }
+  const machines::MachineDefinition record = session.Record(id);
   RequireDryRunCovers(record);
+  if (plan) RequirePlanExpressible(*plan, record, options.plan);
 
   std::string program = text;
   StepLines stepLines;
@@ -74,23 +71,27 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   if (plan)
     for (const Step& step : plan->steps)
       if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
-  simulation::ReferenceCycles cycles(dry.cycles);
-  const simulation::ProgramLibrary library(std::move(program), dry.resident);
-  simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
-
   DryRunOutcome o;
-  o.run = interpreter.Run();
+  if (dry.kind == SimulatedControl::kOkuma) {
+    simulation::OkumaControl okuma(std::move(program), part.part, dry.okuma);
+    o.run = okuma.Run();
+  } else {
+    simulation::ReferenceCycles cycles(dry.cycles);
+    const simulation::ProgramLibrary library(std::move(program), dry.resident);
+    simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
+    o.run = interpreter.Run();
+    o.loadNotes = library.problems();
+  }
   if (!options.records.empty()) WriteOutput(options.records, o.run.output, "printed records");
   o.info.program = plan ? platform::ToUtf8(plan->number + u" " + plan->name) : "the program in " + options.nc;
   o.info.machine = id;
   o.info.machineName = platform::ToUtf8(record.MachineName);
   o.info.part = part.name.empty() ? options.part : "\"" + part.name + "\"";
   o.info.metric = dry.metric;
-  // Read back as the host reads it: the machine's own records in the DPRNT form.
-  o.read = results::ReadRecords(o.run.output, results::FanucForm(), record.MachineID);
+  // Read back as the host reads it: the machine's own records in its dialect's form.
+  o.read = results::ReadRecords(o.run.output, *dry.form, record.MachineID);
   o.features = GroupByFeature(o.run, o.read);
   o.verdict = JudgeFeatures(part.part, o.features, part.tolerances, plan ? plan->tolerance : std::nullopt);
-  o.loadNotes = library.problems();
   if (plan) {
     o.planned = true;
     for (const PlanDeviation& d :

@@ -1,0 +1,64 @@
+#include "tools/kolvane/dialect_measures.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "factory/controller_factory.h"
+#include "platform/text.h"
+#include "tools/kolvane/report.h"
+
+namespace kolvane::tools {
+
+namespace {
+
+using factory::ControllerClass;
+
+// The dialects that express only some kinds; every other dialect expresses all.
+struct RestrictedClass {
+  ControllerClass cls;
+  std::initializer_list<MeasureKind> kinds;
+};
+const RestrictedClass kRestricted[] = {
+    // Single-axis touches (the OO10 subprogram) and the base's surface measurement.
+    {ControllerClass::kOkuma, {MeasureKind::kAxis, MeasureKind::kSurface}},
+    // Single-axis probing with G200 and G201 only.
+    {ControllerClass::kTosnuc888, {MeasureKind::kAxis}},
+};
+
+std::string KindList(std::initializer_list<MeasureKind> kinds) {
+  std::string out;
+  size_t i = 0;
+  for (MeasureKind k : kinds) {
+    if (i > 0) out += i + 1 == kinds.size() ? " and " : ", ";
+    out += "\"" + std::string(MeasureKindName(k)) + "\"";
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+void RequirePlanExpressible(const Plan& plan, const machines::MachineDefinition& record, std::string_view source) {
+  const ControllerClass cls =
+      factory::SelectControllerClass(record.ControllerType, record.InterfaceType, record.MacroType);
+  for (const RestrictedClass& r : kRestricted) {
+    if (r.cls != cls) continue;
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+      const auto* m = std::get_if<MeasureStep>(&plan.steps[i]);
+      if (m == nullptr) continue;
+      bool expressed = false;
+      for (MeasureKind k : r.kinds) expressed = expressed || k == m->kind;
+      if (expressed) continue;
+      throw Failure(kExitBadPlan,
+                    std::string(source) + ": step " + std::to_string(i + 1) + " (\"measure\"), field \"kind\": machine " +
+                        std::to_string(record.MachineID) + " (" + platform::ToUtf8(record.MachineName) +
+                        ") writes programs in the dialect of " +
+                        platform::ToUtf8(std::u16string(factory::ControllerClassName(cls))) + " (controller type " +
+                        std::to_string(record.ControllerType) + "), which measures only with the kind" +
+                        (r.kinds.size() > 1 ? "s " : " ") + KindList(r.kinds) + "; this step asks for \"" +
+                        std::string(MeasureKindName(m->kind)) + "\"");
+    }
+  }
+}
+
+}  // namespace kolvane::tools
