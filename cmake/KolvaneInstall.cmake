@@ -35,6 +35,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/exa
   ${PROJECT_SOURCE_DIR}/examples/plane.json ${PROJECT_SOURCE_DIR}/examples/rotary.json
   ${PROJECT_SOURCE_DIR}/examples/bore.part.json ${PROJECT_SOURCE_DIR}/examples/plane.part.json
   ${PROJECT_SOURCE_DIR}/examples/rotary.part.json ${PROJECT_SOURCE_DIR}/examples/bore.nc
+  ${PROJECT_SOURCE_DIR}/examples/okuma-block.json ${PROJECT_SOURCE_DIR}/examples/okuma-block.part.json
   DESTINATION ${CMAKE_INSTALL_DATADIR}/kolvane/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host/host.cpp
   ${PROJECT_SOURCE_DIR}/examples/host/README.md
