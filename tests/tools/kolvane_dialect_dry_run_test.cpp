@@ -68,20 +68,28 @@ RunResult SimulateOkuma(const TempDir& home, const std::string& machine, const s
 }
 
 TEST(OkumaDryRun, TheMachineFromProposalsRunsItsPlanInTolerance) {
-  TempDir home;
-  AddMachine(home, "5", "17");
-  RunResult r = SimulateOkuma(home, "5", ExamplePlan("okuma-block.part.json"));
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
-  const json report = json::parse(r.out);
-  EXPECT_TRUE(report["finished"].get<bool>());
-  EXPECT_TRUE(report["offPlan"].empty());
-  EXPECT_TRUE(report["readBack"]["ended"].get<bool>());
-  EXPECT_EQ(report["readBack"]["points"], 7);
-  EXPECT_EQ(report["verdict"], "in tolerance");
-  ASSERT_EQ(report["features"].size(), 1u);
-  for (const json& p : report["features"][0]["points"]) {
-    EXPECT_FALSE(p["nominal"].is_null());
-    EXPECT_LE(std::abs(p["deviation"].get<double>()), 0.0006) << p.dump();
+  // On the serial device and in file mode (MD1:MEAS.DAT, closed and opened again
+  // around each single-axis touch).
+  for (const char* interface : {"1", "16"}) {
+    SCOPED_TRACE(interface);
+    TempDir home;
+    RunResult add = RunKolvane({"machines", "add", "5", "--controller", "17", "--interface", interface, "--home",
+                                home.path()},
+                               home.path());
+    ASSERT_EQ(add.status, 0) << add.err;
+    RunResult r = SimulateOkuma(home, "5", ExamplePlan("okuma-block.part.json"));
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const json report = json::parse(r.out);
+    EXPECT_TRUE(report["finished"].get<bool>());
+    EXPECT_TRUE(report["offPlan"].empty());
+    EXPECT_TRUE(report["readBack"]["ended"].get<bool>());
+    EXPECT_EQ(report["readBack"]["points"], 7);
+    EXPECT_EQ(report["verdict"], "in tolerance");
+    ASSERT_EQ(report["features"].size(), 1u);
+    for (const json& p : report["features"][0]["points"]) {
+      EXPECT_FALSE(p["nominal"].is_null());
+      EXPECT_LE(std::abs(p["deviation"].get<double>()), 0.0006) << p.dump();
+    }
   }
 }
 
