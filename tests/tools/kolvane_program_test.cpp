@@ -408,5 +408,13 @@ TEST(KolvaneProgram, TheReadmeExampleIsWhatTheToolPrints) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(tail.size()), lines.end()), tail);
 }
 
+TEST(KolvaneProgram, TheToolSaysItsVersion) {
+  TempDir home;
+  RunResult r = RunKolvane({"--version"}, home.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "kolvane 1.0\n");
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 }  // namespace kolvane::tools::testing
