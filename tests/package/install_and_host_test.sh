@@ -15,7 +15,7 @@
 #     apt-get, `kolvane --version`, `man kolvane`, a program and a dry run of the
 #     installed examples and the example host by both routes against /usr are run,
 #     and the packages are purged again. Other runs of this test on the machine wait
-#     for that, as they install the same packages (a lock in /tmp).
+#     for that, as they install the same packages (a lock in /tmp, held to the end).
 #
 #   bash tests/package/install_and_host_test.sh BUILD_DIR
 set -euo pipefail
@@ -194,9 +194,11 @@ if [ "$as_root" = 0 ]; then
   step "skipped installing the Debian packages: apt-get install needs root"
   exit 0
 fi
-# 5. Installed system-wide, one run of this test at a time.
-exec 9>"${TMPDIR:-/tmp}/kolvane-package-install.lock"
-flock -w 500 9 || fail "another run of this test has held ${TMPDIR:-/tmp}/kolvane-package-install.lock for 500 seconds"
+# 5. Installed system-wide. Two runs of this test on one machine (two build trees)
+# take turns at the system's packages: the lock is held from here to the end of the
+# script.
+exec 9>"${TMPDIR:-/tmp}/kolvane-package-test.lock"
+flock -w 900 9 || fail "another run of this test held the package lock for 15 minutes"
 for p in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     step "skipped installing the Debian packages: $p is installed on this machine already and stays as it is"
