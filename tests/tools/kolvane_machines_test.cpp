@@ -149,6 +149,12 @@ TEST_F(KolvaneMachines, AMachineWithMissingSettingsIsChangedOnlyWhenAsked) {
   EXPECT_NE(Run({"list"}).out.find("5   Cut short  0           0          inch   no (settings missing)\n"),
             std::string::npos);
 
+  RunResult proposals = Run({"defaults", "5"});
+  EXPECT_EQ(proposals.status, 9);
+  EXPECT_EQ(proposals.err, refused.err);
+  EXPECT_EQ(ReadFile(SettingsFile()), damaged);
+  EXPECT_EQ(Run({"defaults", "5", "--dry-run"}).status, 0) << "a dry run changes nothing";
+
   RunResult filled = Run({"set", "5", "Units", "1", "--fill-missing"});
   EXPECT_EQ(filled.status, 0) << filled.err;
   EXPECT_EQ(filled.out, "machine 5: Units = 1\n");

@@ -58,9 +58,10 @@ struct MachineAddOptions {
   std::optional<int> interfaceType;
 };
 int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options);
-// `machines defaults ID [--dry-run]`: the proposals of the machine's controller
-// applied again, each changed setting shown.
-int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun);
+// `machines defaults ID [--dry-run] [--fill-missing]`: the proposals of the machine's
+// controller applied again, each changed setting shown. A machine whose settings
+// are incomplete is changed only with fillMissing, as `machines set` does.
+int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun, bool fillMissing);
 struct MachineSetOptions {
   int id = 0;
   std::optional<std::string> field;  // both required; missing ones are named by the command

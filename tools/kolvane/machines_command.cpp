@@ -137,6 +137,24 @@ void UseController(MachineDefinition& record, int ct, std::optional<int> it) {
 // What show, and a change refused or made, say of a machine whose record was cut short.
 std::string MissingSettingsText(int id) { return "some settings of machine " + std::to_string(id) + " are missing"; }
 
+// A machine whose record lacks settings is changed only on request (--fill-missing):
+// saving it would store the defaults that stand in for the missing settings as if
+// they had been read, and the damage would no longer show. Throws
+// Failure(kExitIncompleteMachine) otherwise.
+void RequireCompleteOrAsked(const MachineList& list, const MachineList::Loaded& m, int id, bool fillMissing) {
+  if (m.complete || fillMissing) return;
+  throw Failure(kExitIncompleteMachine,
+                MissingSettingsText(id) + " in " + list.settingsFile() + "; nothing was changed ('kolvane machines show " +
+                    std::to_string(id) +
+                    "' shows it; --fill-missing saves the change with the missing settings as their defaults)");
+}
+
+// After the save of a machine that RequireCompleteOrAsked let through.
+void TellFilled(const MachineList::Loaded& m, int id) {
+  if (!m.complete)
+    std::fprintf(stderr, "kolvane: machine %d lacked some settings; they were saved with their defaults\n", id);
+}
+
 void PrintSkipped(int id, const std::vector<SkippedProposal>& skipped) {
   for (const SkippedProposal& s : skipped)
     std::printf("machine %d: %s kept, no proposal (%s)\n", id, s.field.c_str(), s.reason.c_str());
@@ -250,11 +268,13 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
   return kExitOk;
 }
 
-int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun) {
+int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun, bool fillMissing) {
   Session session(common);
   MachineList list(session.home().directory, dryRun ? MachineList::Access::kRead : MachineList::Access::kChange);
   const int32_t slot = RequireSlot(list, id);
-  const MachineDefinition before = list.Load(slot).record;
+  const MachineList::Loaded loaded = list.Load(slot);
+  if (!dryRun) RequireCompleteOrAsked(list, loaded, id, fillMissing);
+  const MachineDefinition before = loaded.record;
   MachineDefinition record = before;
   const std::vector<SkippedProposal> skipped = ApplyControllerProposals(record);
   int changed = 0;
@@ -275,6 +295,7 @@ int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun) {
     list.Commit();
     std::printf("machine %d: %d %s changed in %s\n", id, changed, changed == 1 ? "setting" : "settings",
                 list.settingsFile().c_str());
+    TellFilled(loaded, id);
   }
   PrintSkipped(id, skipped);
   return kExitOk;
@@ -293,13 +314,7 @@ int RunMachinesSet(const CommonOptions& common, const MachineSetOptions& options
   MachineList list(session.home().directory, MachineList::Access::kChange);
   const int32_t slot = RequireSlot(list, id);
   MachineList::Loaded m = list.Load(slot);
-  // Saving a record that was cut short would save its missing settings as the
-  // defaults that loading put in their place, and the damage would no longer show.
-  if (!m.complete && !options.fillMissing)
-    throw Failure(kExitIncompleteMachine,
-                  MissingSettingsText(id) + " in " + list.settingsFile() +
-                      "; nothing was changed ('kolvane machines show " + std::to_string(id) +
-                      "' shows it; --fill-missing saves the change with the missing settings as their defaults)");
+  RequireCompleteOrAsked(list, m, id, options.fillMissing);
   Apply(m.record, field, *options.value);
   if (field == "MachineID" && m.record.MachineID != id && list.Contains(m.record.MachineID))
     throw Failure(kExitMachineExists, "a machine with id " + std::to_string(m.record.MachineID) + " is already in " +
@@ -310,8 +325,7 @@ int RunMachinesSet(const CommonOptions& common, const MachineSetOptions& options
   MachineList::Loaded stored = list.Load(slot);
   std::printf("machine %d: %s = %s\n", m.record.MachineID, field.c_str(),
               Display(stored.record, *FindMachineField(field)).c_str());
-  if (!m.complete)
-    std::fprintf(stderr, "kolvane: machine %d lacked some settings; they were saved with their defaults\n", id);
+  TellFilled(m, id);
   return kExitOk;
 }
 

@@ -73,12 +73,15 @@ int main(int argc, char** argv) {
       ->type_name("CT");
   addCmd->add_option("--interface", add.interfaceType, "Channel type (InterfaceType) with --controller")->type_name("IT");
   int defaultsId = 0;
-  bool defaultsDryRun = false;
+  bool defaultsDryRun = false, defaultsFillMissing = false;
   auto* machineDefaultsCmd =
       line.Add("defaults", "Apply the proposals of a machine's controller again, showing what changes",
-               [&] { return RunMachinesDefaults(common, defaultsId, defaultsDryRun); }, machinesCmd);
+               [&] { return RunMachinesDefaults(common, defaultsId, defaultsDryRun, defaultsFillMissing); },
+               machinesCmd);
   machineDefaultsCmd->add_option("id", defaultsId, "Machine id")->required();
   machineDefaultsCmd->add_flag("--dry-run", defaultsDryRun, "Only show what would change");
+  machineDefaultsCmd->add_flag("--fill-missing", defaultsFillMissing,
+                               "Change a machine whose settings are incomplete, saving the missing ones as their defaults");
   MachineSetOptions set;
   auto* setCmd = line.Add("set", "Change one field of a machine", [&] { return RunMachinesSet(common, set); },
                           machinesCmd);
