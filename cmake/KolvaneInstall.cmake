@@ -132,8 +132,9 @@ set(CPACK_DEBIAN_LIB_PACKAGE_DEPENDS "libtcl8.6")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # ldconfig runs by the trigger. CPack would add maintainer scripts that call
-# ldconfig themselves; naming scripts of the package's own (which it does not
-# have, so none is shipped) keeps CPack from writing them.
+# ldconfig themselves; naming scripts of the package's own keeps CPack from writing
+# them, and as those files do not exist, none is shipped (cpack warns that it
+# misses them: that is this).
 set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
   ${PROJECT_SOURCE_DIR}/cmake/debian/none/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/none/postrm)
