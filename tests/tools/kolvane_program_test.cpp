@@ -398,6 +398,7 @@ TEST(KolvaneProgram, TheReadmeExampleIsWhatTheToolPrints) {
   ASSERT_EQ(program.status, 0) << program.err;
   std::string printed = add.err + add.out + program.out;
   for (size_t at; (at = printed.find(Native(home.path()))) != std::string::npos;) printed.replace(at, home.path().size(), "HOME");
+  std::replace(printed.begin(), printed.end(), '\\', '/');  // the paths as the README writes them
   const std::vector<std::string> lines = Lines(printed);
 
   const auto gap = std::find(shown.begin(), shown.end(), "...");
