@@ -14,7 +14,7 @@
 #     LIBDIR/pkgconfig/kolvane.pc             pkg-config --cflags --libs kolvane
 #   component tool (kolvane)
 #     bin/kolvane, share/man/man1/kolvane.1.gz   the command-line tool and its manual page
-#     share/doc/kolvane/examples/                the plans, their part files and the example host
+#     share/doc/kolvane/examples/                the plans, their part files, a program and the example host
 #   each component: share/doc/<package>/copyright and changelog.gz
 include(CMakePackageConfigHelpers)
 
@@ -55,8 +55,10 @@ add_custom_command(OUTPUT ${kolvane_changelog}
   DEPENDS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog VERBATIM)
 add_custom_target(kolvane_package_files ALL DEPENDS ${kolvane_man_page} ${kolvane_changelog})
 install(FILES ${kolvane_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
-file(GLOB kolvane_examples ${PROJECT_SOURCE_DIR}/examples/*.json)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${kolvane_examples}
+install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/bore.json
+  ${PROJECT_SOURCE_DIR}/examples/plane.json ${PROJECT_SOURCE_DIR}/examples/rotary.json
+  ${PROJECT_SOURCE_DIR}/examples/bore.part.json ${PROJECT_SOURCE_DIR}/examples/plane.part.json
+  ${PROJECT_SOURCE_DIR}/examples/rotary.part.json ${PROJECT_SOURCE_DIR}/examples/bore.nc
   DESTINATION ${KOLVANE_INSTALL_EXAMPLESDIR} COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host/host.cpp
   ${PROJECT_SOURCE_DIR}/examples/host/README.md

@@ -39,9 +39,9 @@ quiet() {
     fail "$*"
   fi
 }
-purge_packages() {
-  DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq "${packages[@]}" </dev/null
-}
+# apt-get waits for the package system's lock when another install holds it.
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" </dev/null; }
+purge_packages() { apt_get remove --purge -y -qq "${packages[@]}"; }
 cleanup() {
   if [ "$debs_installed" = 1 ]; then purge_packages >/dev/null 2>&1 || true; fi
   rm -rf "$work"
@@ -90,7 +90,7 @@ for f in bin/kolvane "$libdir/libkolvane.so.1.0" "$libdir/libkolvane.so.1" "$lib
   [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
 # Every plan with the part file it is dry-run against.
-for plan in "$source_dir"/examples/*.json; do
+for plan in "$source_dir"/examples/*.json "$source_dir"/examples/*.nc; do
   [ -e "$prefix/$examples/$(basename "$plan")" ] || fail "cmake --install did not install examples/$(basename "$plan")"
 done
 for p in "${packages[@]}"; do
@@ -178,7 +178,7 @@ missing=()
 command -v lintian >/dev/null || missing+=(lintian)
 command -v man >/dev/null || missing+=(man-db)
 if [ ${#missing[@]} -gt 0 ] && [ "$as_root" = 1 ]; then
-  DEBIAN_FRONTEND=noninteractive quiet apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  quiet apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 if command -v lintian >/dev/null; then
   if ! lintian --fail-on error,warning "${debs[@]}" >"$work/lintian.log" 2>&1; then
@@ -206,7 +206,7 @@ for p in "${packages[@]}"; do
   fi
 done
 debs_installed=1
-DEBIAN_FRONTEND=noninteractive quiet apt-get install -y -qq --no-install-recommends "${debs[@]}" </dev/null
+quiet apt_get install -y -qq --no-install-recommends "${debs[@]}"
 step "installed ${packages[*]} with apt-get"
 [ "$(/usr/bin/kolvane --version)" = "kolvane 1.0" ] || fail "kolvane --version says '$(/usr/bin/kolvane --version)'"
 [ -e /usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/libkolvane.so.1 ] || fail "libkolvane.so.1 is not in the multiarch folder"

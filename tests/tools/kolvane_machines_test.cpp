@@ -105,7 +105,7 @@ TEST_F(KolvaneMachines, RefusedChangesLeaveTheFileAsItWas) {
       {{"add", "2", "--set", "Units"}, 2, "kolvane: --set takes FIELD=VALUE; \"Units\" has no =VALUE\n"},
       {{"add", "2", "--set", "=1"}, 2, "kolvane: --set takes FIELD=VALUE; \"=1\" has no field\n"},
       {{"set", "4", "Units", "1"}, 4, "kolvane: no machine with id 4 in SETTINGS (ids there: 1)\n"},
-      {{"add", "1"}, 8, "kolvane: a machine with id 1 is already in SETTINGS\n"},
+      {{"add", "1"}, 11, "kolvane: a machine with id 1 is already in SETTINGS\n"},
       {{"add", "2", "--set", "Units=x"}, 6, "kolvane: Units takes an integer; \"x\" is not one (nothing was changed)\n"},
       {{"add", "2", "--name", std::string(256, 'x')}, 6,
        "kolvane: --name: MachineName takes at most 255 characters; the value has 256 (nothing was changed)\n"},
@@ -141,7 +141,7 @@ TEST_F(KolvaneMachines, AMachineWithMissingSettingsIsChangedOnlyWhenAsked) {
   EXPECT_EQ(show.err, "kolvane: some settings of machine 5 are missing; defaults shown\n");
 
   RunResult refused = Run({"set", "5", "Units", "1"});
-  EXPECT_EQ(refused.status, 9);
+  EXPECT_EQ(refused.status, 12);
   EXPECT_EQ(refused.err, "kolvane: some settings of machine 5 are missing in " + SettingsFile() +
                              "; nothing was changed ('kolvane machines show 5' shows it; --fill-missing saves the "
                              "change with the missing settings as their defaults)\n");
@@ -150,7 +150,7 @@ TEST_F(KolvaneMachines, AMachineWithMissingSettingsIsChangedOnlyWhenAsked) {
             std::string::npos);
 
   RunResult proposals = Run({"defaults", "5"});
-  EXPECT_EQ(proposals.status, 9);
+  EXPECT_EQ(proposals.status, 12);
   EXPECT_EQ(proposals.err, refused.err);
   EXPECT_EQ(ReadFile(SettingsFile()), damaged);
   EXPECT_EQ(Run({"defaults", "5", "--dry-run"}).status, 0) << "a dry run changes nothing";

@@ -22,8 +22,11 @@ enum ExitStatus : int {
   kExitFile = 5,             // a file cannot be read or written
   kExitBadValue = 6,         // a machine setting value is refused
   kExitDryRunStopped = 7,    // the simulated program stopped with an alarm or an error
-  kExitMachineExists = 8,    // a machine with the id to be given is in the settings file already
-  kExitIncompleteMachine = 9,  // the machine's settings are incomplete; it is changed only on request
+  kExitDryRunOffPlan = 8,    // the program ran, but does not measure where the plan asks
+  kExitOutOfTolerance = 9,   // the program ran as planned, but the part is out of tolerance
+  kExitNotSimulated = 10,    // the machine's dialect has no simulated control
+  kExitMachineExists = 11,   // a machine with the id to be given is in the settings file already
+  kExitIncompleteMachine = 12,  // the machine's settings are incomplete; it is changed only on request
 };
 
 // The one exception the tool uses internally: caught in main, printed to standard
