@@ -5,32 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "simulation/okuma_expression.h"
 #include "simulation/simulation_stop.h"
 
 namespace kolvane::simulation {
 
 namespace {
 
+using okuma::Error;
+using okuma::IsAlnum;
+using okuma::IsAlpha;
+using okuma::Trim;
+using okuma::Upper;
+
 constexpr int kSlotX = 1, kSlotY = 2, kSlotZ = 3, kSlotRadius = 4, kSlotUnits = 5;
 constexpr int kArgC = 3, kArgF = 9, kArgX = 24;
-constexpr int kBracketDepth = 5;
-
-[[noreturn]] void Error(const std::string& message) { StopRun(StopKind::kError, message); }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The line without its comment: from "(" to ")", or to the end of the line.
 std::string WithoutComments(std::string_view line) {
@@ -61,118 +50,6 @@ size_t LabelLength(std::string_view s) {
 const char* const kKeywords[] = {"IF", "GOTO", "CALL", "PUT", "WRITE", "FWRITC", "FOPENA", "READ", "GET", "CLOSE"};
 
 }  // namespace
-
-// Reads an expression from the text of a statement, as the control evaluates it.
-class OkumaExpression {
- public:
-  OkumaExpression(OkumaControl& control, std::string_view text) : c_(control), s_(text) {}
-
-  double Comparison() {
-    const double left = Sum();
-    Blanks();
-    static const char* const ops[] = {"EQ", "NE", "GT", "LT", "GE", "LE"};
-    for (int i = 0; i < 6; ++i) {
-      if (!Word(ops[i])) continue;
-      const double right = Sum();
-      switch (i) {
-        case 0: return left == right;
-        case 1: return left != right;
-        case 2: return left > right;
-        case 3: return left < right;
-        case 4: return left >= right;
-        default: return left <= right;
-      }
-    }
-    return left;
-  }
-
-  double Sum() {
-    double v = Product();
-    for (;;) {
-      Blanks();
-      if (Take('+')) v += Product();
-      else if (Take('-')) v -= Product();
-      else return v;
-    }
-  }
-
-  bool AtEnd() {
-    Blanks();
-    return pos_ >= s_.size();
-  }
-  size_t position() const { return pos_; }
-  std::string_view rest() const { return s_.substr(pos_); }
-  bool Take(char c) {
-    Blanks();
-    if (pos_ < s_.size() && s_[pos_] == c) return ++pos_, true;
-    return false;
-  }
-
- private:
-  double Product() {
-    double v = Unary();
-    for (;;) {
-      Blanks();
-      if (Take('*')) v *= Unary();
-      else if (Take('/')) {
-        const double d = Unary();
-        if (d == 0.0) StopRun(StopKind::kAlarm, "DIVISION BY ZERO in " + std::string(s_), 112);
-        v /= d;
-      } else return v;
-    }
-  }
-
-  double Unary() {
-    if (Take('-')) return -Unary();
-    if (Take('+')) return Unary();
-    return Primary();
-  }
-
-  double Primary() {
-    Blanks();
-    if (Take('[')) {
-      if (++depth_ > kBracketDepth) Error("brackets nest deeper than " + std::to_string(kBracketDepth) + " levels");
-      const double v = Sum();
-      if (!Take(']')) Error("a \"[\" without its \"]\" in " + std::string(s_));
-      --depth_;
-      return v;
-    }
-    if (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.')) {
-      const std::string rest(s_.substr(pos_));
-      char* end = nullptr;
-      const double v = std::strtod(rest.c_str(), &end);
-      if (end == rest.c_str()) Error("a number that cannot be read in " + std::string(s_));
-      pos_ += static_cast<size_t>(end - rest.c_str());
-      return v;
-    }
-    if (pos_ < s_.size() && IsAlpha(s_[pos_])) {
-      size_t n = pos_;
-      while (n < s_.size() && IsAlnum(s_[n])) ++n;
-      const std::string name = Upper(s_.substr(pos_, n - pos_));
-      pos_ = n;
-      std::optional<double> index;
-      Blanks();
-      if (pos_ < s_.size() && s_[pos_] == '[') index = Primary();
-      return c_.Lookup(name, index);
-    }
-    Error("an expression expected at \"" + std::string(s_.substr(pos_)) + "\"");
-  }
-
-  bool Word(const char* w) {
-    const size_t n = std::char_traits<char>::length(w);
-    if (s_.size() - pos_ < n || Upper(s_.substr(pos_, n)) != w) return false;
-    pos_ += n;
-    return true;
-  }
-  void Blanks() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
-  }
-
-  OkumaControl& c_;
-  std::string_view s_;
-  size_t pos_ = 0;
-  int depth_ = 0;
-};
 
 OkumaControl::OkumaControl(std::string text, const PartModel& part, const OkumaSetup& setup)
     : text_(std::move(text)),

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "simulation/interpreter.h"
+#include "simulation/okuma_expression.h"
 #include "simulation/reference_cycles.h"
 
 namespace kolvane::simulation {
@@ -46,7 +47,7 @@ struct OkumaSetup {
   std::vector<std::pair<int, double>> variables;
 };
 
-class OkumaControl final : public CycleContext {
+class OkumaControl final : public CycleContext, private OkumaVariables {
  public:
   // part must outlive the control.
   OkumaControl(std::string text, const PartModel& part, const OkumaSetup& setup);
@@ -71,8 +72,7 @@ class OkumaControl final : public CycleContext {
   void Call(const std::string& program, const std::map<std::string, double>& arguments);
   void Put(std::string_view rest);
   void Words(std::string_view text);
-  double Lookup(const std::string& name, std::optional<double> index);
-  friend class OkumaExpression;
+  double Lookup(const std::string& name, std::optional<double> index) override;
 
   std::string text_;
   std::vector<std::string_view> lines_text_;

@@ -1,0 +1,59 @@
+// Expressions of the Okuma user-task language as the simulated control evaluates
+// them: numbers, variables by name (with an index in [ ] where the variable takes
+// one), + - * / with the usual precedence, unary signs, [ ] five levels deep, and
+// one comparison EQ NE GT LT GE LE (1 or 0). The text is read from where the
+// statement's parser stands; rest() is what follows the expression. A fault stops
+// the run (SimulationStop) with a message that names it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kolvane::simulation {
+
+namespace okuma {
+
+[[noreturn]] void Error(const std::string& message);
+std::string_view Trim(std::string_view s);
+bool IsAlnum(char c);
+bool IsAlpha(char c);
+std::string Upper(std::string_view s);
+
+}  // namespace okuma
+
+// The variables an expression reads, by their upper-case name.
+class OkumaVariables {
+ public:
+  virtual double Lookup(const std::string& name, std::optional<double> index) = 0;
+
+ protected:
+  ~OkumaVariables() = default;
+};
+
+class OkumaExpression {
+ public:
+  OkumaExpression(OkumaVariables& variables, std::string_view text) : c_(variables), s_(text) {}
+
+  // A sum, then one comparison with another sum when one follows.
+  double Comparison();
+  double Sum();
+  bool AtEnd();
+  std::string_view rest() const { return s_.substr(pos_); }
+  // Takes c when it stands next (after blanks).
+  bool Take(char c);
+
+ private:
+  double Product();
+  double Unary();
+  double Primary();
+  bool Word(const char* w);
+  void Blanks();
+
+  OkumaVariables& c_;
+  std::string_view s_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace kolvane::simulation
