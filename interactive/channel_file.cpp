@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_path.h"
 #include "platform/text.h"
 
 namespace kolvane::interactive {
@@ -41,16 +42,9 @@ bool AllFitNumberFields(std::initializer_list<double> values, int decimals) {
 
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
-std::filesystem::path ChannelPath(std::u16string_view text) {
-  // Through UTF-8 of our own making: the library's conversion of UTF-16 throws on a
-  // lone surrogate, which a host string may hold; here it becomes U+FFFD.
-  const std::string utf8 = platform::ToUtf8(text);
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path ChannelPath(std::u16string_view text) { return platform::FsPath(text); }
 
-std::filesystem::path NarrowChannelPath(std::u16string_view text) {
-  return std::filesystem::path(platform::ToNarrow(text));
-}
+std::filesystem::path NarrowChannelPath(std::u16string_view text) { return platform::FsPath(platform::ToNarrow(text)); }
 
 bool WriteChannelFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -4,7 +4,7 @@
 // text (the ANSI code page), as the callers' other file operations take them.
 #ifdef _WIN32
 #include "platform/durable_file.h"
-#include "platform/text.h"
+#include "platform/file_path.h"
 #include "platform/windows_text.h"
 
 namespace kolvane::platform {
@@ -24,7 +24,7 @@ bool WriteAll(HANDLE file, std::string_view data) {
 }  // namespace
 
 bool WriteNewFileDurably(const std::string& path, std::span<const std::string_view> pieces) {
-  std::wstring name = Wide(FromNarrow(path));
+  const std::wstring name = FsPath(path).native();
   HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
@@ -42,7 +42,7 @@ bool WriteNewFileDurably(const std::string& path, std::span<const std::string_vi
 
 bool SyncFile(const std::string& path) {
   // FlushFileBuffers needs write access; the file is neither changed nor truncated.
-  HANDLE file = CreateFileW(Wide(FromNarrow(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(FsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = FlushFileBuffers(file);

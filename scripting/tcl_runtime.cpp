@@ -1,7 +1,8 @@
 #include "scripting/tcl_runtime.h"
 
-#include <cstdlib>
 #include <mutex>
+
+#include "platform/environment.h"
 
 namespace kolvane::scripting {
 
@@ -13,8 +14,8 @@ platform::DynamicLibrary* gPinned = nullptr;
 }  // namespace
 
 std::string TclLibraryName() {
-  const char* override = std::getenv("KOLVANE_TCL_LIBRARY");
-  if (override != nullptr && *override != '\0') return override;
+  const std::optional<std::string> configured = platform::EnvironmentVariable("KOLVANE_TCL_LIBRARY");
+  if (configured && !configured->empty()) return *configured;
   return KOLVANE_TCL_RUNTIME_NAME;
 }
 
