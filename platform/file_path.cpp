@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 // The system's own form, UTF-16, made with the library's conversions of narrow text.
 fs::path FsPath(std::string_view narrow) { return fs::path(Wide(FromNarrow(narrow))); }
 
-fs::path FsPath(std::u16string_view text) { return fs::path(Wide(text)); }
+// A lone surrogate becomes U+FFFD on Windows as well, so that a host's text names the
+// same file on every platform.
+fs::path FsPath(std::u16string_view text) { return fs::path(Wide(FromUtf8(ToUtf8(text)))); }
 
 std::string NarrowPath(const fs::path& path) { return ToNarrow(FromWide(path.native())); }
 #else

@@ -18,8 +18,8 @@ namespace kolvane::platform {
 // A narrow path of the library as a file-system path.
 std::filesystem::path FsPath(std::string_view narrow);
 
-// A path given by the host (UTF-16) as a file-system path. Never throws: on POSIX,
-// where it becomes UTF-8, a lone surrogate becomes U+FFFD.
+// A path given by the host (UTF-16) as a file-system path (UTF-8 on POSIX). Never
+// throws: a lone surrogate, which a host string may hold, becomes U+FFFD.
 std::filesystem::path FsPath(std::u16string_view text);
 
 // A file-system path as the library's narrow path; a character that the narrow

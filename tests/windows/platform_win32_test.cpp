@@ -124,8 +124,10 @@ TEST(WindowsPaths, NarrowAndHostTextNameOnePath) {
     EXPECT_EQ(path.u16string(), c.host);
     EXPECT_EQ(NarrowPath(path), c.narrow);
   }
-  // What the narrow text cannot hold becomes "?".
+  // What the narrow text cannot hold becomes "?"; a lone surrogate of the host's text
+  // becomes U+FFFD, as on POSIX.
   EXPECT_EQ(NarrowPath(FsPath(u"C:\\\u4e2d")), "C:\\?");
+  EXPECT_EQ(FsPath(u"P\xdc00.NC").u16string(), u"P\ufffd.NC");
 }
 
 // KOLVANE_TCL_LIBRARY naming the Tcl DLL in a folder named outside ASCII, set as the
