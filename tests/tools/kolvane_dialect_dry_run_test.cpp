@@ -68,14 +68,17 @@ RunResult SimulateOkuma(const TempDir& home, const std::string& machine, const s
 }
 
 TEST(OkumaDryRun, TheMachineFromProposalsRunsItsPlanInTolerance) {
-  // On the serial device and in file mode (MD1:MEAS.DAT, closed and opened again
-  // around each single-axis touch).
-  for (const char* interface : {"1", "16"}) {
-    SCOPED_TRACE(interface);
+  // On the serial device, in file mode (MD1:MEAS.DAT, closed and opened again
+  // around each single-axis touch), and with the touched coordinate recomputed
+  // from the skip position (NumProbingAxes not 0).
+  const std::vector<std::vector<std::string>> setups = {
+      {"--interface", "1"}, {"--interface", "16"}, {"--interface", "1", "--set", "NumProbingAxes=3"}};
+  for (const std::vector<std::string>& setup : setups) {
+    SCOPED_TRACE(setup.back());
     TempDir home;
-    RunResult add = RunKolvane({"machines", "add", "5", "--controller", "17", "--interface", interface, "--home",
-                                home.path()},
-                               home.path());
+    std::vector<std::string> args = {"machines", "add", "5", "--controller", "17", "--home", home.path()};
+    args.insert(args.end(), setup.begin(), setup.end());
+    RunResult add = RunKolvane(args, home.path());
     ASSERT_EQ(add.status, 0) << add.err;
     RunResult r = SimulateOkuma(home, "5", ExamplePlan("okuma-block.part.json"));
     ASSERT_EQ(r.status, 0) << r.err << r.out;
