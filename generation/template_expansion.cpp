@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <span>
 
 #include "machines/machine_codes.h"
+#include "platform/bstr.h"
 #include "platform/format.h"
 
 namespace kolvane::generation {
@@ -15,31 +15,16 @@ namespace kolvane::generation {
 namespace {
 
 // Appends value formatted with a number format of this file ("%.4f", "%d" ...).
-// This is the hot path of program generation. A fixed-point format "%.<n>f" of a
-// finite value goes through std::to_chars, which rounds exactly as printf does (both
-// give the correctly rounded decimal of the binary value) without parsing a format
-// or consulting the locale; any other format, and NaN and the infinities, go
-// through snprintf with the format itself. Numbers are ASCII, so widening is a plain
-// copy; a number too long for the buffer goes through platform::Format.
+// This is the hot path of program generation: a fixed-point format "%.<n>f" goes
+// straight to platform::AppendFixedPoint (printf's digits without parsing a format
+// or consulting the locale); any other format, NaN, the infinities and numbers too
+// long for it go through platform::FormatInto with the format itself.
 void AppendNumber(std::u16string& out, const char* format, double value) {
-  char buffer[64];
-  int n = -1;
   if (format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' && format[3] == 'f' &&
-      format[4] == '\0' && std::isfinite(value)) {
-    const std::to_chars_result r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, format[2] - '0');
-    if (r.ec == std::errc()) n = static_cast<int>(r.ptr - buffer);
-  } else {
-    n = std::snprintf(buffer, sizeof buffer, format, value);
-  }
-  if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) {
-    const platform::FormatArg arg(value);
-    platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
+      format[4] == '\0' && platform::AppendFixedPoint(out, value, format[2] - '0'))
     return;
-  }
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) out[at + static_cast<size_t>(k)] = static_cast<unsigned char>(buffer[k]);
+  const platform::FormatArg arg(value);
+  platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
 }
 
 // The speed truncated toward zero as "%d" (saturating, as the formatter does).
@@ -65,6 +50,14 @@ void Expand(std::u16string& out, std::u16string_view templ, Token token) {
     if (used == 0) out.push_back(u'%');
     at = percent + 1 + used;
   }
+}
+
+// The text of one expansion that is returned as a BSTR, built in a buffer that each
+// thread keeps (cleared here): the returned string is then the only allocation.
+std::u16string& ExpansionBuffer() {
+  thread_local std::u16string buffer;
+  buffer.clear();
+  return buffer;
 }
 
 }  // namespace
@@ -101,6 +94,13 @@ std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& format
   return out;
 }
 
+HRESULT ReturnExpandedMove(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
+                           const MoveValues& values) {
+  std::u16string& text = ExpansionBuffer();
+  AppendExpandedMove(text, templ, formats, values);
+  return platform::ReturnBstr(out, text);
+}
+
 void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
                            const MeasureValues& values) {
   Expand(out, templ, [&](std::u16string& text, std::u16string_view t, size_t at) -> size_t {
@@ -126,6 +126,13 @@ std::u16string ExpandMeasure(std::u16string_view templ, const NumberFormats& for
   std::u16string out;
   AppendExpandedMeasure(out, templ, formats, values);
   return out;
+}
+
+HRESULT ReturnExpandedMeasure(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
+                              const MeasureValues& values) {
+  std::u16string& text = ExpansionBuffer();
+  AppendExpandedMeasure(text, templ, formats, values);
+  return platform::ReturnBstr(out, text);
 }
 
 void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16string_view value) {

@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,8 +67,54 @@ void AppendText(std::u16string& out, const Spec& spec, Text text) {
   if (spec.left) Pad(out, padding);
 }
 
-// Formats one numeric conversion with the C library into out.
+// The integer of a "%d" or "%i" conversion, narrowed as h and hh narrow it.
+int64_t SignedValue(const Spec& spec, const FormatArg& arg) {
+  int64_t v = arg.AsSigned();
+  if (spec.shortness == 1) v = static_cast<int16_t>(v);
+  if (spec.shortness == 2) v = static_cast<signed char>(v);
+  return v;
+}
+
+// Appends digits padded to the field width with blanks, on the left or (with "-")
+// on the right, as printf pads.
+void AppendPadded(std::u16string& out, const Spec& spec, const char* digits, size_t n) {
+  const int padding = spec.width > static_cast<int>(n) ? spec.width - static_cast<int>(n) : 0;
+  if (!spec.left) Pad(out, padding);
+  AppendAscii(out, digits, n);
+  if (spec.left) Pad(out, padding);
+}
+
+// The conversions the library's formats use most, "%d" and fixed-point "%.<n>f"
+// (with a plain width or "-" at most), without building a format for the C library.
+// Other flags, NaN, the infinities and very long numbers are left to printf itself.
+// Returns false when it did not format.
+bool AppendNumberFast(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+  if (spec.plus || spec.space || spec.alt || spec.zero) return false;
+  if (spec.conversion == 'd' || spec.conversion == 'i') {
+    if (spec.precision >= 0) return false;
+    char buffer[24];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, SignedValue(spec, arg));
+    AppendPadded(out, spec, buffer, static_cast<size_t>(r.ptr - buffer));
+    return true;
+  }
+  if (spec.conversion != 'f' && spec.conversion != 'F') return false;
+  const size_t at = out.size();
+  if (!AppendFixedPoint(out, arg.AsDouble(), spec.precision < 0 ? 6 : spec.precision)) return false;
+  const size_t n = out.size() - at;
+  if (spec.width > static_cast<int>(n)) {
+    const size_t padding = static_cast<size_t>(spec.width) - n;
+    if (spec.left)
+      out.append(padding, u' ');
+    else
+      out.insert(at, padding, u' ');
+  }
+  return true;
+}
+
+// Formats one numeric conversion into out: the common ones directly, the others
+// with the C library.
 void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+  if (AppendNumberFast(out, spec, arg)) return;
   char fmt[32];
   char* f = fmt;
   *f++ = '%';
@@ -87,10 +134,7 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
   switch (spec.conversion) {
     case 'd':
     case 'i': {
-      int64_t v = arg.AsSigned();
-      if (spec.shortness == 1) v = static_cast<int16_t>(v);
-      if (spec.shortness == 2) v = static_cast<signed char>(v);
-      signedValue = v;
+      signedValue = SignedValue(spec, arg);
       type = Type::kSigned;
       *f++ = 'l', *f++ = 'l', *f++ = 'd', *f = 0;
       break;
@@ -246,6 +290,16 @@ void FormatImpl(std::u16string& out, std::basic_string_view<Char> format, std::s
 }
 
 }  // namespace
+
+bool AppendFixedPoint(std::u16string& out, double value, int precision) {
+  if (!std::isfinite(value) || precision < 0 || precision > 40) return false;
+  char buffer[96];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+  if (r.ec != std::errc()) return false;
+  AppendAscii(out, buffer, static_cast<size_t>(r.ptr - buffer));
+  return true;
+}
 
 void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args) {
   FormatImpl(out, format, args);

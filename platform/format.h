@@ -61,6 +61,12 @@ class FormatArg {
   std::string_view s8_;
 };
 
+// Appends value as printf's "%.<precision>f" writes it (std::to_chars gives the same
+// correctly rounded digits, ties to even, "-" on negative values and negative zero).
+// Returns false and appends nothing for NaN, the infinities and a number longer
+// than 96 characters; those are left to printf.
+bool AppendFixedPoint(std::u16string& out, double value, int precision);
+
 // Appends the formatted text to out.
 void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args);
 void FormatInto(std::u16string& out, std::string_view format, std::span<const FormatArg> args);
