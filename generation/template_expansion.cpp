@@ -14,63 +14,53 @@ namespace kolvane::generation {
 
 namespace {
 
+bool IsFixedPointFormat(const char* format) {
+  return format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' && format[3] == 'f' &&
+         format[4] == '\0';
+}
+
 // Appends value formatted with a number format of this file ("%.4f", "%d" ...).
 // This is the hot path of program generation: a fixed-point format "%.<n>f" goes
 // straight to platform::AppendFixedPoint (printf's digits without parsing a format
 // or consulting the locale); any other format, NaN, the infinities and numbers too
 // long for it go through platform::FormatInto with the format itself.
 void AppendNumber(std::u16string& out, const char* format, double value) {
-  if (format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' && format[3] == 'f' &&
-      format[4] == '\0' && platform::AppendFixedPoint(out, value, format[2] - '0'))
-    return;
+  if (IsFixedPointFormat(format) && platform::AppendFixedPoint(out, value, format[2] - '0')) return;
   const platform::FormatArg arg(value);
   platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
 }
 
 // The speed truncated toward zero as "%d" (saturating, as the formatter does).
-void AppendTruncated(std::u16string& out, double value) {
-  const platform::FormatArg arg(value);
-  platform::FormatInto(out, "%d", std::span<const platform::FormatArg>(&arg, 1));
+template <class Text>
+void AppendTruncated(Text& out, double value) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, platform::FormatArg(value).AsSigned());
+  out.append(digits, r.ptr);
 }
 
 // Copies templ to out, calling token(out, letter, at) at each "%"; token returns the
 // number of template characters after the "%" that it consumed (0 when the "%" does
-// not start a token, in which case the "%" is copied as it stands).
-template <class Token>
-void Expand(std::u16string& out, std::u16string_view templ, Token token) {
+// not start a token, in which case the "%" is copied as it stands). A narrow out
+// takes an ASCII templ only.
+template <class Text, class Token>
+void Expand(Text& out, std::u16string_view templ, Token token) {
   out.reserve(out.size() + templ.size() + 48);
   size_t at = 0;
   const size_t size = templ.size();
   while (at < size) {
     size_t percent = templ.find(u'%', at);
     if (percent == std::u16string_view::npos) percent = size;
-    out.append(templ.data() + at, percent - at);
+    out.append(templ.begin() + static_cast<ptrdiff_t>(at), templ.begin() + static_cast<ptrdiff_t>(percent));
     if (percent >= size) break;
     size_t used = percent + 1 < size ? token(out, templ, percent + 1) : 0;
-    if (used == 0) out.push_back(u'%');
+    if (used == 0) out.push_back('%');
     at = percent + 1 + used;
   }
 }
 
-// The text of one expansion that is returned as a BSTR, built in a buffer that each
-// thread keeps (cleared here): the returned string is then the only allocation.
-std::u16string& ExpansionBuffer() {
-  thread_local std::u16string buffer;
-  buffer.clear();
-  return buffer;
-}
-
-}  // namespace
-
-NumberFormats NumberFormatsFor(const machines::MachineDefinition& record) {
-  if (record.InterfaceType == machines::kInterfaceTest) return {"%.6f", "%.2f"};
-  if (record.Units == 0) return {"%.4f", "%.2f"};
-  return {"%.3f", "%.1f"};
-}
-
-void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
-                        const MoveValues& values) {
-  Expand(out, templ, [&](std::u16string& text, std::u16string_view t, size_t at) -> size_t {
+template <class Text>
+void ExpandMoveInto(Text& out, std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
+  Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
     switch (t[at]) {
       case u'x': case u'X': AppendNumber(text, formats.coordinate, values.x); return 1;
       case u'y': case u'Y': AppendNumber(text, formats.coordinate, values.y); return 1;
@@ -88,22 +78,10 @@ void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const Nu
   });
 }
 
-std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
-  std::u16string out;
-  AppendExpandedMove(out, templ, formats, values);
-  return out;
-}
-
-HRESULT ReturnExpandedMove(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
-                           const MoveValues& values) {
-  std::u16string& text = ExpansionBuffer();
-  AppendExpandedMove(text, templ, formats, values);
-  return platform::ReturnBstr(out, text);
-}
-
-void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
-                           const MeasureValues& values) {
-  Expand(out, templ, [&](std::u16string& text, std::u16string_view t, size_t at) -> size_t {
+template <class Text>
+void ExpandMeasureInto(Text& out, std::u16string_view templ, const NumberFormats& formats,
+                       const MeasureValues& values) {
+  Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
     switch (t[at]) {
       case u'x': case u'X': AppendNumber(text, formats.coordinate, values.x); return 1;
       case u'y': case u'Y': AppendNumber(text, formats.coordinate, values.y); return 1;
@@ -121,18 +99,55 @@ void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const
   });
 }
 
+// An expansion as a new BSTR, built in a buffer that each thread keeps, so that the
+// BSTR is the only allocation.
+template <class ExpandInto>
+HRESULT ReturnExpansion(BSTR* out, ExpandInto expandInto) {
+  thread_local std::u16string text;
+  text.clear();
+  expandInto(text);
+  return platform::ReturnBstr(out, text);
+}
+
+}  // namespace
+
+NumberFormats NumberFormatsFor(const machines::MachineDefinition& record) {
+  if (record.InterfaceType == machines::kInterfaceTest) return {"%.6f", "%.2f"};
+  if (record.Units == 0) return {"%.4f", "%.2f"};
+  return {"%.3f", "%.1f"};
+}
+
+void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
+                        const MoveValues& values) {
+  ExpandMoveInto(out, templ, formats, values);
+}
+
+std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
+  std::u16string out;
+  ExpandMoveInto(out, templ, formats, values);
+  return out;
+}
+
+HRESULT ReturnExpandedMove(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
+                           const MoveValues& values) {
+  return ReturnExpansion(out, [&](std::u16string& text) { ExpandMoveInto(text, templ, formats, values); });
+}
+
+void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
+                           const MeasureValues& values) {
+  ExpandMeasureInto(out, templ, formats, values);
+}
+
 std::u16string ExpandMeasure(std::u16string_view templ, const NumberFormats& formats,
                              const MeasureValues& values) {
   std::u16string out;
-  AppendExpandedMeasure(out, templ, formats, values);
+  ExpandMeasureInto(out, templ, formats, values);
   return out;
 }
 
 HRESULT ReturnExpandedMeasure(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
                               const MeasureValues& values) {
-  std::u16string& text = ExpansionBuffer();
-  AppendExpandedMeasure(text, templ, formats, values);
-  return platform::ReturnBstr(out, text);
+  return ReturnExpansion(out, [&](std::u16string& text) { ExpandMeasureInto(text, templ, formats, values); });
 }
 
 void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16string_view value) {

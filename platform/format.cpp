@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace kolvane::platform {
 
@@ -47,10 +48,16 @@ struct Spec {
   char conversion = 0;
 };
 
+// Widens through a small buffer and appends that, so the string's new characters
+// are written once (resize would first fill them with zeros).
 void AppendAscii(std::u16string& out, const char* text, size_t n) {
-  size_t at = out.size();
-  out.resize(at + n);
-  for (size_t i = 0; i < n; ++i) out[at + i] = static_cast<unsigned char>(text[i]);
+  char16_t wide[64];
+  while (n > 0) {
+    const size_t piece = n < std::size(wide) ? n : std::size(wide);
+    for (size_t i = 0; i < piece; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+    out.append(wide, piece);
+    text += piece, n -= piece;
+  }
 }
 
 void Pad(std::u16string& out, int count) {
@@ -291,13 +298,30 @@ void FormatImpl(std::u16string& out, std::basic_string_view<Char> format, std::s
 
 }  // namespace
 
+namespace {
+
+// The digits of AppendFixedPoint in buffer (96 characters); their end, or nullptr.
+const char* FixedPointDigits(char* buffer, double value, int precision) {
+  if (!std::isfinite(value) || precision < 0 || precision > 40) return nullptr;
+  const std::to_chars_result r = std::to_chars(buffer, buffer + 96, value, std::chars_format::fixed, precision);
+  return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+}  // namespace
+
 bool AppendFixedPoint(std::u16string& out, double value, int precision) {
-  if (!std::isfinite(value) || precision < 0 || precision > 40) return false;
   char buffer[96];
-  const std::to_chars_result r =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-  if (r.ec != std::errc()) return false;
-  AppendAscii(out, buffer, static_cast<size_t>(r.ptr - buffer));
+  const char* end = FixedPointDigits(buffer, value, precision);
+  if (end == nullptr) return false;
+  AppendAscii(out, buffer, static_cast<size_t>(end - buffer));
+  return true;
+}
+
+bool AppendFixedPoint(std::string& out, double value, int precision) {
+  char buffer[96];
+  const char* end = FixedPointDigits(buffer, value, precision);
+  if (end == nullptr) return false;
+  out.append(buffer, static_cast<size_t>(end - buffer));
   return true;
 }
 

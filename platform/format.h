@@ -66,6 +66,7 @@ class FormatArg {
 // Returns false and appends nothing for NaN, the infinities and a number longer
 // than 96 characters; those are left to printf.
 bool AppendFixedPoint(std::u16string& out, double value, int precision);
+bool AppendFixedPoint(std::string& out, double value, int precision);
 
 // Appends the formatted text to out.
 void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args);
