@@ -9,7 +9,8 @@
 #   include/kolvane/*.h                        the public headers
 #   lib/cmake/Kolvane/                         find_package(Kolvane 1.0 CONFIG): Kolvane::kolvane
 #   lib/pkgconfig/kolvane.pc                   pkg-config --cflags --libs kolvane
-#   share/kolvane/examples/                    the measurement plans and the example host
+#   share/kolvane/examples/                    the measurement plans, the example host and the
+#                                              example scripted dialect
 include(CMakePackageConfigHelpers)
 
 set(KOLVANE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kolvane)
@@ -34,6 +35,9 @@ install(FILES ${kolvane_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kolvane
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/bore.json
   ${PROJECT_SOURCE_DIR}/examples/plane.json ${PROJECT_SOURCE_DIR}/examples/rotary.json
   DESTINATION ${CMAKE_INSTALL_DATADIR}/kolvane/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/scripted/NcControllers/Scripted/ScriptedHeader.tcl
+  ${PROJECT_SOURCE_DIR}/examples/scripted/NcControllers/Scripted/Scripted_Example.tcl
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/kolvane/examples/scripted/NcControllers/Scripted)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host/host.cpp
   ${PROJECT_SOURCE_DIR}/examples/host/README.md
   DESTINATION ${CMAKE_INSTALL_DATADIR}/kolvane/examples/host)
