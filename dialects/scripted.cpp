@@ -55,12 +55,12 @@ CScripted::~CScripted() = default;  // the session deletes the interpreter, then
 
 HRESULT CScripted::Call(const char* proc, const ScriptArgs& args, BSTR* out) {
   if (out == nullptr) return E_POINTER;
-  return session_.CallScriptProc(proc, args.str(), out);
+  return session_.CallScriptProc(proc, args, out);
 }
 
 HRESULT CScripted::CallForInts(const char* proc, const ScriptArgs& args, std::span<int> values) {
   Bstr answer;
-  HRESULT hr = session_.CallScriptProc(proc, args.str(), answer.out());
+  HRESULT hr = session_.CallScriptProc(proc, args, answer.out());
   if (hr != S_OK) return hr;
   int read[6] = {};
   const int count = std::sscanf(session_.ResultBuffer(), "%d %d %d %d %d %d", &read[0], &read[1], &read[2],
@@ -75,7 +75,7 @@ HRESULT CScripted::CallForLeadingInt(const char* proc, int* value) {
   ScriptArgs args;
   args.Int(Record()->NumProbingAxes).Int(Record()->MacroType);
   Bstr answer;
-  HRESULT hr = session_.CallScriptProc(proc, args.str(), answer.out());
+  HRESULT hr = session_.CallScriptProc(proc, args, answer.out());
   // After a failed call the buffer still holds the previous answer, which is read.
   *value = std::atoi(session_.ResultBuffer());
   return hr;
@@ -186,7 +186,7 @@ HRESULT CScripted::DefaultCCWCircularBCMoveXYZ(BSTR* pMove) { return Call("Defau
 HRESULT CScripted::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
   if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr) return E_POINTER;
   Bstr answer;
-  HRESULT hr = session_.CallScriptProc("DefaultUnits", ScriptArgs().Int(inchmm).str(), answer.out());
+  HRESULT hr = session_.CallScriptProc("DefaultUnits", ScriptArgs().Int(inchmm), answer.out());
   if (hr != S_OK) return hr;
   int macro = 0, address = 0;
   double expected = 0.0;
