@@ -163,19 +163,22 @@ std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTermi
   if (lineTerminater == 1) return std::u16string(line);
   std::u16string out;
   out.reserve(line.size());
-  if (lineTerminater == 2) {
-    // CR LF loses its LF; the CR then pairs with a following LF again.
-    for (char16_t c : line) {
-      if (c == u'\n' && !out.empty() && out.back() == u'\r') continue;
-      out.push_back(c);
+  // Copied in runs up to each LF; only there can a CR LF pair end.
+  size_t at = 0;
+  while (at < line.size()) {
+    size_t lf = line.find(u'\n', at);
+    if (lf == std::u16string_view::npos) lf = line.size();
+    out.append(line.data() + at, lf - at);
+    if (lf == line.size()) break;
+    if (lineTerminater == 2) {
+      // CR LF loses its LF; the CR then pairs with a following LF again.
+      if (out.empty() || out.back() != u'\r') out.push_back(u'\n');
+    } else {
+      // CR LF loses its CR; a CR before that one then pairs with the LF again.
+      while (!out.empty() && out.back() == u'\r') out.pop_back();
+      out.push_back(u'\n');
     }
-  } else {
-    // CR LF loses its CR; a CR before that one then pairs with the LF again.
-    for (char16_t c : line) {
-      if (c == u'\n')
-        while (!out.empty() && out.back() == u'\r') out.pop_back();
-      out.push_back(c);
-    }
+    at = lf + 1;
   }
   return out;
 }

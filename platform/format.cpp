@@ -60,6 +60,10 @@ void AppendAscii(std::u16string& out, const char* text, size_t n) {
   }
 }
 
+// A literal run of a format: UTF-16 as it stands, narrow text widened byte by byte.
+void AppendLiteral(std::u16string& out, std::u16string_view text) { out += text; }
+void AppendLiteral(std::u16string& out, std::string_view text) { AppendAscii(out, text.data(), text.size()); }
+
 void Pad(std::u16string& out, int count) {
   if (count > 0) out.append(static_cast<size_t>(count), u' ');
 }
@@ -205,12 +209,7 @@ void FormatImpl(std::u16string& out, std::basic_string_view<Char> format, std::s
     // Copy the literal run up to the next '%'.
     size_t start = i;
     while (i < size && format[i] != '%') ++i;
-    if (i > start) {
-      size_t at = out.size();
-      out.resize(at + (i - start));
-      for (size_t k = start; k < i; ++k)
-        out[at + (k - start)] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(format[k]));
-    }
+    if (i > start) AppendLiteral(out, format.substr(start, i - start));
     if (i >= size) break;
     size_t specStart = i++;
     Spec spec;

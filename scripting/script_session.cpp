@@ -18,13 +18,19 @@ void CutTo(std::string& text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
 }
 
-// The answer as a new BSTR; ASCII (the usual program text) is widened in place.
+// The answer as a new BSTR; ASCII (the usual program text) is widened straight
+// into it, other text converted from the code page.
 HRESULT ReturnAnswer(std::string_view answer, BSTR* out) {
-  for (char c : answer)
-    if (static_cast<unsigned char>(c) >= 0x80) return platform::ReturnBstr(out, platform::FromNarrow(answer));
   *out = SysAllocStringLen(nullptr, static_cast<UINT>(answer.size()));
   if (*out == nullptr) return E_OUTOFMEMORY;
-  for (size_t i = 0; i < answer.size(); ++i) (*out)[i] = static_cast<OLECHAR>(answer[i]);
+  for (size_t i = 0; i < answer.size(); ++i) {
+    const auto c = static_cast<unsigned char>(answer[i]);
+    if (c >= 0x80) {
+      SysFreeString(*out);
+      return platform::ReturnBstr(out, platform::FromNarrow(answer));
+    }
+    (*out)[i] = c;
+  }
   return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <tcl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -74,12 +75,19 @@ void TclInterpreter::SetVar(const char* name, int32_t value) {
 }
 
 Tcl_Obj* TclInterpreter::NameObject(std::string_view name) const {
-  const auto found = names_.find(name);
-  if (found != names_.end()) return found->second;
-  Tcl_Obj* object = Tcl_NewStringObj(name.data(), static_cast<int>(name.size()));
-  Tcl_IncrRefCount(object);
-  names_.emplace(std::string(name), object);
-  return object;
+  for (const RecentName& recent : recent_)
+    if (recent.data == name.data() && recent.size == name.size() &&
+        std::memcmp(recent.data, name.data(), name.size()) == 0)
+      return recent.object;
+  auto found = names_.find(name);
+  if (found == names_.end()) {
+    Tcl_Obj* object = Tcl_NewStringObj(name.data(), static_cast<int>(name.size()));
+    Tcl_IncrRefCount(object);
+    found = names_.emplace(std::string(name), object).first;
+  }
+  recent_[nextRecent_] = {name.data(), name.size(), found->second};
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  return found->second;
 }
 
 const char* TclInterpreter::GetVar(const char* name) const {
@@ -160,6 +168,7 @@ TclInterpreter::TclInterpreter() = default;
 TclInterpreter::~TclInterpreter() { Release(); }
 
 void TclInterpreter::Release() {
+  recent_ = {};
   for (auto& [name, object] : names_) Tcl_DecrRefCount(object);
   names_.clear();
   // Deleting the interpreter calls the traces once more (marked as its

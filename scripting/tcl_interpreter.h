@@ -16,6 +16,7 @@
 // that created it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,9 @@ class TclInterpreter {
   TclLoad Load(std::u16string_view libraryDir);
 
   bool HasInterpreter() const { return interp_ != nullptr; }
+  // The interpreter itself (null until loaded), for callers that measure Tcl beside
+  // the binding; the stubs table is bound once one exists.
+  Tcl_Interp* handle() const { return interp_; }
 
   // Tcl_SetVar(interp, name, value, 0). Ignored without an interpreter.
   void SetVar(const char* name, std::string_view value);
@@ -98,12 +102,21 @@ class TclInterpreter {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
   Tcl_Obj* NameObject(std::string_view name) const;
+  // The few names of the last calls, found by their text's address before the map
+  // is asked (the names are mostly the same literals, call after call).
+  struct RecentName {
+    const char* data = nullptr;
+    size_t size = 0;
+    Tcl_Obj* object = nullptr;  // owned by names_
+  };
 
   struct Watch;
 
   platform::DynamicLibrary library_;
   Tcl_Interp* interp_ = nullptr;
   mutable std::unordered_map<std::string, Tcl_Obj*, NameHash, std::equal_to<>> names_;
+  mutable std::array<RecentName, 8> recent_{};
+  mutable size_t nextRecent_ = 0;
   std::vector<std::unique_ptr<Watch>> watches_;
 };
 
