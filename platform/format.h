@@ -72,10 +72,15 @@ bool AppendFixedPoint(std::string& out, double value, int precision);
 void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args);
 void FormatInto(std::u16string& out, std::string_view format, std::span<const FormatArg> args);
 
+// Room for the text of format with args: the format and a short number per
+// argument, so that most texts are formatted with one allocation.
+inline constexpr size_t kFormatRoomPerArgument = 8;
+
 template <class... Args>
 std::u16string Format(std::u16string_view format, const Args&... args) {
   const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
   std::u16string out;
+  out.reserve(format.size() + kFormatRoomPerArgument * sizeof...(Args));
   FormatInto(out, format, std::span<const FormatArg>(list, sizeof...(Args)));
   return out;
 }
@@ -84,6 +89,7 @@ template <class... Args>
 std::u16string Format(std::string_view format, const Args&... args) {
   const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
   std::u16string out;
+  out.reserve(format.size() + kFormatRoomPerArgument * sizeof...(Args));
   FormatInto(out, format, std::span<const FormatArg>(list, sizeof...(Args)));
   return out;
 }
