@@ -86,7 +86,7 @@ HRESULT CController::MeasureEdge(double x, double y, double z, double dx, double
 
 HRESULT CController::UpdateLineTerminator(std::u16string_view line, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return platform::ReturnBstr(pResult, ConvertLineTerminator(line, record_->LineTerminater));
+  return ReturnConvertedLine(pResult, line, record_->LineTerminater);
 }
 
 HRESULT CController::DefaultPrecision(UINT* pLeftPrecision, UINT* pRightPrecision) {

@@ -99,8 +99,8 @@ void ExpandMeasureInto(Text& out, std::u16string_view templ, const NumberFormats
   });
 }
 
-// An expansion as a new BSTR, built in a buffer that each thread keeps, so that the
-// BSTR is the only allocation.
+// An expansion (or a converted line) as a new BSTR, built in a buffer that each
+// thread keeps, so that the BSTR is the only allocation.
 template <class ExpandInto>
 HRESULT ReturnExpansion(BSTR* out, ExpandInto expandInto) {
   thread_local std::u16string text;
@@ -159,10 +159,16 @@ void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16strin
   }
 }
 
-std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTerminater) {
-  if (lineTerminater == 1) return std::u16string(line);
-  std::u16string out;
-  out.reserve(line.size());
+namespace {
+
+// The converted line appended to out (see ConvertLineTerminator).
+void AppendConvertedLine(std::u16string& out, std::u16string_view line, int32_t lineTerminater) {
+  if (lineTerminater == 1) {
+    out += line;
+    return;
+  }
+  out.reserve(out.size() + line.size());
+  const size_t begin = out.size();
   // Copied in runs up to each LF; only there can a CR LF pair end.
   size_t at = 0;
   while (at < line.size()) {
@@ -172,15 +178,29 @@ std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTermi
     if (lf == line.size()) break;
     if (lineTerminater == 2) {
       // CR LF loses its LF; the CR then pairs with a following LF again.
-      if (out.empty() || out.back() != u'\r') out.push_back(u'\n');
+      if (out.size() == begin || out.back() != u'\r') out.push_back(u'\n');
     } else {
       // CR LF loses its CR; a CR before that one then pairs with the LF again.
-      while (!out.empty() && out.back() == u'\r') out.pop_back();
+      while (out.size() > begin && out.back() == u'\r') out.pop_back();
       out.push_back(u'\n');
     }
     at = lf + 1;
   }
+}
+
+}  // namespace
+
+std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTerminater) {
+  std::u16string out;
+  AppendConvertedLine(out, line, lineTerminater);
   return out;
+}
+
+HRESULT ReturnConvertedLine(BSTR* out, std::u16string_view line, int32_t lineTerminater) {
+  // A line that keeps its line ends (CR LF wanted, or no CR LF pair in it) is
+  // returned as it is.
+  if (lineTerminater == 1 || line.find(u"\r\n") == std::u16string_view::npos) return platform::ReturnBstr(out, line);
+  return ReturnExpansion(out, [&](std::u16string& text) { AppendConvertedLine(text, line, lineTerminater); });
 }
 
 std::u16string EdgeMeasureTemplate(int32_t macroBase, int32_t offset) {

@@ -68,6 +68,9 @@ void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16strin
 // LF (unchanged), 2 CR, any other value LF. Lone CR and LF stay as they are; a pair
 // that a deletion forms ("\r\r\n") is converted too.
 std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTerminater);
+// The converted line as a new BSTR in *out, the only allocation: S_OK, E_POINTER for
+// a null out, E_OUTOFMEMORY.
+HRESULT ReturnConvertedLine(BSTR* out, std::u16string_view line, int32_t lineTerminater);
 
 // The template that MeasureEdgeSurface (offset 40) and MeasureEdge (offset 41) store:
 // "G65P%4d" with macroBase (machines::MacroBaseOf) + offset, then
