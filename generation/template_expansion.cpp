@@ -2,6 +2,7 @@
 // text functions the dialects share.
 #include "generation/template_expansion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <span>
@@ -30,6 +31,77 @@ void AppendNumber(std::u16string& out, const char* format, double value) {
   platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
 }
 
+// The text of one expansion that is returned as a BSTR, built as narrow text in
+// storage that each thread keeps, the digits of a number written straight into
+// place, and widened once into the BSTR. Every template that the proposals make is
+// ASCII; a template that is not is noticed (ascii() false) and expanded again as
+// UTF-16.
+class NarrowText {
+ public:
+  NarrowText() : storage_(Storage()), data_(storage_.data()), capacity_(storage_.size()) {}
+  size_t size() const { return size_; }
+  void reserve(size_t n) {
+    if (n > capacity_) Grow(n);
+  }
+  void append(const char16_t* first, const char16_t* last) {
+    const auto n = static_cast<size_t>(last - first);
+    reserve(size_ + n);
+    char* at = data_ + size_;
+    char16_t all = 0;
+    for (const char16_t* c = first; c != last; ++c) {
+      all |= *c;
+      *at++ = static_cast<char>(*c);
+    }
+    ascii_ = ascii_ && all < 0x80;
+    size_ += n;
+  }
+  void append(const char* first, const char* last) {
+    reserve(size_ + static_cast<size_t>(last - first));
+    size_ = static_cast<size_t>(std::copy(first, last, data_ + size_) - data_);
+  }
+  void push_back(char c) {
+    reserve(size_ + 1);
+    data_[size_++] = c;
+  }
+  // Room for n more characters at end(), taken by grow().
+  char* end(size_t n) {
+    reserve(size_ + n);
+    return data_ + size_;
+  }
+  void grow(const char* newEnd) { size_ = static_cast<size_t>(newEnd - data_); }
+  bool ascii() const { return ascii_; }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  static std::string& Storage() {
+    thread_local std::string storage;
+    return storage;
+  }
+  void Grow(size_t n) {
+    storage_.resize(std::max({n, 2 * storage_.size(), size_t{256}}));
+    data_ = storage_.data();
+    capacity_ = storage_.size();
+  }
+  std::string& storage_;
+  char* data_;
+  size_t capacity_;
+  size_t size_ = 0;
+  bool ascii_ = true;
+};
+
+void AppendNumber(NarrowText& out, const char* format, double value) {
+  if (IsFixedPointFormat(format)) {
+    char* at = out.end(platform::kFixedPointDigits);
+    if (const char* end = platform::FixedPointDigits(at, value, format[2] - '0')) {
+      out.grow(end);
+      return;
+    }
+  }
+  std::u16string text;
+  AppendNumber(text, format, value);
+  out.append(text.data(), text.data() + text.size());
+}
+
 // The speed truncated toward zero as "%d" (saturating, as the formatter does).
 template <class Text>
 void AppendTruncated(Text& out, double value) {
@@ -40,8 +112,7 @@ void AppendTruncated(Text& out, double value) {
 
 // Copies templ to out, calling token(out, letter, at) at each "%"; token returns the
 // number of template characters after the "%" that it consumed (0 when the "%" does
-// not start a token, in which case the "%" is copied as it stands). A narrow out
-// takes an ASCII templ only.
+// not start a token, in which case the "%" is copied as it stands).
 template <class Text, class Token>
 void Expand(Text& out, std::u16string_view templ, Token token) {
   out.reserve(out.size() + templ.size() + 48);
@@ -99,14 +170,22 @@ void ExpandMeasureInto(Text& out, std::u16string_view templ, const NumberFormats
   });
 }
 
-// An expansion (or a converted line) as a new BSTR, built in a buffer that each
-// thread keeps, so that the BSTR is the only allocation.
+// An expansion as a new BSTR, the only allocation.
 template <class ExpandInto>
 HRESULT ReturnExpansion(BSTR* out, ExpandInto expandInto) {
-  thread_local std::u16string text;
-  text.clear();
+  if (out == nullptr) return E_POINTER;
+  NarrowText text;
   expandInto(text);
-  return platform::ReturnBstr(out, text);
+  if (!text.ascii()) {
+    std::u16string wide;
+    expandInto(wide);
+    return platform::ReturnBstr(out, wide);
+  }
+  const std::string_view narrow = text.view();
+  *out = SysAllocStringLen(nullptr, static_cast<UINT>(narrow.size()));
+  if (*out == nullptr) return E_OUTOFMEMORY;
+  for (size_t i = 0; i < narrow.size(); ++i) (*out)[i] = static_cast<unsigned char>(narrow[i]);
+  return S_OK;
 }
 
 }  // namespace
@@ -130,7 +209,7 @@ std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& format
 
 HRESULT ReturnExpandedMove(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
                            const MoveValues& values) {
-  return ReturnExpansion(out, [&](std::u16string& text) { ExpandMoveInto(text, templ, formats, values); });
+  return ReturnExpansion(out, [&](auto& text) { ExpandMoveInto(text, templ, formats, values); });
 }
 
 void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
@@ -147,7 +226,7 @@ std::u16string ExpandMeasure(std::u16string_view templ, const NumberFormats& for
 
 HRESULT ReturnExpandedMeasure(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
                               const MeasureValues& values) {
-  return ReturnExpansion(out, [&](std::u16string& text) { ExpandMeasureInto(text, templ, formats, values); });
+  return ReturnExpansion(out, [&](auto& text) { ExpandMeasureInto(text, templ, formats, values); });
 }
 
 void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16string_view value) {
@@ -200,7 +279,10 @@ HRESULT ReturnConvertedLine(BSTR* out, std::u16string_view line, int32_t lineTer
   // A line that keeps its line ends (CR LF wanted, or no CR LF pair in it) is
   // returned as it is.
   if (lineTerminater == 1 || line.find(u"\r\n") == std::u16string_view::npos) return platform::ReturnBstr(out, line);
-  return ReturnExpansion(out, [&](std::u16string& text) { AppendConvertedLine(text, line, lineTerminater); });
+  thread_local std::u16string text;  // kept, so that the BSTR is the only allocation
+  text.clear();
+  AppendConvertedLine(text, line, lineTerminater);
+  return platform::ReturnBstr(out, text);
 }
 
 std::u16string EdgeMeasureTemplate(int32_t macroBase, int32_t offset) {

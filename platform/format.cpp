@@ -297,19 +297,15 @@ void FormatImpl(std::u16string& out, std::basic_string_view<Char> format, std::s
 
 }  // namespace
 
-namespace {
-
-// The digits of AppendFixedPoint in buffer (96 characters); their end, or nullptr.
-const char* FixedPointDigits(char* buffer, double value, int precision) {
+char* FixedPointDigits(char* buffer, double value, int precision) {
   if (!std::isfinite(value) || precision < 0 || precision > 40) return nullptr;
-  const std::to_chars_result r = std::to_chars(buffer, buffer + 96, value, std::chars_format::fixed, precision);
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + kFixedPointDigits, value, std::chars_format::fixed, precision);
   return r.ec == std::errc() ? r.ptr : nullptr;
 }
 
-}  // namespace
-
 bool AppendFixedPoint(std::u16string& out, double value, int precision) {
-  char buffer[96];
+  char buffer[kFixedPointDigits];
   const char* end = FixedPointDigits(buffer, value, precision);
   if (end == nullptr) return false;
   AppendAscii(out, buffer, static_cast<size_t>(end - buffer));
@@ -317,7 +313,7 @@ bool AppendFixedPoint(std::u16string& out, double value, int precision) {
 }
 
 bool AppendFixedPoint(std::string& out, double value, int precision) {
-  char buffer[96];
+  char buffer[kFixedPointDigits];
   const char* end = FixedPointDigits(buffer, value, precision);
   if (end == nullptr) return false;
   out.append(buffer, static_cast<size_t>(end - buffer));

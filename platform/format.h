@@ -67,6 +67,10 @@ class FormatArg {
 // than 96 characters; those are left to printf.
 bool AppendFixedPoint(std::u16string& out, double value, int precision);
 bool AppendFixedPoint(std::string& out, double value, int precision);
+// The same digits written to buffer, which holds kFixedPointDigits characters: the
+// end of the digits, or nullptr when AppendFixedPoint would append nothing.
+inline constexpr size_t kFixedPointDigits = 96;
+char* FixedPointDigits(char* buffer, double value, int precision);
 
 // Appends the formatted text to out.
 void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args);
