@@ -49,16 +49,15 @@ bool AppendFixedFast(std::string& text, double value) {
   const double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5) < 1.0 / 64) return false;
   const uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units / 1000000);
-  if (std::signbit(value)) text += '-';
-  text.append(digits, end);
-  text += '.';
-  const uint64_t micro = units % 1000000;
-  char six[6];
-  uint64_t rest = micro;
-  for (int i = 5; i >= 0; --i, rest /= 10) six[i] = static_cast<char>('0' + rest % 10);
-  text.append(six, 6);
+  // Written into a buffer first, so that the text grows once.
+  char digits[32];
+  char* at = digits;
+  if (std::signbit(value)) *at++ = '-';
+  at = std::to_chars(at, digits + 24, units / 1000000).ptr;
+  *at++ = '.';
+  uint64_t rest = units % 1000000;
+  for (int i = 5; i >= 0; --i, rest /= 10) at[i] = static_cast<char>('0' + rest % 10);
+  text.append(digits, static_cast<size_t>(at + 6 - digits));
   return true;
 }
 
