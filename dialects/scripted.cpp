@@ -39,7 +39,7 @@ std::u16string ScriptComment(std::u16string_view text) {
 }
 
 std::optional<std::u16string> ScriptData(std::u16string_view operation, std::u16string_view text) {
-  return generation::HostText(operation, text, generation::HostTextConstruct::kProgramLine);
+  return generation::HostText(operation, text, generation::HostTextConstruct::kPlainLine);
 }
 
 // "A", "B", "C" for 0, 1, 2; no letter for anything else.
