@@ -22,8 +22,10 @@ trap 'rm -rf "$out"' EXIT
 # A target of "-" marks a second, looser floor shown for comparison only.
 rows=(
   "MoveTo expansion / to_chars text, one BSTR|template_expansion_bench|BM_MoveTo|BM_MoveToFloorBstr|1.20"
+  "MoveTo expansion / to_chars text, narrow|template_expansion_bench|BM_MoveTo|BM_MoveToFloorNarrow|-"
   "MoveTo expansion / snprintf of its numbers|template_expansion_bench|BM_MoveTo|BM_MoveToBareSnprintf|-"
   "Measure expansion / to_chars text, one BSTR|template_expansion_bench|BM_Measure|BM_MeasureFloorBstr|1.20"
+  "Measure expansion / to_chars text, narrow|template_expansion_bench|BM_Measure|BM_MeasureFloorNarrow|-"
   "Measure expansion / snprintf of its numbers|template_expansion_bench|BM_Measure|BM_MeasureBareSnprintf|-"
   "Scripted MoveTo / bare Tcl_EvalObjv|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEvalObjv|1.30"
   "Scripted MoveTo / bare Tcl_Eval|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEval|-"
