@@ -59,6 +59,21 @@ class NarrowText {
     reserve(size_ + static_cast<size_t>(last - first));
     size_ = static_cast<size_t>(std::copy(first, last, data_ + size_) - data_);
   }
+  // Appends text from at up to the next stop (or its end) in one pass; the position
+  // of that stop, or text.size().
+  size_t AppendUntil(std::u16string_view text, size_t at, char16_t stop) {
+    reserve(size_ + (text.size() - at));
+    char* to = data_ + size_;
+    char16_t all = 0;
+    size_t i = at;
+    for (; i < text.size() && text[i] != stop; ++i) {
+      all |= text[i];
+      *to++ = static_cast<char>(text[i]);
+    }
+    ascii_ = ascii_ && all < 0x80;
+    size_ = static_cast<size_t>(to - data_);
+    return i;
+  }
   void push_back(char c) {
     reserve(size_ + 1);
     data_[size_++] = c;
@@ -110,6 +125,19 @@ void AppendTruncated(Text& out, double value) {
   out.append(digits, r.ptr);
 }
 
+// Appends templ from at up to its next "%" (or its end) to out; the position of that
+// "%", or templ.size().
+size_t AppendUntilPercent(std::u16string& out, std::u16string_view templ, size_t at) {
+  size_t percent = templ.find(u'%', at);
+  if (percent == std::u16string_view::npos) percent = templ.size();
+  out.append(templ.data() + at, percent - at);
+  return percent;
+}
+
+size_t AppendUntilPercent(NarrowText& out, std::u16string_view templ, size_t at) {
+  return out.AppendUntil(templ, at, u'%');
+}
+
 // Copies templ to out, calling token(out, letter, at) at each "%"; token returns the
 // number of template characters after the "%" that it consumed (0 when the "%" does
 // not start a token, in which case the "%" is copied as it stands).
@@ -119,9 +147,7 @@ void Expand(Text& out, std::u16string_view templ, Token token) {
   size_t at = 0;
   const size_t size = templ.size();
   while (at < size) {
-    size_t percent = templ.find(u'%', at);
-    if (percent == std::u16string_view::npos) percent = size;
-    out.append(templ.begin() + static_cast<ptrdiff_t>(at), templ.begin() + static_cast<ptrdiff_t>(percent));
+    const size_t percent = AppendUntilPercent(out, templ, at);
     if (percent >= size) break;
     size_t used = percent + 1 < size ? token(out, templ, percent + 1) : 0;
     if (used == 0) out.push_back('%');
