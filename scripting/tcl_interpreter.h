@@ -84,7 +84,9 @@ class TclInterpreter {
   // Calls changed with the value of the global variable name (nullptr while it is
   // unset or not a scalar) now and after every change, through a variable trace that
   // sets itself again when the variable is unset, so a script may unset and set it
-  // as often as it likes. Lasts as long as the interpreter.
+  // as often as it likes. Lasts as long as the interpreter. The trace keeps the name
+  // known to Tcl while it is unset, so an unqualified "set" of it inside a
+  // "namespace eval" sets the global, as it would once the global exists.
   void WatchVariable(const char* name, std::function<void(const char* value)> changed);
 
   // Tcl_GetStringResult, "" without an interpreter.
