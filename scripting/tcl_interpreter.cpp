@@ -81,6 +81,7 @@ Tcl_Obj* TclInterpreter::NameObject(std::string_view name) const {
       return recent.object;
   auto found = names_.find(name);
   if (found == names_.end()) {
+    if (names_.size() >= kMaxKeptNames) return nullptr;
     Tcl_Obj* object = Tcl_NewStringObj(name.data(), static_cast<int>(name.size()));
     Tcl_IncrRefCount(object);
     found = names_.emplace(std::string(name), object).first;
@@ -94,7 +95,9 @@ const char* TclInterpreter::GetVar(const char* name) const {
   if (interp_ == nullptr) return nullptr;
   // The same lookup as Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY), with the name
   // object kept.
-  Tcl_Obj* value = Tcl_ObjGetVar2(interp_, NameObject(name), nullptr, TCL_GLOBAL_ONLY);
+  Tcl_Obj* nameObject = NameObject(name);
+  if (nameObject == nullptr) return Tcl_GetVar(interp_, name, TCL_GLOBAL_ONLY);
+  Tcl_Obj* value = Tcl_ObjGetVar2(interp_, nameObject, nullptr, TCL_GLOBAL_ONLY);
   return value != nullptr ? Tcl_GetString(value) : nullptr;
 }
 
@@ -109,7 +112,8 @@ int TclInterpreter::EvalWords(std::span<const std::string_view> words, size_t ke
     objv = many.data();
   }
   for (size_t i = 0; i < words.size(); ++i) {
-    objv[i] = i < kept ? NameObject(words[i]) : Tcl_NewStringObj(words[i].data(), static_cast<int>(words[i].size()));
+    objv[i] = i < kept ? NameObject(words[i]) : nullptr;
+    if (objv[i] == nullptr) objv[i] = Tcl_NewStringObj(words[i].data(), static_cast<int>(words[i].size()));
     Tcl_IncrRefCount(objv[i]);
   }
   const int code = Tcl_EvalObjv(interp_, static_cast<int>(words.size()), objv, 0);

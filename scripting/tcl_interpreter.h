@@ -103,7 +103,10 @@ class TclInterpreter {
     using is_transparent = void;
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
+  // The kept object of name, or nullptr once kMaxKeptNames names are kept (a
+  // caller then makes its own).
   Tcl_Obj* NameObject(std::string_view name) const;
+  static constexpr size_t kMaxKeptNames = 256;
   // The few names of the last calls, found by their text's address before the map
   // is asked (the names are mostly the same literals, call after call).
   struct RecentName {
