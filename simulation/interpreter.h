@@ -54,10 +54,11 @@ struct RunResult {
   std::vector<std::string> notes;  // remarks that did not stop the run, each naming its line
 };
 
-class Interpreter final : public VariableReader, public CycleContext {
+class Interpreter : public VariableReader, public CycleContext {
  public:
   // programs, part and cycles must outlive the interpreter; cycles may be null.
   Interpreter(const ProgramLibrary& programs, const PartModel& part, const ControlSetup& setup, CycleLibrary* cycles);
+  virtual ~Interpreter() = default;
 
   // Runs the main program from its first block; call once.
   RunResult Run();
@@ -73,6 +74,30 @@ class Interpreter final : public VariableReader, public CycleContext {
   size_t callLine() const override { return current_ != nullptr ? current_->line : 0; }
   size_t mainLine() const override;
   const VariableStore& variables() const { return store_; }
+
+ protected:
+  // What a dialect's control adds to the Macro B control: the G and M codes and the
+  // system variables of its own. Each returns false (or nothing) for what the
+  // dialect does not know either, which then stops the run as an unknown word or
+  // variable.
+  using Words = std::array<std::optional<double>, 26>;  // the block's address words by letter
+  // A G code the Macro B control does not know, after the block's modal codes and
+  // feed and tool words: the dialect's code takes the place of the block's move.
+  virtual bool RunDialectG(double /*code*/, const Block& /*block*/, const Words& /*words*/) { return false; }
+  // An M code likewise, in the order of the block's M codes.
+  virtual bool RunDialectM(double /*code*/, const Block& /*block*/) { return false; }
+  virtual std::optional<Value> ReadDialect(int /*number*/) { return std::nullopt; }
+  virtual bool WriteDialect(int /*number*/, const Value& /*value*/) { return false; }
+  // The alarm that #3000 = n raises: 3000 + n for n from 0 to 200; nothing for a
+  // value out of the control's range.
+  virtual std::optional<int> MacroAlarm(double n) const;
+  // At every dwell, after the simulated host has answered the prompts.
+  virtual void OnDwell() {}
+  // Stops the run with an error naming the block.
+  [[noreturn]] static void Fail(std::string message);
+  // A rapid move to target (machine coordinates), which does not protect the
+  // stylus: where it meets the part the run stops, naming move ("G28").
+  void RapidTo(const AxisValues& target, const Block& block, const std::string& move);
 
  private:
   struct Frame {
@@ -96,6 +121,7 @@ class Interpreter final : public VariableReader, public CycleContext {
   void Move(const Block& block, int motion, const std::array<std::optional<double>, 26>& words);
   bool Condition(const Expression& condition);
   Value ReadSystem(int number);
+  [[noreturn]] void StopCollision(const Contact& contact, const std::string& move);
   Stop Located(Stop stop) const;
 
   const ProgramLibrary& programs_;
