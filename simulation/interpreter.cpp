@@ -94,11 +94,14 @@ Stop Interpreter::Located(Stop stop) const {
 
 RunResult Interpreter::Run() {
   RunResult result;
+  paused_ = false;
   try {
-    locals_.push_back({});
-    frames_.push_back({&programs_.main(), 0, 0, 0, false, 0, {}});
-    for (const auto& [number, value] : setup_.variables) Write(number, Value::Of(value));
-    while (!finished_) {
+    if (frames_.empty()) {
+      locals_.push_back({});
+      frames_.push_back({&programs_.main(), 0, 0, 0, false, 0, {}});
+      for (const auto& [number, value] : setup_.variables) Write(number, Value::Of(value));
+    }
+    while (!finished_ && !paused_) {
       Frame& frame = frames_.back();
       if (frame.next >= frame.program->size()) {
         if (frames_.size() > 1)
@@ -115,13 +118,14 @@ RunResult Interpreter::Run() {
                                           " blocks ran; the program may never end (a loop whose condition stays true?)");
       Execute(*current_);
     }
-    result.finished = true;
+    result.finished = finished_;
+    result.paused = !finished_;
   } catch (const SimulationStop& stop) {
     result.stop = Located(stop.stop());
   }
   result.steps = steps_;
   result.printedLines = port_.lines();
-  // Run is called once: what the run made moves into the result.
+  // What the run made since it started or went on moves into the result.
   result.output = port_.TakeOutput();
   result.trace = std::move(machine_.trace());
   result.seconds = machine_.seconds();
@@ -323,15 +327,12 @@ void Interpreter::ExecuteWords(const Block& block) {
 
   const bool m98 = std::any_of(m.begin(), m.end(), [](double c) { return IsCode(c, 98); });
   const bool m99 = std::any_of(m.begin(), m.end(), [](double c) { return IsCode(c, 99); });
-  if (!own.empty()) {
-    // The dialect's code took the block's words.
-  } else if (word('P') && !dwell && !m98 && !m99) {
-    Error("P belongs to G04, M98 or M99");
-  } else if (word('L') && !m98) {
-    Error("L belongs to M98 or G65");
+  if (own.empty()) {
+    if (word('P') && !dwell && !m98 && !m99) Error("P belongs to G04, M98 or M99");
+    if (word('L') && !m98) Error("L belongs to M98 or G65");
   }
   if (!own.empty()) {
-    // Done: the dialect's code was the block's action.
+    // The dialect's code was the block's action; it took the block's words.
   } else if (dwell) {
     if (motion >= 0 || word('Y') || word('Z') || word('A') || word('B') || word('C'))
       Error("G04 dwells; it takes P (milliseconds) or X (seconds) and no move");
@@ -440,6 +441,11 @@ void Interpreter::RapidTo(const AxisValues& target, const Block& block, const st
 
 void Interpreter::Fail(std::string message) { Error(std::move(message)); }
 
+void Interpreter::Pause(bool again) {
+  paused_ = true;
+  if (again) frames_.back().next = frames_.back().current;
+}
+
 std::optional<int> Interpreter::MacroAlarm(double n) const {
   if (n < 0 || n > 200) return std::nullopt;
   return 3000 + static_cast<int>(n);
@@ -448,8 +454,8 @@ std::optional<int> Interpreter::MacroAlarm(double n) const {
 Value Interpreter::Read(int number) {
   if (number == 0) return Value::Vacant();
   if (number >= 1 && number <= 33) return locals_[frames_.back().locals][static_cast<size_t>(number)];
-  if (const Value* v = store_.Find(number)) return *v;
   if (std::optional<Value> v = ReadDialect(number)) return *v;
+  if (const Value* v = store_.Find(number)) return *v;
   return ReadSystem(number);
 }
 
@@ -458,6 +464,7 @@ void Interpreter::Write(int number, Value value) {
     locals_[frames_.back().locals][static_cast<size_t>(number)] = value;
     return;
   }
+  if (WriteDialect(number, value)) return;
   if (Value* v = store_.Find(number)) {
     *v = value;
     return;
@@ -478,7 +485,6 @@ void Interpreter::Write(int number, Value value) {
     return;
   }
   if (number == 3001 || number == 3003 || number == 3004) return;  // clock, single block, feed hold: no effect
-  if (WriteDialect(number, value)) return;
   const bool readOnly = number == 3002 || (number >= 4001 && number <= 4022) || number == 4107 || number == 4109 ||
                         number == 4111 || (number >= 4113 && number <= 4115) || number == 4119 || number == 4120 ||
                         (number >= 5001 && number <= 5120);

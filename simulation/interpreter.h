@@ -45,6 +45,7 @@ struct ControlSetup {
 
 struct RunResult {
   bool finished = false;    // the program reached its end (M30, M02 or the end of the main program)
+  bool paused = false;      // the control paused it (Pause); Run goes on from there
   std::optional<Stop> stop; // why it stopped before its end
   size_t steps = 0;         // blocks run
   std::string output;       // what the output port sent
@@ -60,7 +61,9 @@ class Interpreter : public VariableReader, public CycleContext {
   Interpreter(const ProgramLibrary& programs, const PartModel& part, const ControlSetup& setup, CycleLibrary* cycles);
   virtual ~Interpreter() = default;
 
-  // Runs the main program from its first block; call once.
+  // Runs the main program from its first block to its end or a stop; after a pause
+  // (a dialect's control may pause, see Pause) Run goes on where it paused, and the
+  // result holds what the run made since.
   RunResult Run();
 
   // Variables by number, as the program reads and assigns them. An unknown number
@@ -86,11 +89,15 @@ class Interpreter : public VariableReader, public CycleContext {
   virtual bool RunDialectG(double /*code*/, const Block& /*block*/, const Words& /*words*/) { return false; }
   // An M code likewise, in the order of the block's M codes.
   virtual bool RunDialectM(double /*code*/, const Block& /*block*/) { return false; }
+  // The dialect's variables, asked before the control's own.
   virtual std::optional<Value> ReadDialect(int /*number*/) { return std::nullopt; }
   virtual bool WriteDialect(int /*number*/, const Value& /*value*/) { return false; }
   // The alarm that #3000 = n raises: 3000 + n for n from 0 to 200; nothing for a
   // value out of the control's range.
   virtual std::optional<int> MacroAlarm(double n) const;
+  // Ends the run after the block that runs now (the host takes its turn); with
+  // again, that block runs again when the run goes on.
+  void Pause(bool again = false);
   // At every dwell, after the simulated host has answered the prompts.
   virtual void OnDwell() {}
   // Stops the run with an error naming the block.
@@ -135,6 +142,7 @@ class Interpreter : public VariableReader, public CycleContext {
   const Block* current_ = nullptr;
   size_t steps_ = 0;
   bool finished_ = false;
+  bool paused_ = false;
   int lastM_ = 0;
   std::vector<std::string> notes_;
 };
