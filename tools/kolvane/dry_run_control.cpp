@@ -2,6 +2,8 @@
 
 #include "factory/controller_factory.h"
 #include "generation/controller.h"
+#include "simulation/haas_control.h"
+#include "simulation/mazak_control.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
 #include "tools/kolvane/report.h"
@@ -12,21 +14,65 @@ namespace {
 
 using factory::ControllerClass;
 
-// The controller classes the dry run covers, each with the simulated control that
-// runs its programs and the form of its printed records (a dialect name of the
-// result reader). The Macro B control runs the programs that print their records
-// with DPRNT and call the reference cycles' numbers. One row per class; a dialect
-// that gets a simulated control of its own adds its row here.
+// The controller classes the simulated control covers: those whose programs are
+// FANUC Custom Macro B, printing their records with DPRNT on the output port, and
+// calling the reference cycles' numbers. One row per class, with the simulated
+// control that runs its programs; a dialect that gets a simulated control of its
+// own adds its row here.
+using Cycles = simulation::ReferenceCycles;
+using MakeControl = SimulatedControl (*)(const DryRunControl&, const simulation::ProgramLibrary&,
+                                         const simulation::PartModel&);
+
+SimulatedControl MakeBase(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                          const simulation::PartModel& part) {
+  SimulatedControl out;
+  out.cycles = std::make_unique<Cycles>(dry.cycles);
+  out.control = std::make_unique<simulation::Interpreter>(library, part, dry.control, out.cycles.get());
+  return out;
+}
+
+SimulatedControl MakeHaas(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                          const simulation::PartModel& part) {
+  SimulatedControl out;
+  out.cycles = std::make_unique<Cycles>(simulation::HaasCycles(dry.cycles));
+  out.control = std::make_unique<simulation::HaasControl>(library, part, dry.control, out.cycles.get());
+  return out;
+}
+
+SimulatedControl MakeMazak(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                           const simulation::PartModel& part) {
+  SimulatedControl out;
+  // The Mazak's probing macros hold the stylus calibration themselves (its machines
+  // have no probe size address).
+  simulation::CycleSetup cycles = dry.cycles;
+  cycles.heldRadius = dry.control.machine.stylusRadius;
+  out.cycles = std::make_unique<simulation::MazakCycles>(cycles, dry.macroBase);
+  out.control = std::make_unique<simulation::MazakControl>(library, part, dry.control, out.cycles.get(), dry.handshake);
+  return out;
+}
+
+// records names the result reader's form of the dialect's printed records. The
+// Okuma runs on a control of its own language (okuma_control.h), which
+// MakeDryRunControl sets up; its row has no Macro B control to make.
 struct CoveredClass {
   ControllerClass cls;
   const char* name;
-  SimulatedControl control;
-  const char* records;
+  MakeControl make;
+  const char* records = "fanuc";
 };
 constexpr CoveredClass kCovered[] = {
-    {ControllerClass::kGeneric, "the FANUC-style base dialect", SimulatedControl::kMacroB, "fanuc"},
-    {ControllerClass::kOkuma, "the Okuma dialect (OSP user task)", SimulatedControl::kOkuma, "okuma"},
+    {ControllerClass::kGeneric, "the FANUC-style base dialect", MakeBase},
+    {ControllerClass::kHaas, "Haas", MakeHaas},
+    {ControllerClass::kMazak, "Mazak", MakeMazak},
+    {ControllerClass::kMazakIntegrex, "Mazak Integrex", MakeMazak},
+    {ControllerClass::kOkuma, "Okuma (OSP user task)", nullptr, "okuma"},
 };
+
+const CoveredClass* CoveredRow(ControllerClass cls) {
+  for (const CoveredClass& c : kCovered)
+    if (c.cls == cls) return &c;
+  return nullptr;
+}
 
 // The support macros the controller writes for the machine: what DefaultEndProgram
 // appends for the macro family that carries them, less the end-of-program texts.
@@ -58,7 +104,7 @@ ControllerClass ClassOf(const machines::MachineDefinition& record) {
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record) {
   const ControllerClass cls = ClassOf(record);
   for (const CoveredClass& c : kCovered)
-    if (c.cls == cls) return {c.name, true, c.control, results::FindDialect(c.records)->form};
+    if (c.cls == cls) return {c.name, true};
   return {"the dialect of " + platform::ToUtf8(std::u16string(factory::ControllerClassName(cls))) +
               " (controller type " + std::to_string(record.ControllerType) + ")",
           false};
@@ -77,9 +123,6 @@ void RequireDryRunCovers(const machines::MachineDefinition& record) {
 DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const PartSetup& part) {
   DryRunControl out;
   out.metric = part.metric.value_or(record.Units != 0);
-  const DryRunDialect dialect = DryRunDialectOf(record);
-  out.kind = dialect.control;
-  out.form = dialect.form != nullptr ? dialect.form : &results::FanucForm();
   simulation::ControlSetup& control = out.control;
   control.machine.axesMap = record.AxesMapString.empty() ? "XYZABC" : platform::ToUtf8(record.AxesMapString);
   control.machine.metric = out.metric;
@@ -105,16 +148,28 @@ DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const
   cycles.unitsVariable = record.UnitsAddress;
   cycles.metric = out.metric;
   cycles.probeTool = record.ToolLocation;
-  if (out.kind == SimulatedControl::kOkuma) {
-    simulation::OkumaSetup& okuma = out.okuma;
+  out.cls = ClassOf(record);
+  out.macroBase = machines::MacroBaseOf(record);
+  out.handshake = {record.HandShake1, record.HandShake2};
+  const CoveredClass* row = CoveredRow(out.cls);
+  if (row != nullptr) out.form = results::FindDialect(row->records)->form;
+  if (out.cls == ControllerClass::kOkuma) {
+    simulation::OkumaSetup okuma;
     okuma.machine = control.machine;
-    okuma.macroBase = machines::MacroBaseOf(record);
+    okuma.macroBase = out.macroBase;
     okuma.probeTool = record.ToolLocation;
     okuma.variables = part.variables;
+    out.okuma = okuma;
     return out;
   }
-  out.resident = SupportMacros(record, ClassOf(record));
+  out.resident = SupportMacros(record, out.cls);
   return out;
+}
+
+SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                                      const simulation::PartModel& part) {
+  const CoveredClass* row = CoveredRow(dry.cls);
+  return row != nullptr && row->make != nullptr ? row->make(dry, library, part) : MakeBase(dry, library, part);
 }
 
 }  // namespace kolvane::tools

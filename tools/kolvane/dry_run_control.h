@@ -4,41 +4,53 @@
 // has them loaded), and the check that the dry run covers the machine's dialect.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "factory/controller_factory.h"
 
 #include "machines/machine_definition.h"
 #include "results/record_form.h"
 #include "simulation/interpreter.h"
+#include "simulation/mazak_control.h"
 #include "simulation/okuma_control.h"
 #include "simulation/reference_cycles.h"
 #include "tools/kolvane/part_file.h"
 
 namespace kolvane::tools {
 
-// Which simulated control runs a dialect's programs.
-enum class SimulatedControl {
-  kMacroB,  // the Custom Macro B interpreter and the reference cycles
-  kOkuma,   // the OSP user-task control (okuma_control.h)
-};
-
 struct DryRunControl {
-  SimulatedControl kind = SimulatedControl::kMacroB;
   simulation::ControlSetup control;
   simulation::CycleSetup cycles;
   std::string resident;  // the programs the control holds: the controller's support macros
-  simulation::OkumaSetup okuma;  // kOkuma
-  const results::RecordForm* form = nullptr;  // how its records are printed, for the result reader
   bool metric = false;
+  factory::ControllerClass cls = factory::ControllerClass::kGeneric;  // the machine's dialect
+  int macroBase = 0;                  // MacroBase: the first probing macro of the dialects that number from it
+  simulation::Handshake handshake;    // the Mazak's handshake variables
+  // How the dialect prints its records, for the result reader.
+  const results::RecordForm* form = &results::FanucForm();
+  // The Okuma's control, which is no Macro B control: set for an Okuma machine,
+  // which runs on simulation::OkumaControl instead of MakeSimulatedControl's.
+  std::optional<simulation::OkumaSetup> okuma;
 };
+
+// The simulated control of a dialect, ready to run: its cycles and the control.
+struct SimulatedControl {
+  std::unique_ptr<simulation::CycleLibrary> cycles;
+  std::unique_ptr<simulation::Interpreter> control;
+};
+// The dialect's control (the Macro B control where the dialect changes nothing);
+// library and part must outlive it.
+SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                                      const simulation::PartModel& part);
 
 // The dialect of a machine's controller as the dry run names it ("the FANUC-style
 // base dialect"), and whether the simulated control runs its programs.
 struct DryRunDialect {
   std::string name;
   bool covered = false;
-  SimulatedControl control = SimulatedControl::kMacroB;
-  const results::RecordForm* form = nullptr;  // covered: how its records are printed
 };
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record);
 

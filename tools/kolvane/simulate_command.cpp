@@ -72,14 +72,13 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
     for (const Step& step : plan->steps)
       if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
   DryRunOutcome o;
-  if (dry.kind == SimulatedControl::kOkuma) {
-    simulation::OkumaControl okuma(std::move(program), part.part, dry.okuma);
+  if (dry.okuma) {
+    simulation::OkumaControl okuma(std::move(program), part.part, *dry.okuma);
     o.run = okuma.Run();
   } else {
-    simulation::ReferenceCycles cycles(dry.cycles);
     const simulation::ProgramLibrary library(std::move(program), dry.resident);
-    simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
-    o.run = interpreter.Run();
+    SimulatedControl simulated = MakeSimulatedControl(dry, library, part.part);
+    o.run = simulated.control->Run();
     o.loadNotes = library.problems();
   }
   if (!options.records.empty()) WriteOutput(options.records, o.run.output, "printed records");
