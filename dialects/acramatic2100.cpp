@@ -1,11 +1,11 @@
-#include "dialects/siemens_a2100.h"
+#include "dialects/acramatic2100.h"
 
 #include <memory>
 #include <utility>
 
 #include "generation/host_text.h"
 #include "generation/result_records.h"
-#include "interactive/interactive_siemens_a2100.h"
+#include "interactive/interactive_acramatic2100.h"
 #include "machines/machine_codes.h"
 #include "platform/bstr.h"
 #include "platform/format.h"

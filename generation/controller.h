@@ -178,7 +178,11 @@ class CController : public interactive::ChannelOwner {
   // 9 entries, order X Y Z U V W A B C; 1-based positions in AxesMapString, 0 absent.
   const int16_t* AxesMap() const { return axesMap_.data(); }
   const std::u16string& SerialDevice() const { return serialDevice_; }
+  // The family name: the CONTROLNAME of the probing-macro scripts.
   const std::u16string& FamilyName() const { return familyName_; }
+  // The family whose probing-macro scripts MakeProbingMacros runs (their folder and
+  // stem, generation/probing_macros.h): the family name in its second role.
+  const std::u16string& MacroScriptFamily() const { return familyName_; }
   int32_t MacroFamily() const { return macroType_; }
   int32_t MacroFamilies() const { return macroTypes_; }
   int32_t InteractiveUpdateStatus() const { return interactiveUpdateStatus_; }

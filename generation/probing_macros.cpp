@@ -26,7 +26,7 @@ HRESULT MakeProbingMacros(CController& controller, std::u16string_view macroBase
   if (record == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *record;
 
-  const MacroScriptPaths scripts = MacroScriptPathsFor(controller.FamilyName(), outPath);
+  const MacroScriptPaths scripts = MacroScriptPathsFor(controller.MacroScriptFamily(), outPath);
   std::u16string fileName;
   if (r.ControllerType == machines::kControllerOkuma)
     fileName = platform::ToUpper(scripts.dir + scripts.stem + u".SSB");

@@ -20,7 +20,7 @@ inline constexpr int32_t kInterfaceJournalFiles = 16;   // journal-file exchange
 inline constexpr int32_t kInterfaceLocalNetwork = 32;   // network link to the local computer
 
 // ---- ControllerType: the controller family ----
-inline constexpr int32_t kControllerGeneric = 0;          // FANUC-style macro controller
+inline constexpr int32_t kControllerFanucMacro = 0;       // the FANUC-style macro controller of the base class
 inline constexpr int32_t kControllerFanucFirst = 1;       // FANUC series 1 to 6 ...
 inline constexpr int32_t kControllerFanuc15 = 1;
 inline constexpr int32_t kControllerFanuc15i = 2;
@@ -39,7 +39,6 @@ inline constexpr int32_t kControllerMazakIntegrex = 15;
 inline constexpr int32_t kControllerTosnuc888 = 16;
 inline constexpr int32_t kControllerOkuma = 17;
 inline constexpr int32_t kControllerScripted = 18;
-inline constexpr int32_t kControllerLast = 18;            // any other value is the generic family
 
 // ---- Axes ----
 // The axis numbers of the axes map, which are also the axis numbers of the FOCAS
