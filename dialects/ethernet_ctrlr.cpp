@@ -259,13 +259,13 @@ HRESULT CEthernetCtrlr::DefaultEndProgram(BSTR* pResult) {
 
   if (r.MacroType == 2) {
     generation::SupportMacroLines lines = generation::kBaseSupportMacroLines;
-    lines.header2D = "O%d (ORVANT 2D SUPPORT) \r\n";
+    lines.header2D = {u" ", u"ORVANT 2D SUPPORT", u" "};
     lines.radius2D = "#33 = [#%d+#%d]/2.0\r\n";
     lines.x2D = "#%d = #%d - #33*COS[#1]\r\n";
     lines.y2D = "#%d = #%d - #33*SIN[#1]\r\n";
-    lines.header1D = "O%d(ORVANT 1D SUPPORT)\r\n";
-    generation::AppendSupportMacro2D(out, r, lines);
-    generation::AppendSupportMacro1D(out, r, lines);
+    lines.header1D = {u"", u"ORVANT 1D SUPPORT", u""};
+    generation::AppendSupportMacro2D(out, r, TextForm(), lines);
+    generation::AppendSupportMacro1D(out, r, TextForm(), lines);
   }
   return ReturnBstr(pResult, out);
 }

@@ -205,6 +205,9 @@ class CController : public interactive::ChannelOwner {
   // Returns the current request index, then increments it.
   int32_t NextRequestIndex() final { return requestIndex_++; }
   ULONG RunningInterface() const final { return runningInterface_; }
+  // The form of the dialect's comments, program numbers and print statements, which
+  // the base operations and the base correction program write by.
+  const machines::ProgramTextForm& TextForm() const final { return *textForm_; }
 
  protected:
   // For a dialect that takes its record at construction (the scripted one): keeps
@@ -275,6 +278,9 @@ class CController : public interactive::ChannelOwner {
   void SetFamilyName(std::u16string name) { familyName_ = std::move(name); }
   void SetMacroFamilies(int32_t mask) { macroTypes_ = mask; }
   void SetLiveUpdateDefault(int32_t value) { liveUpdate_ = value; }
+  // The dialect's text form (machines/program_text_form.h), which must outlive the
+  // controller (a constant); the base's is machines::kFanucTextForm.
+  void SetTextForm(const machines::ProgramTextForm& form) { textForm_ = &form; }
   // The working text some dialects keep between operations (a work-offset name).
   const std::u16string& DialectText() const { return dialectText_; }
   void SetDialectText(std::u16string text) { dialectText_ = std::move(text); }
@@ -372,6 +378,7 @@ class CController : public interactive::ChannelOwner {
   int32_t edgeMode_ = 0;                   // 0 normal, 1 edge-surface, 2 edge
   std::u16string edgeSurfaceTemplate_;
   std::u16string edgeTemplate_;
+  const machines::ProgramTextForm* textForm_ = &machines::kFanucTextForm;
 };
 
 // Value of the channel failure status.

@@ -12,6 +12,7 @@
 #include "focas/macro_block.h"
 #include "generation/controller.h"
 #include "generation/host_text.h"
+#include "generation/program_text.h"
 #include "generation/result_records.h"
 #include "generation/support_macros.h"
 #include "generation/template_expansion.h"
@@ -59,8 +60,8 @@ HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR*
   if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
     // The macros are numbered up to MacroStart + 2 and read up to ProbeSizeAddress + 3.
     if (!VariableNumber(record_->MacroStart, 2) || !VariableNumber(record_->ProbeSizeAddress, 3)) return E_FAIL;
-    AppendSupportMacro2D(out, *record_, lines);
-    AppendSupportMacro1D(out, *record_, lines);
+    AppendSupportMacro2D(out, *record_, *textForm_, lines);
+    AppendSupportMacro1D(out, *record_, *textForm_, lines);
   }
   return ReturnBstr(pResult, out);
 }
@@ -73,9 +74,9 @@ std::u16string CController::EndProgramLines() const {
 
 HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  std::u16string out = Format("DPRNT[%d*%d]\r\n", kRecordExecuteEnd, record_->MachineID);
-  AppendFormat(out, "DPRNT[%d*%d]\r\n", kRecordExecutionDone, record_->MachineID);
-  out += u"G4P1000\r\nPCLOS\r\n";
+  std::u16string out = PrintLine(*textForm_, Format("%d*%d", kRecordExecuteEnd, record_->MachineID));
+  out += PrintLine(*textForm_, Format("%d*%d", kRecordExecutionDone, record_->MachineID));
+  out += u"G4P1000\r\n" + std::u16string(textForm_->portClose) + u"\r\n";
   return ReturnBstr(pResult, out);
 }
 
@@ -113,12 +114,12 @@ HRESULT CController::DefaultMoveRotary(INT axisID, BSTR* pResult) {
 
 HRESULT CController::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  prgid = platform::TrimBlanks(prgid);
-  if (!prgid.empty() && prgid.front() == u'O') {
-    const int32_t n = platform::ParseLeadingInt(prgid.substr(1));
-    if (n > 0) return ReturnBstr(pResult, Format("O%4d\n", n));
-  }
-  return ReturnBstr(pResult, u"O1\n");
+  // A form without a fixed digit count proposes the number in four places, blank-padded.
+  const machines::ProgramTextForm& form = *textForm_;
+  const std::optional<int32_t> n = ReadProgramNumber(form, prgid);
+  if (n && form.programDigits == 0)
+    return ReturnBstr(pResult, Format("%s%4d%s\n", form.programOpen, *n, form.programClose));
+  return ReturnBstr(pResult, ProgramNumberText(form, n.value_or(1)) + u"\n");
 }
 
 HRESULT CController::DefaultProgramSetup(BSTR* pResult) { return ReturnBstr(pResult, u""); }
@@ -168,9 +169,9 @@ HRESULT CController::DefaultEnableProbe(BSTR* pResult) {
 
 HRESULT CController::DefaultInchMMTest(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  std::u16string mismatch = u"POPEN\r\n";
-  AppendFormat(mismatch, "DPRNT[%d*%d*%d]\r\n", kRecordError, record_->MachineID, kErrorUnitsMismatch);
-  mismatch += u"PCLOS\r\n";
+  std::u16string mismatch = std::u16string(textForm_->portOpen) + u"\r\n";
+  mismatch += PrintLine(*textForm_, Format("%d*%d*%d", kRecordError, record_->MachineID, kErrorUnitsMismatch));
+  mismatch += std::u16string(textForm_->portClose) + u"\r\n";
   return DefaultInchMMTestWith(mismatch, pResult);
 }
 
@@ -185,8 +186,8 @@ HRESULT CController::DefaultInchMMTestWith(std::u16string_view mismatchRecord, B
   else
     AppendFormat(out, "IF[#%d LT 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
   out += mismatchRecord;
-  AppendFormat(out, "GOTO %d (END PROGRAM, UNITS MISMATCH)\r\n", kEndProgramLabel);
-  AppendFormat(out, "N%d (REST OF PROGRAM)\r\n", kRestOfProgramLabel);
+  AppendFormat(out, "GOTO %d %s\r\n", kEndProgramLabel, CommentText(*textForm_, u"END PROGRAM, UNITS MISMATCH"));
+  AppendFormat(out, "N%d %s\r\n", kRestOfProgramLabel, CommentText(*textForm_, u"REST OF PROGRAM"));
   return ReturnBstr(pResult, out);
 }
 
@@ -226,8 +227,8 @@ HRESULT CController::DefaultWorkOffset(BSTR* pResult) {
     const int32_t position = axesMap_[axis];
     AppendFormat(out, kLines[axis], position + focas::kMachinePositionVariable, position + focas::kWorkPositionVariable);
   }
-  AppendFormat(out, "DPRNT[%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]]\r\n", kRecordWorkOffset, record_->MachineID, left,
-               right, left, right, left, right);
+  out += PrintLine(*textForm_, Format("%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]", kRecordWorkOffset, record_->MachineID, left, right,
+                          left, right, left, right));
   return ReturnBstr(pResult, out);
 }
 
@@ -294,7 +295,7 @@ HRESULT CController::DefaultTempComp(std::u16string_view temper, BSTR* pResult) 
   std::u16string text(temper);
   for (char16_t& c : text)
     if (platform::IsBlank(c)) c = u'*';
-  return ReturnBstr(pResult, Format("DPRNT[%d*%d*%s]\r\n", kRecordTemperature, record_->MachineID, text));
+  return ReturnBstr(pResult, PrintLine(*textForm_, Format("%d*%d*%s", kRecordTemperature, record_->MachineID, text)));
 }
 
 }  // namespace kolvane::generation
