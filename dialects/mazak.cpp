@@ -62,11 +62,6 @@ HRESULT CMazak::DefaultProgramFinish(BSTR* pResult) { return mazak::ProgramFinis
 
 // ---- Generation operations ----
 
-HRESULT CMazak::ProgramNumber(INT macronum, BSTR* pResult) {
-  if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, platform::Format("O%d", macronum));
-}
-
 HRESULT CMazak::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
   const HRESULT hr = mazak::StoredPoint(Record(), high, low, index, true, pResult);
   if (hr == S_OK) EndEdgeMeasurement();

@@ -44,7 +44,6 @@ class CMazak : public generation::CController {
   HRESULT SetMachineDef(LONG* newVal) override;
 
   // ---- Generation operations ----
-  HRESULT ProgramNumber(INT macronum, BSTR* pResult) override;
   // Record 10 with both table fields; ends an edge measurement as the base does.
   HRESULT OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) override;
   // Table 1 by the macro MB + 3, the angle as given.

@@ -43,7 +43,14 @@ std::u16string ControllerAddress() {
 
 }  // namespace
 
+// Comments run to the end of the line (";text"), program numbers are "L<n>"; the
+// records are written by ORVWRITE (siemens_records.h), not printed.
+constexpr machines::ProgramTextForm kSiemensTextForm = {
+    u";", u"", u"L", u"", 0, INT32_MIN, INT32_MAX, u"DPRNT[", u"]", u"POPEN", u"PCLOS",
+};
+
 CSiemens::CSiemens() {
+  SetTextForm(kSiemensTextForm);
   SetFamilyName(u"Siemens");
   SetMacroFamilies(kFixedCycles | kHeller | kExternal);
 }

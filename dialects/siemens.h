@@ -84,11 +84,9 @@ class CSiemens : public generation::CController {
 
   HRESULT ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment, BSTR* pResult) override;
   HRESULT ProgramName(std::u16string_view progname, BSTR* pResult) override;
-  HRESULT ProgramNumber(INT macronum, BSTR* pResult) override;
   HRESULT Evaluate(LONG high, LONG low, BSTR* pResult) override;
   HRESULT AlignmentID(INT high, INT low, BSTR* pResult) override;
   HRESULT ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) override;
-  HRESULT Comment(std::u16string_view comment, BSTR* pResult) override;
   // Leaves the host's record as it is, whatever its table addresses; ends an edge
   // measurement as the base does.
   HRESULT OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) override;

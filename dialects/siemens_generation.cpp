@@ -8,6 +8,7 @@
 #include "dialects/siemens_records.h"
 #include "generation/hex_encode.h"
 #include "generation/host_text.h"
+#include "generation/program_text.h"
 #include "generation/result_records.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
@@ -24,7 +25,7 @@ using platform::ReturnBstr;
 
 HRESULT CSiemens::ProgramHeader(std::u16string_view /*nc_progname*/, std::u16string_view comment, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  std::u16string out = Format(";%s\r\n", generation::SafeCommentText(comment, HostTextConstruct::kLineComment));
+  std::u16string out = generation::CommentText(TextForm(), comment) + u"\r\n";
   out += u"EXTERN ORVWRITE(INT,STRING[199])\r\n"
          u"EXTERN ORVWRIST2(REAL,REAL,REAL)\r\n"
          u"EXTERN ORVWRIST(REAL,REAL)\r\n";
@@ -65,8 +66,6 @@ HRESULT CSiemens::ProgramName(std::u16string_view progname, BSTR* pResult) {
   return ReturnBstr(pResult, out);
 }
 
-HRESULT CSiemens::ProgramNumber(INT macronum, BSTR* pResult) { return ReturnBstr(pResult, Format("L%d", macronum)); }
-
 HRESULT CSiemens::Evaluate(LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   return ReturnBstr(pResult, OrvWriteLine(Format("\"%d %d %ld %ld\"", generation::kRecordEvaluate,
@@ -91,12 +90,6 @@ HRESULT CSiemens::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view
     argument += u"ORVR";
   if (!OrvStringFits(u"ProbeRadiusID", argument)) return RefusedHostText(pResult);
   return ReturnBstr(pResult, OrvWriteLine(argument));
-}
-
-HRESULT CSiemens::Comment(std::u16string_view comment, BSTR* pResult) {
-  if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult,
-                    Format(";%s\r\n", generation::SafeCommentText(comment, HostTextConstruct::kLineComment)));
 }
 
 HRESULT CSiemens::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
