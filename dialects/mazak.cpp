@@ -6,6 +6,7 @@
 #include "dialects/okuma_mazak_defaults.h"
 #include "interactive/interactive_file_mazak.h"
 #include "interactive/interactive_mazak.h"
+#include "generation/probing_macros.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 
@@ -22,6 +23,13 @@ CMazak::CMazak() {
 HRESULT CMazak::SetMachineDef(LONG* newVal) {
   return AttachWithOwnChannels(newVal, &MakeChannel<interactive::CInteractiveMazak>,
                                &MakeChannel<interactive::CInteractiveFileMazak>);
+}
+
+HRESULT CMazak::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                               std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                               std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+  return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
+                                       DisableProbeStr, &mazak::MacroDirectory);
 }
 
 // ---- Default operations ----

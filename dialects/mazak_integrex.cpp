@@ -12,6 +12,7 @@
 #include "interactive/interactive_file_mazak_integrex.h"
 #include "interactive/interactive_mazak_integrex.h"
 #include "machines/variable_number.h"
+#include "generation/probing_macros.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -59,6 +60,13 @@ CMazakIntegrex::CMazakIntegrex(fs::path workingDirectory) : workingDirectory_(st
 HRESULT CMazakIntegrex::SetMachineDef(LONG* newVal) {
   return AttachWithOwnChannels(newVal, &MakeChannel<interactive::CInteractiveMazakIntegrex>,
                                &MakeChannel<interactive::CInteractiveFileMazakIntegrex>);
+}
+
+HRESULT CMazakIntegrex::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                               std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                               std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+  return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
+                                       DisableProbeStr, &mazak::MacroDirectory);
 }
 
 CMazakIntegrex::Selection CMazakIntegrex::ReadSelection() const {

@@ -11,6 +11,7 @@
 #include "interactive/interactive_file_okuma.h"
 #include "interactive/interactive_okuma.h"
 #include "machines/machine_codes.h"
+#include "generation/probing_macros.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -43,6 +44,21 @@ COkuma::COkuma() {
 HRESULT COkuma::SetMachineDef(LONG* newVal) {
   return AttachWithOwnChannels(newVal, &MakeChannel<interactive::CInteractiveOkuma>,
                                &MakeChannel<interactive::CInteractiveFileOkuma>);
+}
+
+namespace {
+
+std::u16string OkumaMacroFile(const generation::MacroScriptPaths& scripts) {
+  return platform::ToUpper(scripts.dir + scripts.stem + u".SSB");
+}
+
+}  // namespace
+
+HRESULT COkuma::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                               std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                               std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+  return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
+                                       DisableProbeStr, &OkumaMacroFile);
 }
 
 HRESULT COkuma::get_ProbingAxes(LONG* pVal) {
