@@ -22,7 +22,8 @@ namespace {
 
 using namespace machines;  // the InterfaceType and ControllerType names
 
-constexpr int32_t kFamilies = 94;  // macro families 2, 4, 8, 16, 64
+constexpr int32_t kFamilies = kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyFixed9870 |
+                               kMacroFamilyRetractRadius | kMacroFamilyMacroBase;  // 94
 
 // The hand-over code of the record that follows a taken program name.
 constexpr int32_t kRecordNameTaken = 22;
@@ -257,7 +258,7 @@ HRESULT CEthernetCtrlr::DefaultEndProgram(BSTR* pResult) {
   }
   out += u"M99\r\n";
 
-  if (r.MacroType == 2) {
+  if (r.MacroType == kMacroFamilyMacroStart) {
     generation::SupportMacroLines lines = generation::kBaseSupportMacroLines;
     lines.header2D = {u" ", u"ORVANT 2D SUPPORT", u" "};
     lines.radius2D = "#33 = [#%d+#%d]/2.0\r\n";

@@ -16,7 +16,7 @@ using platform::ReturnBstr;
 
 CMazak::CMazak() {
   SetFamilyName(u"Mazak");
-  SetMacroFamilies(64);
+  SetMacroFamilies(machines::kMacroFamilyMacroBase);
   SetLiveUpdateDefault(1);
 }
 

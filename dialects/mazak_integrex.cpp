@@ -53,7 +53,7 @@ std::u16string Trimmed(std::string_view line) {
 
 CMazakIntegrex::CMazakIntegrex(fs::path workingDirectory) : workingDirectory_(std::move(workingDirectory)) {
   SetFamilyName(u"MazakIntegrex");
-  SetMacroFamilies(64);
+  SetMacroFamilies(machines::kMacroFamilyMacroBase);
   SetLiveUpdateDefault(1);
 }
 

@@ -37,7 +37,7 @@ constexpr generation::PrecisionRule kOkumaPrecision{
 
 COkuma::COkuma() {
   SetFamilyName(u"Okuma");
-  SetMacroFamilies(64);
+  SetMacroFamilies(machines::kMacroFamilyMacroBase);
   SetLiveUpdateDefault(1);
 }
 

@@ -29,7 +29,7 @@ HRESULT CSiemens::ProgramHeader(std::u16string_view /*nc_progname*/, std::u16str
   out += u"EXTERN ORVWRITE(INT,STRING[199])\r\n"
          u"EXTERN ORVWRIST2(REAL,REAL,REAL)\r\n"
          u"EXTERN ORVWRIST(REAL,REAL)\r\n";
-  if (MacroFamily() == kExternal)
+  if (SettledMacroFamily() == kExternal)
     out += u"EXTERN ORVMOVE(REAL,REAL,REAL,REAL)\r\n"
            u"EXTERN ORVPROBE(REAL,REAL,REAL,REAL)\r\n";
   out += u"DEF REAL ORVX,ORVY,ORVZ,ORVR\r\n";
@@ -84,7 +84,7 @@ HRESULT CSiemens::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view
   std::u16string argument = Format("%d<<%s<<%d<<%s%s%s<<%s%s%s<<", generation::kRecordProbeRadius, kOrvBlank,
                                    Record()->MachineID, kOrvOpen, generation::HexEncode(prbfile), kOrvClose, kOrvOpen,
                                    generation::HexEncode(tipfile), kOrvClose);
-  if (MacroFamily() == kFixedCycles)
+  if (SettledMacroFamily() == kFixedCycles)
     AppendFormat(argument, "RENP[%d]", Record()->ProbeSizeAddress);
   else
     argument += u"ORVR";
@@ -97,9 +97,9 @@ HRESULT CSiemens::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pRes
   const machines::MachineDefinition& r = *Record();
   std::u16string argument = Format("\"%d %d %ld %ld %d \"", generation::kRecordStoredPoint, r.MachineID, high, low,
                                    index);
-  if (MacroFamily() == kHeller)
+  if (SettledMacroFamily() == kHeller)
     AppendFormat(argument, "<<ORVX<<%s<<ORVY<<%s<<ORVZ<<%s", kOrvBlank, kOrvBlank, kOrvBlank);
-  else if (MacroFamily() == kFixedCycles)
+  else if (SettledMacroFamily() == kFixedCycles)
     AppendFormat(argument, "<<RENC[%d]<<%s<<RENC[%d]<<%s<<RENC[%d]<<%s", r.RptMeasX, kOrvBlank, r.RptMeasY, kOrvBlank,
                  r.RptMeasZ, kOrvBlank);
   else

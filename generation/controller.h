@@ -44,6 +44,13 @@ namespace kolvane::generation {
 // The nine axes of the axes map, in axis-number order X Y Z U V W A B C.
 using machines::kAxisCount;
 
+// The macro families that the base dialect's answers branch on.
+using machines::kMacroFamilyFixed9810;
+using machines::kMacroFamilyFixed9870;
+using machines::kMacroFamilyMacroBase;
+using machines::kMacroFamilyMacroStart;
+using machines::kMacroFamilyRetractRadius;
+
 class CController : public interactive::ChannelOwner {
  public:
   CController();
@@ -183,8 +190,12 @@ class CController : public interactive::ChannelOwner {
   // The family whose probing-macro scripts MakeProbingMacros runs (their folder and
   // stem, generation/probing_macros.h): the family name in its second role.
   const std::u16string& MacroScriptFamily() const { return familyName_; }
-  int32_t MacroFamily() const { return macroType_; }
-  int32_t MacroFamilies() const { return macroTypes_; }
+  // The macro family settled on attach (the MacroType property), one bit of the
+  // supported families; RecordMacroFamily is the record's MacroType, which the host
+  // may have set otherwise since (needs a record).
+  int32_t SettledMacroFamily() const { return settledFamily_; }
+  int32_t RecordMacroFamily() const { return record_->MacroType; }
+  int32_t SupportedMacroFamilies() const { return supportedFamilies_; }
   int32_t InteractiveUpdateStatus() const { return interactiveUpdateStatus_; }
   int32_t LiveUpdate() const { return liveUpdate_; }
   LONG* HostChannel() const { return hostChannel_; }
@@ -276,7 +287,7 @@ class CController : public interactive::ChannelOwner {
   // Dialect constructors set these (family name, supported families, live-update
   // default).
   void SetFamilyName(std::u16string name) { familyName_ = std::move(name); }
-  void SetMacroFamilies(int32_t mask) { macroTypes_ = mask; }
+  void SetMacroFamilies(int32_t mask) { supportedFamilies_ = mask; }
   void SetLiveUpdateDefault(int32_t value) { liveUpdate_ = value; }
   // The dialect's text form (machines/program_text_form.h), which must outlive the
   // controller (a constant); the base's is machines::kFanucTextForm.
@@ -367,8 +378,9 @@ class CController : public interactive::ChannelOwner {
   ULONG runningInterface_ = 0;
   std::u16string dialectText_;             // working text of some dialects
   int32_t nextLabel_ = 1;
-  int32_t macroTypes_ = 78;                // supported families 2, 4, 8, 64
-  int32_t macroType_ = 4;                  // family in use
+  int32_t supportedFamilies_ = kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyFixed9870 |
+                               kMacroFamilyMacroBase;  // 78
+  int32_t settledFamily_ = kMacroFamilyFixed9810;  // family in use
   int32_t includeUtilMacros_ = 1;
   std::u16string serialDevice_;
   std::u16string familyName_ = u"Fanuc";

@@ -2,7 +2,7 @@
 // variable numbers that the host proposes for a new machine. Templates are returned
 // unexpanded.
 //
-// Two macro families steer the answers: the family in use (macroType_) and the
+// Two macro families steer the answers: the family in use (settledFamily_) and the
 // record's MacroType ("record family"); each operation reads the one it names. MB
 // is the record's MacroBase read as a decimal prefix, MS its MacroStart, VB its
 // VariablesBase. A number counted from one of them that falls beyond the 32-bit
@@ -36,9 +36,9 @@ HRESULT CController::DefaultPlaneXY(BSTR* setting) { return ReturnBstr(setting, 
 
 HRESULT CController::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
   if (px == nullptr || py == nullptr || pz == nullptr || record_ == nullptr) return E_POINTER;
-  if (macroType_ == 8) {
+  if (settledFamily_ == kMacroFamilyFixed9870) {
     *px = 100, *py = 101, *pz = 102;
-  } else if (macroType_ == 64) {
+  } else if (settledFamily_ == kMacroFamilyMacroBase) {
     const int32_t vb = record_->VariablesBase;
     const std::optional<int32_t> x = VariableNumber(vb, focas::kMvAxisOut + focas::kAxisX),
                                  y = VariableNumber(vb, focas::kMvAxisOut + focas::kAxisY),
@@ -57,7 +57,7 @@ HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR*
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   std::u16string out;
   AppendProgramEndStrings(out, *record_);
-  if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
+  if (RecordMacroFamily() == kMacroFamilyMacroStart && includeUtilMacros_ != 0) {
     // The macros are numbered up to MacroStart + 2 and read up to ProbeSizeAddress + 3.
     if (!VariableNumber(record_->MacroStart, 2) || !VariableNumber(record_->ProbeSizeAddress, 3)) return E_FAIL;
     AppendSupportMacro2D(out, *record_, *textForm_, lines);
@@ -82,8 +82,8 @@ HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
 
 HRESULT CController::DefaultMeasurePointBCTP(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (macroType_ == 4) return ReturnBstr(pResult, u"G65P9821J1.X%xY%yZ%zC1.");
-  if (macroType_ == 64) {
+  if (settledFamily_ == kMacroFamilyFixed9810) return ReturnBstr(pResult, u"G65P9821J1.X%xY%yZ%zC1.");
+  if (settledFamily_ == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 7);
     if (!macro) return E_FAIL;
     return ReturnBstr(pResult, Format("G65P%4d", *macro) + u"X%xY%yZ%z");
@@ -93,7 +93,7 @@ HRESULT CController::DefaultMeasurePointBCTP(BSTR* pResult) {
 
 HRESULT CController::DefaultMeasurePointBCTPXY(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9872X%xY%yF%f");
+  if (RecordMacroFamily() == kMacroFamilyFixed9870) return ReturnBstr(pResult, u"G65P9872X%xY%yF%f");
   const std::optional<int32_t> macro = VariableNumber(record_->MacroStart, 2);
   if (!macro) return E_FAIL;
   return ReturnBstr(pResult, u"G65P9821D%rA%a\r\n" + Format("G65P%dA%%a", *macro));
@@ -101,7 +101,7 @@ HRESULT CController::DefaultMeasurePointBCTPXY(BSTR* pResult) {
 
 HRESULT CController::DefaultMeasurePointBCTPZ(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9876Z%zF%f");
+  if (RecordMacroFamily() == kMacroFamilyFixed9870) return ReturnBstr(pResult, u"G65P9876Z%zF%f");
   const std::optional<int32_t> macro = VariableNumber(record_->MacroStart, 1);
   if (!macro) return E_FAIL;
   return ReturnBstr(pResult, Format("G65P%dZ", *macro) + u"%z\r\n");
@@ -146,8 +146,8 @@ HRESULT CController::DefaultToolOffset(INT toolNumber, INT offsettype, INT wear,
 
 HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (record_->MacroType == 8) return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
-  if (record_->MacroType == 64) {
+  if (RecordMacroFamily() == kMacroFamilyFixed9870) return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
+  if (RecordMacroFamily() == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 1);
     if (!macro) return E_FAIL;
     return ReturnBstr(pResult, Format("N%d\r\nG65P%4d\r\nM06T0\r\n", kEndProgramLabel, *macro));
@@ -158,9 +158,9 @@ HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
 HRESULT CController::DefaultEnableProbe(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   std::u16string out = u"M19\r\n";
-  if (record_->MacroType == 8)
+  if (RecordMacroFamily() == kMacroFamilyFixed9870)
     out += u"G65P9899M100\r\n";
-  else if (record_->MacroType == 64)
+  else if (RecordMacroFamily() == kMacroFamilyMacroBase)
     AppendFormat(out, "G65P%4d\r\n", MacroBaseOf(*record_));
   else
     out += u"G65P9832\r\n";
@@ -203,8 +203,8 @@ HRESULT CController::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResu
 
 HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
   if (pMove == nullptr || record_ == nullptr) return E_POINTER;
-  if (macroType_ == 8) return ReturnBstr(pMove, u"G65P9870X%xY%yZ%zF%v");
-  if (macroType_ == 64) {
+  if (settledFamily_ == kMacroFamilyFixed9870) return ReturnBstr(pMove, u"G65P9870X%xY%yZ%zF%v");
+  if (settledFamily_ == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 2);
     if (!macro) return E_FAIL;
     return ReturnBstr(pMove, Format("G65P%4d", *macro) + u"X%xY%yZ%zF%v");
@@ -214,7 +214,7 @@ HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
 
 HRESULT CController::DefaultProbeRadiusAddress(INT* pVal) {
   if (pVal == nullptr) return E_POINTER;
-  *pVal = macroType_ == 2 ? 500 : (macroType_ == 8 || macroType_ == 64) ? 0 : 501;
+  *pVal = settledFamily_ == kMacroFamilyMacroStart ? 500 : (settledFamily_ == kMacroFamilyFixed9870 || settledFamily_ == kMacroFamilyMacroBase) ? 0 : 501;
   return S_OK;
 }
 
@@ -239,9 +239,9 @@ HRESULT CController::DefaultCCWCircularBCMoveXYZ(BSTR* pMove) { return ReturnBst
 HRESULT CController::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
   if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr || record_ == nullptr)
     return E_POINTER;
-  if (macroType_ == 8) {
+  if (settledFamily_ == kMacroFamilyFixed9870) {
     *pUnitsMacro = 9830, *pUnitsAddress = 126;
-  } else if (macroType_ == 64) {
+  } else if (settledFamily_ == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 8);
     const std::optional<int32_t> address = VariableNumber(record_->VariablesBase, focas::kMvUnits);
     if (!macro || !address) return E_FAIL;

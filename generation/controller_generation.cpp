@@ -76,15 +76,15 @@ HRESULT CController::AlignmentID(INT high, INT low, BSTR* pResult) {
 HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   // Family 64 prints no record, so its names are not checked.
-  if (macroType_ != 64 && (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
+  if (settledFamily_ != kMacroFamilyMacroBase && (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
                            !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText)))
     return RefusedHostText(pResult);
   const int32_t psa = record_->ProbeSizeAddress;
   const int32_t id = record_->MachineID, left = record_->LeftPrecison, right = record_->RightPrecision;
   const std::optional<int32_t> secondTip = machines::VariableNumber(psa, 1);
-  if (macroType_ == 2 && !secondTip) return E_FAIL;
+  if (settledFamily_ == kMacroFamilyMacroStart && !secondTip) return E_FAIL;
   std::u16string out;
-  switch (macroType_) {
+  switch (settledFamily_) {
     case 2:
       AppendFormat(out, "#33 = [#%d + #%d]/2.0\r\n", psa, *secondTip);
       out += PrintLine(*textForm_, Format("%d*%d*%s*%s*#33[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, left, right));
@@ -240,13 +240,13 @@ HRESULT CController::WaitLocalVariableZero(LONG varnum, BSTR* pVal) {
 
 HRESULT CController::DropIsNeeded(LONG* pVal) {
   if (pVal == nullptr || record_ == nullptr) return E_POINTER;
-  *pVal = (record_->NumProbingAxes != 0 && record_->MacroType == 2) ? 1 : 0;
+  *pVal = (record_->NumProbingAxes != 0 && RecordMacroFamily() == kMacroFamilyMacroStart) ? 1 : 0;
   return S_OK;
 }
 
 HRESULT CController::MeasureIntoPartNeeded(LONG* pVal) {
   if (pVal == nullptr || record_ == nullptr) return E_POINTER;
-  *pVal = (record_->MacroType == 2 || record_->MacroType == 4) ? 0 : 1;
+  *pVal = (RecordMacroFamily() == kMacroFamilyMacroStart || RecordMacroFamily() == kMacroFamilyFixed9810) ? 0 : 1;
   return S_OK;
 }
 
