@@ -61,10 +61,7 @@ CSiemensA2100::CSiemensA2100(std::u16string outputCommand) : CSiemensA2100() {
 }
 
 HRESULT CSiemensA2100::SetMachineDef(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;
-  if (Channel() == nullptr) InstallChannel(std::make_unique<interactive::CInteractiveSiemensA2100>(record, this));
-  const HRESULT hr = CController::SetMachineDef(newVal);
+  const HRESULT hr = AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveSiemensA2100>);
   if (hr == S_OK && followsInterface_) ChooseOutputCommand();
   return hr;
 }

@@ -103,11 +103,8 @@ CEthernetCtrlr::CEthernetCtrlr() {
 // ---- Attach ----
 
 HRESULT CEthernetCtrlr::SetMachineDef(LONG* newVal) {
-  MachineDefinition* record = RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;  // before anything is created
-  if (Channel() == nullptr && !IsFileExchange(record->ConnectionText))
-    InstallChannel(std::make_unique<interactive::CInteractiveFocasEnet>(record, this));
-  CController::SetMachineDef(newVal);
+  if (AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveFocasEnet>) == E_POINTER) return E_POINTER;
+  const MachineDefinition* record = Record();
   if (auto* focas = dynamic_cast<interactive::CInteractiveFocasEnet*>(Channel()))
     focas->SetProgId(std::u16string(FocasProgIdFor(record->InterfaceType, record->ControllerType)));
   return S_OK;

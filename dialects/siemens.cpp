@@ -63,10 +63,7 @@ HRESULT CSiemens::FailWithEmptyText(BSTR* out) {
 }
 
 HRESULT CSiemens::AttachWithFileChannel(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;  // before anything is created
-  if (Channel() == nullptr) InstallChannel(std::make_unique<interactive::CInteractiveFile>(record, this));
-  return CController::SetMachineDef(newVal);
+  return AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveFile>);
 }
 
 HRESULT CSiemens::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {

@@ -268,6 +268,19 @@ class CController : public interactive::ChannelOwner {
   using ChannelMaker = std::unique_ptr<interactive::CInteractive> (*)(machines::MachineDefinition* record,
                                                                        interactive::ChannelOwner* owner);
   HRESULT AttachWithOwnChannels(LONG* newVal, ChannelMaker makeProgram, ChannelMaker makeFile);
+  // The attach of the dialects with a channel of their own ("its own step, then the
+  // base"): E_POINTER for a null record, before anything is created. Otherwise,
+  // when there is no channel yet and ConnectionText is no file exchange (which
+  // the base answers with its file channel), installs make(record, this); then
+  // the base SetMachineDef, whose result it returns. make is a ChannelMaker or any
+  // callable of that form.
+  template <class Make>
+  HRESULT AttachWithOwnChannel(LONG* newVal, Make&& make) {
+    machines::MachineDefinition* record = machines::RecordFrom(newVal);
+    if (record == nullptr) return E_POINTER;
+    if (Channel() == nullptr && !IsFileExchange(record->ConnectionText)) InstallChannel(make(record, this));
+    return CController::SetMachineDef(newVal);
+  }
   // The ChannelMaker of a channel class (whose header the caller includes).
   template <class Channel>
   static std::unique_ptr<interactive::CInteractive> MakeChannel(machines::MachineDefinition* record,
