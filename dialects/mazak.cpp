@@ -4,9 +4,9 @@
 
 #include "dialects/mazak_family.h"
 #include "dialects/okuma_mazak_defaults.h"
-#include "interactive/interactive_file_mazak.h"
-#include "interactive/interactive_mazak.h"
 #include "generation/probing_macros.h"
+#include "interactive/correction_program_channels.h"
+#include "interactive/interactive_file_mazak.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "generation/controller.h"
 #include "factory/controller_factory.h"
+#include "generation/controller.h"
 #include "platform/text.h"
 #include "results/record_form.h"
 
