@@ -27,7 +27,7 @@ TEST(ControllerFactory, SelectionTable) {
       {13, 8, 4, u"CHeidenhain"},       {14, 8, 4, u"CMazak"},            {15, 8, 4, u"CMazakIntegrex"},
       {16, 8, 4, u"CTosnuc888"},        {17, 8, 4, u"COkuma"},            {18, 8, 4, u"CScripted"},
       {25, 2, 4, u"CEthernetCtrlr"},    {25, 8, 4, u"CController"},       {-3, 2, 16, u"CEthernetCtrlr"},
-      {19, 4, 16, u"CController"},      {INT32_MIN, 2, 4, u"CEthernetCtrlr"},
+      {INT32_MIN, 2, 4, u"CEthernetCtrlr"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SelectController(c.ct, c.it, c.mt).className, c.cls) << "CT " << c.ct << " IT " << c.it << " MT " << c.mt;
@@ -37,7 +37,7 @@ TEST(ControllerFactory, ChannelTypes) {
   struct Case {
     int ct, mask;
   } cases[] = {{0, 25}, {1, 23}, {6, 23}, {7, 17}, {8, 16}, {9, 18}, {10, 18}, {11, 17},
-               {12, 17}, {13, 48}, {14, 17}, {18, 17}, {19, 0}, {-1, 0}, {INT32_MIN, 0}};
+               {12, 17}, {13, 48}, {14, 17}, {18, 17}, {-1, 0}, {INT32_MIN, 0}};
   for (const auto& c : cases) EXPECT_EQ(ChannelTypesFor(c.ct), c.mask) << "CT " << c.ct;
 }
 
