@@ -221,17 +221,18 @@ class CController : public interactive::ChannelOwner {
   const machines::ProgramTextForm& TextForm() const final { return *textForm_; }
 
  protected:
-  // For a dialect that takes its record at construction (the scripted one): keeps
+  // For a dialect that takes its record at construction: keeps
   // record as the attached record without attaching it (no axes map, channel or
   // macro family yet); the dialect's SetMachineDef attaches it.
   explicit CController(machines::MachineDefinition* record);
 
   // ---- The attach, in steps ----
   // The base SetMachineDef is AttachRecord, InstallBaseChannel, SettleMacroFamily,
-  // in this order. A dialect that attaches with "its own step, then the base" does
-  // its step (often InstallChannel) and calls CController::SetMachineDef; one that
-  // attaches with "its own only" calls AttachRecord, chooses its channel
-  // (IsFileExchange, InstallChannel, NameSerialDevice) and calls SettleMacroFamily.
+  // in this order. A dialect that attaches with "its own step, then the base"
+  // calls AttachWithOwnChannel (or does its step and calls
+  // CController::SetMachineDef); one that attaches with "its own only" calls
+  // AttachWithOwnChannels, which is AttachRecord, its channel choice
+  // (IsFileExchange, InstallChannel, NameSerialDevice) and SettleMacroFamily.
 
   // Step 1. E_POINTER for a null record, which changes nothing. Otherwise stores
   // record as the attached record, rebuilds the axes map (an empty AxesMapString
@@ -256,8 +257,8 @@ class CController : public interactive::ChannelOwner {
   // before the first ":" or "," followed by ":" ("COM2,9600,N,8,1" gives "COM2:"),
   // "COM1:" when that text is empty. Does nothing without a record.
   void NameSerialDevice();
-  // The attach of the dialects that choose among their own two channels only
-  // (Okuma, Mazak, Integrex), made by makeProgram (their correction-program
+  // The attach of the dialects that choose among their own two channels only,
+  // made by makeProgram (their correction-program
   // channel) and makeFile (their file-exchange variant). E_POINTER for a null
   // record, which changes nothing. Otherwise AttachRecord, then: a file-exchange
   // ConnectionText replaces any channel by the program channel; else, only when
