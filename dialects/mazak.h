@@ -42,7 +42,8 @@ class CMazak : public generation::CController {
   // yet, journal files give CInteractiveFileMazak and anything else
   // CInteractiveMazak with its serial device.
   HRESULT SetMachineDef(LONG* newVal) override;
-  // The probing macros as the base writes them, the scripts told the scripts' directory alone (the template script names the files in it) as FILENAME.
+  // The probing macros as the base writes them, with the scripts' directory alone
+  // as FILENAME (the template script names the files in it).
   HRESULT MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
                             std::u16string_view outPath, std::u16string_view LoadProbeStr,
                             std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) override;
