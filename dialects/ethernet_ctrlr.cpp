@@ -23,7 +23,7 @@ namespace {
 using namespace machines;  // the InterfaceType and ControllerType names
 
 constexpr int32_t kFamilies = kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyFixed9870 |
-                               kMacroFamilyRetractRadius | kMacroFamilyMacroBase;  // 94
+                              kMacroFamilyRetractRadius | kMacroFamilyMacroBase;  // 94
 
 // The hand-over code of the record that follows a taken program name.
 constexpr int32_t kRecordNameTaken = 22;

@@ -47,8 +47,8 @@ bool CHeidenhain::Millimetres() const { return Record() != nullptr && Record()->
 // ---- Attach and channel ----
 
 HRESULT CHeidenhain::SetMachineDef(LONG* newVal) {
-  const HRESULT hr = AttachWithOwnChannel(
-      newVal, [this](machines::MachineDefinition* record, interactive::ChannelOwner* owner) {
+  const HRESULT hr =
+      AttachWithOwnChannel(newVal, [this](machines::MachineDefinition* record, interactive::ChannelOwner* owner) {
         if (record->MachineType == kHeidenhainJournalMachineType)
           return MakeChannel<interactive::CInteractiveFile>(record, owner);
         return std::unique_ptr<interactive::CInteractive>(

@@ -26,8 +26,8 @@ HRESULT CMazak::SetMachineDef(LONG* newVal) {
 }
 
 HRESULT CMazak::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
-                               std::u16string_view outPath, std::u16string_view LoadProbeStr,
-                               std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+                                  std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                                  std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
   return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
                                        DisableProbeStr, &mazak::MacroDirectory);
 }

@@ -63,8 +63,8 @@ HRESULT CMazakIntegrex::SetMachineDef(LONG* newVal) {
 }
 
 HRESULT CMazakIntegrex::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
-                               std::u16string_view outPath, std::u16string_view LoadProbeStr,
-                               std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+                                          std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                                          std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
   return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
                                        DisableProbeStr, &mazak::MacroDirectory);
 }

@@ -55,8 +55,8 @@ std::u16string OkumaMacroFile(const generation::MacroScriptPaths& scripts) {
 }  // namespace
 
 HRESULT COkuma::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
-                               std::u16string_view outPath, std::u16string_view LoadProbeStr,
-                               std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+                                  std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                                  std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
   return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
                                        DisableProbeStr, &OkumaMacroFile);
 }

@@ -38,7 +38,7 @@ class CSiemens : public generation::CController {
   // The macro families the dialect serves.
   static constexpr int32_t kFixedCycles = machines::kMacroFamilyFixed9810;  // L98xx cycles, results in RENC and RENP
   static constexpr int32_t kHeller = 32;      // L3000, L3101, L3201, results in R parameters
-  static constexpr int32_t kExternal = machines::kMacroFamilyMacroBase;    // ORVMOVE, ORVPROBE, results in ORVX to ORVZ
+  static constexpr int32_t kExternal = machines::kMacroFamilyMacroBase;  // ORVMOVE, ORVPROBE, results in ORVX to ORVZ
 
   // The local variables are the integers ORV_VINT[0] to ORV_VINT[kOrvIntCount - 1],
   // numbered from VariablesBase + kLocalVariableOffset.

@@ -35,11 +35,11 @@ inline constexpr TypeRange kOtherTypes = {INT32_MIN, INT32_MIN};
 // What a row asks of the record's InterfaceType (and MacroType) besides its types.
 enum class When {
   kAlways,
-  kNetwork,                   // InterfaceType 2
-  kNotNetwork,                // any other InterfaceType
-  kNetworkOrModelLink,        // InterfaceType 2 or 4, MacroType not 16
-  kNetworkOrModelLinkMacro16, // InterfaceType 2 or 4, MacroType 16
-  kNotNetworkOrModelLink,     // neither 2 nor 4
+  kNetwork,                    // InterfaceType 2
+  kNotNetwork,                 // any other InterfaceType
+  kNetworkOrModelLink,         // InterfaceType 2 or 4, MacroType not 16
+  kNetworkOrModelLinkMacro16,  // InterfaceType 2 or 4, MacroType 16
+  kNotNetworkOrModelLink,      // neither 2 nor 4
 };
 
 using Constructor = std::unique_ptr<generation::CController> (*)(MachineDefinition* record);

@@ -392,9 +392,10 @@ class CController : public interactive::ChannelOwner {
   ULONG runningInterface_ = 0;
   std::u16string dialectText_;             // working text of some dialects
   int32_t nextLabel_ = 1;
-  int32_t supportedFamilies_ = kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyFixed9870 |
-                               kMacroFamilyMacroBase;  // 78
-  int32_t settledFamily_ = kMacroFamilyFixed9810;  // family in use
+  // Supported families 78, in use 4.
+  int32_t supportedFamilies_ =
+      kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyFixed9870 | kMacroFamilyMacroBase;
+  int32_t settledFamily_ = kMacroFamilyFixed9810;
   int32_t includeUtilMacros_ = 1;
   std::u16string serialDevice_;
   std::u16string familyName_ = u"Fanuc";

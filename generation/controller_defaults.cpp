@@ -146,7 +146,8 @@ HRESULT CController::DefaultToolOffset(INT toolNumber, INT offsettype, INT wear,
 
 HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (RecordMacroFamily() == kMacroFamilyFixed9870) return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
+  if (RecordMacroFamily() == kMacroFamilyFixed9870)
+    return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
   if (RecordMacroFamily() == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 1);
     if (!macro) return E_FAIL;
@@ -214,7 +215,9 @@ HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
 
 HRESULT CController::DefaultProbeRadiusAddress(INT* pVal) {
   if (pVal == nullptr) return E_POINTER;
-  *pVal = settledFamily_ == kMacroFamilyMacroStart ? 500 : (settledFamily_ == kMacroFamilyFixed9870 || settledFamily_ == kMacroFamilyMacroBase) ? 0 : 501;
+  *pVal = settledFamily_ == kMacroFamilyMacroStart                                               ? 500
+          : (settledFamily_ == kMacroFamilyFixed9870 || settledFamily_ == kMacroFamilyMacroBase) ? 0
+                                                                                                 : 501;
   return S_OK;
 }
 
@@ -227,8 +230,8 @@ HRESULT CController::DefaultWorkOffset(BSTR* pResult) {
     const int32_t position = axesMap_[axis];
     AppendFormat(out, kLines[axis], position + focas::kMachinePositionVariable, position + focas::kWorkPositionVariable);
   }
-  out += PrintLine(*textForm_, Format("%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]", kRecordWorkOffset, record_->MachineID, left, right,
-                          left, right, left, right));
+  out += PrintLine(*textForm_, Format("%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]", kRecordWorkOffset, record_->MachineID,
+                                      left, right, left, right, left, right));
   return ReturnBstr(pResult, out);
 }
 

@@ -46,7 +46,8 @@ HRESULT CController::ProgramNameWith(std::u16string_view progname, std::u16strin
     out += afterEachRecord;
   } else {
     for (size_t p = 0; p < pieces.size(); ++p) {
-      out += PrintLine(*textForm_, Format("%d*%d*%s", RecordPieceCode(p, pieces.size()), record_->MachineID, pieces[p]));
+      out +=
+          PrintLine(*textForm_, Format("%d*%d*%s", RecordPieceCode(p, pieces.size()), record_->MachineID, pieces[p]));
       out += afterEachRecord;
     }
   }
@@ -65,19 +66,21 @@ HRESULT CController::ProgramNumber(INT macronum, BSTR* pResult) {
 
 HRESULT CController::Evaluate(LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, PrintLine(*textForm_, Format("%d*%d*%ld*%ld", kRecordEvaluate, record_->MachineID, high, low)));
+  return ReturnBstr(pResult,
+                    PrintLine(*textForm_, Format("%d*%d*%ld*%ld", kRecordEvaluate, record_->MachineID, high, low)));
 }
 
 HRESULT CController::AlignmentID(INT high, INT low, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, PrintLine(*textForm_, Format("%d*%d*%d*%d", kRecordAlignment, record_->MachineID, high, low)));
+  return ReturnBstr(pResult,
+                    PrintLine(*textForm_, Format("%d*%d*%d*%d", kRecordAlignment, record_->MachineID, high, low)));
 }
 
 HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   // Family 64 prints no record, so its names are not checked.
   if (settledFamily_ != kMacroFamilyMacroBase && (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
-                           !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText)))
+                                                  !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText)))
     return RefusedHostText(pResult);
   const int32_t psa = record_->ProbeSizeAddress;
   const int32_t id = record_->MachineID, left = record_->LeftPrecison, right = record_->RightPrecision;
@@ -87,15 +90,18 @@ HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_v
   switch (settledFamily_) {
     case 2:
       AppendFormat(out, "#33 = [#%d + #%d]/2.0\r\n", psa, *secondTip);
-      out += PrintLine(*textForm_, Format("%d*%d*%s*%s*#33[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, left, right));
+      out +=
+          PrintLine(*textForm_, Format("%d*%d*%s*%s*#33[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, left, right));
       break;
     case 8:
       out = u"#33 = [#[#140 + 1]]\r\n";
-      out += PrintLine(*textForm_, Format("%d*%d*%s*%s*#33[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, left, right));
+      out +=
+          PrintLine(*textForm_, Format("%d*%d*%s*%s*#33[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, left, right));
       break;
     case 64: break;
     default:
-      out += PrintLine(*textForm_, Format("%d*%d*%s*%s*#%d[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, psa, left, right));
+      out += PrintLine(*textForm_,
+                       Format("%d*%d*%s*%s*#%d[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, psa, left, right));
       break;
   }
   return ReturnBstr(pResult, out);
@@ -259,8 +265,8 @@ HRESULT CController::PointReturnType(INT* pVal) {
 HRESULT CController::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (!HostText(u"PromptTraceField", prompt, HostTextConstruct::kDprntText)) return RefusedHostText(pResult);
-  return ReturnBstr(pResult, PrintText(*textForm_, Format("%d*%d*%ld*%ld*%s", kRecordPrompt, record_->MachineID, high,
-                                                         low, prompt)));
+  return ReturnBstr(
+      pResult, PrintText(*textForm_, Format("%d*%d*%ld*%ld*%s", kRecordPrompt, record_->MachineID, high, low, prompt)));
 }
 
 HRESULT CController::get_LoadProbeString(BSTR* pVal) {

@@ -36,8 +36,12 @@ struct SupportMacroLines {
 };
 
 inline constexpr SupportMacroLines kBaseSupportMacroLines = {
-    {u" ", u"ORVANT 2D SUPPORT MACRO", u""}, "#%d = #135 - #33*COS[#1]\r\n", "#%d = #136 - #33*SIN[#1]\r\n",
-    "#%d = #%d - #116 + #33\r\n",        {u"", u"ORVANT 1D SUPPORT MACRO", u""}, "#%d=#%d-#116+#33\r\n",
+    {u" ", u"ORVANT 2D SUPPORT MACRO", u""},
+    "#%d = #135 - #33*COS[#1]\r\n",
+    "#%d = #136 - #33*SIN[#1]\r\n",
+    "#%d = #%d - #116 + #33\r\n",
+    {u"", u"ORVANT 1D SUPPORT MACRO", u""},
+    "#%d=#%d-#116+#33\r\n",
     "#33 = [#%d+#%d]/2.0 \r\n",
 };
 
@@ -49,11 +53,13 @@ void AppendProgramEndStrings(std::u16string& out, const machines::MachineDefinit
 // Appends the whole 2D support macro, line by line, each ending in CR LF, its
 // program number and comments in form.
 void AppendSupportMacro2D(std::u16string& out, const machines::MachineDefinition& record,
-                          const machines::ProgramTextForm& form, const SupportMacroLines& lines = kBaseSupportMacroLines);
+                          const machines::ProgramTextForm& form,
+                          const SupportMacroLines& lines = kBaseSupportMacroLines);
 
 // Appends the whole 1D support macro, line by line, each ending in CR LF, its
 // program number and comments in form.
 void AppendSupportMacro1D(std::u16string& out, const machines::MachineDefinition& record,
-                          const machines::ProgramTextForm& form, const SupportMacroLines& lines = kBaseSupportMacroLines);
+                          const machines::ProgramTextForm& form,
+                          const SupportMacroLines& lines = kBaseSupportMacroLines);
 
 }  // namespace kolvane::generation

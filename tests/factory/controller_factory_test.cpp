@@ -30,7 +30,8 @@ TEST(ControllerFactory, SelectionTable) {
       {INT32_MIN, 2, 4, u"CEthernetCtrlr"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(SelectController(c.ct, c.it, c.mt).className, c.cls) << "CT " << c.ct << " IT " << c.it << " MT " << c.mt;
+    EXPECT_EQ(SelectController(c.ct, c.it, c.mt).className, c.cls)
+        << "CT " << c.ct << " IT " << c.it << " MT " << c.mt;
 }
 
 TEST(ControllerFactory, ChannelTypes) {
@@ -92,7 +93,8 @@ TEST(ControllerFactory, EveryClassConstructs) {
     if (!cls->scriptFamily.empty()) {
       EXPECT_EQ(controller->MacroScriptFamily(), cls->scriptFamily);
     }
-    const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) { return k.cls == cls->className; });
+    const auto c =
+        std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) { return k.cls == cls->className; });
     if (c == std::end(cases)) continue;
     LONG families = -1, liveUpdate = -1;
     ASSERT_EQ(controller->get_MacroTypes(&families), S_OK);

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "factory/controller_factory.h"
 #include "machines/machine_codes.h"
@@ -121,9 +120,8 @@ void UseController(MachineDefinition& record, int ct, std::optional<int> it) {
   const int32_t allowed = AllowedChannelTypes(ct);
   const factory::TypeRange known = factory::KnownControllerTypes();
   if (allowed == 0)
-    throw Failure(kExitBadValue, "--controller " + std::to_string(ct) +
-                                     ": the library knows no controller type " + std::to_string(ct) +
-                                     " (it offers no channel type for it; the types are " +
+    throw Failure(kExitBadValue, "--controller " + std::to_string(ct) + ": the library knows no controller type " +
+                                     std::to_string(ct) + " (it offers no channel type for it; the types are " +
                                      std::to_string(known.first) + " to " + std::to_string(known.last) +
                                      ", see docs/cli.md)");
   auto single = [](int32_t v) { return v > 0 && (v & (v - 1)) == 0; };
