@@ -7,7 +7,9 @@
 
 #include "factory/controller_factory.h"
 #include "generation/controller.h"
+#include "platform/bstr.h"
 #include "platform/text.h"
+#include "platform/user_message.h"
 #include "results/record_form.h"
 
 using namespace kolvane::machines;
@@ -101,6 +103,28 @@ TEST(ControllerFactory, EveryClassConstructs) {
     ASSERT_EQ(controller->get_LiveUpdate(&liveUpdate), S_OK);
     EXPECT_EQ(families, c->families);
     EXPECT_EQ(liveUpdate, c->liveUpdate);
+  }
+}
+
+// "%" ends the tape at the line that holds it: the program number of a FANUC-style
+// header never holds one (the other dialects' headers are no tape line of that kind).
+TEST(ControllerFactory, NoFanucStyleHeaderHoldsTheTapeMark) {
+  const std::u16string_view fanucStyle[] = {u"CController", u"CEthernetCtrlr", u"CSnkCtrlr",      u"CHaas",
+                                            u"CMazak",      u"CMazakIntegrex", u"COkuma",         u"CTosnuc888"};
+  for (const ControllerRow* cls : ControllerClasses()) {
+    if (std::find(std::begin(fanucStyle), std::end(fanucStyle), cls->className) == std::end(fanucStyle)) continue;
+    SCOPED_TRACE(kolvane::platform::ToUtf8(cls->className));
+    MachineDefinition record;
+    auto controller = cls->construct(&record);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->SetMachineDef(reinterpret_cast<LONG*>(&record)), S_OK);
+    kolvane::platform::UserMessageCapture messages;
+    BSTR out = nullptr;
+    EXPECT_EQ(controller->ProgramHeader(u"A%", u"O1234", &out), E_FAIL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(messages.messages().size(), 1u);
+    ASSERT_EQ(controller->ProgramHeader(u"O1234", u"BORE", &out), S_OK);
+    SysFreeString(out);
   }
 }
 

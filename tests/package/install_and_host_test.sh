@@ -34,7 +34,7 @@ quiet() {
 }
 cleanup() {
   if [ "$deb_installed" = 1 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq kolvane </dev/null >/dev/null 2>&1 || true
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq kolvane </dev/null >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -126,12 +126,16 @@ if [ "$(id -u)" -ne 0 ]; then
   step "skipped installing the Debian package: apt-get install needs root"
   exit 0
 fi
+# Two runs of this test on one machine (two build trees) take turns at the system's
+# packages: the lock is held from here to the end of the script.
+exec 9>"${TMPDIR:-/tmp}/kolvane-package-test.lock"
+flock -w 900 9 || fail "another run of this test held the package lock for 15 minutes"
 if dpkg-query -W -f='${Status}' kolvane 2>/dev/null | grep -q "install ok installed"; then
   step "skipped installing the Debian package: a kolvane package is installed on this machine already and stays as it is"
   exit 0
 fi
 deb_installed=1
-DEBIAN_FRONTEND=noninteractive quiet apt-get install -y -qq --no-install-recommends "$deb" </dev/null
+DEBIAN_FRONTEND=noninteractive quiet apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$deb" </dev/null
 step "installed $(basename "$deb") with apt-get"
 quiet /usr/bin/kolvane machines add 2 --controller 0 --name "Host example" --home "$work/deb-home"
 /usr/bin/kolvane program /usr/share/kolvane/examples/bore.json --machine 2 --home "$work/deb-home" >"$work/deb-program.out" ||
@@ -145,7 +149,7 @@ run_host deb-cmake "$work/host-deb-cmake/kolvane_host" "$work/deb-home"
 # shellcheck disable=SC2046
 quiet c++ -std=c++17 /usr/share/kolvane/examples/host/host.cpp $(pkg-config --cflags --libs kolvane) -o "$work/host-deb-pc"
 run_host deb-pkg-config "$work/host-deb-pc" "$work/deb-home"
-DEBIAN_FRONTEND=noninteractive quiet apt-get remove --purge -y -qq kolvane </dev/null
+DEBIAN_FRONTEND=noninteractive quiet apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq kolvane </dev/null
 deb_installed=0
 [ ! -e /usr/bin/kolvane ] || fail "/usr/bin/kolvane is still there after the package was removed"
 step "removed the package again"

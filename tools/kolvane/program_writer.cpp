@@ -50,7 +50,7 @@ void ProgramWriter::Append(std::u16string& program, std::u16string_view piece) {
   program += converted.view();
 }
 
-std::u16string ProgramWriter::Write(const Plan& plan) {
+std::u16string ProgramWriter::Write(const Plan& plan, std::vector<size_t>* stepStarts) {
   std::u16string program;
   Bstr text;
 
@@ -66,9 +66,12 @@ std::u16string ProgramWriter::Write(const Plan& plan) {
   CheckStep(generate2_->get_EnableProbeString(text.out()), "", "EnableProbeString");
   Append(program, text.view());
 
-  for (size_t i = 0; i < plan.steps.size(); ++i)
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    if (stepStarts != nullptr) stepStarts->push_back(program.size());
     WriteStep(program, plan.steps[i],
               "step " + std::to_string(i + 1) + " (\"" + std::string(StepOpName(plan.steps[i])) + "\")");
+  }
+  if (stepStarts != nullptr) stepStarts->push_back(program.size());
 
   CheckStep(defaults_->DefaultExecuteEnd(text.out()), "", "DefaultExecuteEnd");
   Append(program, text.view());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "contract/interfaces.h"
 #include "platform/com_object.h"
@@ -22,8 +23,10 @@ class ProgramWriter {
   // The whole program. Every piece is passed through UpdateLineTerminator; a piece
   // that does not end in a line break (PromptTraceField, a template without a line
   // end) first gets CR LF, so that every block stands on its own line. A failing
-  // operation throws Failure naming the operation and the step.
-  std::u16string Write(const Plan& plan);
+  // operation throws Failure naming the operation and the step. stepStarts, when
+  // given, receives where each step's text begins in the program (offsets), and
+  // last where the texts after the steps begin.
+  std::u16string Write(const Plan& plan, std::vector<size_t>* stepStarts = nullptr);
 
  private:
   void Append(std::u16string& program, std::u16string_view piece);
