@@ -23,7 +23,7 @@ struct DryRunControl {
   simulation::CycleSetup cycles;
   std::string resident;  // the programs the control holds: the controller's support macros
   bool metric = false;
-  factory::ControllerClass cls = factory::ControllerClass::kGeneric;  // the machine's dialect
+  const factory::ControllerRow* cls = nullptr;  // the machine's dialect: its row of the factory
   int macroBase = 0;                  // MacroBase: the first probing macro of the dialects that number from it
   simulation::Handshake handshake;    // the Mazak's handshake variables
 };
