@@ -19,9 +19,12 @@ using factory::ControllerClass;
 struct CoveredClass {
   ControllerClass cls;
   const char* name;
+  SimulatedControl control;
 };
 constexpr CoveredClass kCovered[] = {
-    {ControllerClass::kGeneric, "the FANUC-style base dialect"},
+    {ControllerClass::kGeneric, "the FANUC-style base dialect", SimulatedControl::kMacroB},
+    {ControllerClass::kSiemensEnet, "the Siemens 840D dialect (CSiemensEnet)", SimulatedControl::kSiemens840D},
+    {ControllerClass::kSiemensFile, "the Siemens 840D dialect (CSiemensFile)", SimulatedControl::kSiemens840D},
 };
 
 // The support macros the controller writes for the machine: what DefaultEndProgram
@@ -54,10 +57,10 @@ ControllerClass ClassOf(const machines::MachineDefinition& record) {
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record) {
   const ControllerClass cls = ClassOf(record);
   for (const CoveredClass& c : kCovered)
-    if (c.cls == cls) return {c.name, true};
+    if (c.cls == cls) return {c.name, true, c.control};
   return {"the dialect of " + platform::ToUtf8(std::u16string(factory::ControllerClassName(cls))) +
               " (controller type " + std::to_string(record.ControllerType) + ")",
-          false};
+          false, SimulatedControl::kMacroB};
 }
 
 void RequireDryRunCovers(const machines::MachineDefinition& record) {
@@ -99,6 +102,23 @@ DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const
   cycles.metric = out.metric;
   cycles.probeTool = record.ToolLocation;
   out.resident = SupportMacros(record, ClassOf(record));
+  out.dialect = DryRunDialectOf(record).control;
+  if (out.dialect == SimulatedControl::kSiemens840D) {
+    // The 840D control: the controller's macro family as attached, the stylus
+    // radius in RENP[ProbeSizeAddress], the part's variables as R parameters, the
+    // host's answers to prompts as the ORV_VINT elements of the waited variables.
+    machines::MachineDefinition copy = record;
+    copy.InterfaceType = record.InterfaceType == 2 ? 2 : 16;
+    copy.ConnectionText.clear();
+    std::unique_ptr<generation::CController> controller = factory::ConstructController(ClassOf(record), &copy);
+    if (controller != nullptr) controller->SetMachineDef(reinterpret_cast<LONG*>(&copy));
+    simulation::SiemensSetup& siemens = out.siemens;
+    siemens.machine = control.machine;
+    siemens.family = copy.MacroType;
+    siemens.cycles = cycles;
+    siemens.rParameters = part.variables;
+    out.variablesBase = record.VariablesBase;
+  }
   return out;
 }
 

@@ -10,11 +10,18 @@
 #include "machines/machine_definition.h"
 #include "simulation/interpreter.h"
 #include "simulation/reference_cycles.h"
+#include "simulation/siemens_control.h"
 #include "tools/kolvane/part_file.h"
 
 namespace kolvane::tools {
 
+// Which simulated control runs a dialect's programs.
+enum class SimulatedControl { kMacroB, kSiemens840D };
+
 struct DryRunControl {
+  SimulatedControl dialect = SimulatedControl::kMacroB;
+  simulation::SiemensSetup siemens;  // kSiemens840D
+  int variablesBase = 0;             // kSiemens840D: ORV_VINT[i] is VariablesBase + 10 + i
   simulation::ControlSetup control;
   simulation::CycleSetup cycles;
   std::string resident;  // the programs the control holds: the controller's support macros
@@ -26,6 +33,7 @@ struct DryRunControl {
 struct DryRunDialect {
   std::string name;
   bool covered = false;
+  SimulatedControl control = SimulatedControl::kMacroB;
 };
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record);
 

@@ -74,23 +74,31 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   if (plan)
     for (const Step& step : plan->steps)
       if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
-  simulation::ReferenceCycles cycles(dry.cycles);
-  const simulation::ProgramLibrary library(std::move(program), dry.resident);
-  simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
-
   DryRunOutcome o;
-  o.run = interpreter.Run();
+  const bool siemens = dry.dialect == SimulatedControl::kSiemens840D;
+  if (siemens) {
+    for (int v : dry.control.hostClears) dry.siemens.hostClears.push_back(v - dry.variablesBase - 10);
+    simulation::SiemensControl control(std::move(program), part.part, dry.siemens);
+    o.run = control.Run();
+    o.loadNotes = control.problems();
+  } else {
+    simulation::ReferenceCycles cycles(dry.cycles);
+    const simulation::ProgramLibrary library(std::move(program), dry.resident);
+    simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
+    o.run = interpreter.Run();
+    o.loadNotes = library.problems();
+  }
   if (!options.records.empty()) WriteOutput(options.records, o.run.output, "printed records");
   o.info.program = plan ? platform::ToUtf8(plan->number + u" " + plan->name) : "the program in " + options.nc;
   o.info.machine = id;
   o.info.machineName = platform::ToUtf8(record.MachineName);
   o.info.part = part.name.empty() ? options.part : "\"" + part.name + "\"";
   o.info.metric = dry.metric;
-  // Read back as the host reads it: the machine's own records in the DPRNT form.
-  o.read = results::ReadRecords(o.run.output, results::FanucForm(), record.MachineID);
+  // Read back as the host reads it: the machine's own records in its dialect's form.
+  o.read = results::ReadRecords(o.run.output, siemens ? *results::FindDialect("siemens")->form : results::FanucForm(),
+                                record.MachineID);
   o.features = GroupByFeature(o.run, o.read);
   o.verdict = JudgeFeatures(part.part, o.features, part.tolerances, plan ? plan->tolerance : std::nullopt);
-  o.loadNotes = library.problems();
   if (plan) {
     o.planned = true;
     for (const PlanDeviation& d :
