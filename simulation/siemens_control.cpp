@@ -540,7 +540,9 @@ Value SiemensControl::Read(int variable) {
     const bool renp = variable >= kSiemensRenpBase;
     return Value::Of(*Find(renp ? "RENP" : "RENC", {{false, static_cast<double>(renp ? variable - kSiemensRenpBase : variable), {}}}));
   }
-  if (variable < 1 || variable > 4) Error("the cycle reads variable " + std::to_string(variable) + ", which is none of ORVX, ORVY, ORVZ, ORVR");
+  // The procedures compensate by the calibrated stylus radius, whatever ORVR holds.
+  if (variable == kReportRadius) return Value::Of(setup_.machine.stylusRadius);
+  if (variable < 1 || variable > 3) Error("the cycle reads variable " + std::to_string(variable) + ", which is none of ORVX, ORVY, ORVZ");
   double* slot = Find(kOrvNames[variable - 1], {});
   if (slot == nullptr) UnknownName(kOrvNames[variable - 1]);
   return Value::Of(*slot);

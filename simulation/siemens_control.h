@@ -8,7 +8,8 @@
 //     RENC[RptMeasX ...], the stylus radius in RENP[ProbeSizeAddress].
 //   family 64 (external procedures): ORVMOVE(x, y, z, f) protected move,
 //     ORVPROBE(x, y, z, f) measurement towards the point; the ball centre at the
-//     trigger in $AA_MW[axis], the point compensated by ORVR in ORVX ORVY ORVZ.
+//     trigger in $AA_MW[axis] (the macros' BALLCENTER contract), the point
+//     compensated by the calibrated stylus radius in ORVX ORVY ORVZ.
 //   both: ORVWRITE(file, record) writes the record as a line of the result file
 //     (ORVWRITE(-1, "DELETE RESULT.MPF") starts the file anew).
 //
@@ -39,6 +40,9 @@ struct SiemensSetup {
   // ORV_VINT indices that the simulated host sets to 0 at every dwell (its answer
   // to a prompt that the program waits for).
   std::vector<int> hostClears;
+  // Whether the stored points the programs print are ball centres ($AA_MW), which
+  // the host compensates by the stylus radius along the probing direction.
+  bool BallCentreRecords() const { return family != 4; }
   // R parameters when the program starts.
   std::vector<std::pair<int, double>> rParameters;
 };

@@ -121,15 +121,16 @@ TEST(SiemensControl, TheReferenceProceduresOfBothFamiliesMeasure) {
   ASSERT_EQ(r.trace.measurements.size(), 1u);
   EXPECT_EQ(r.trace.measurements[0].line, 8u);
 
-  // Family 64: ORVPROBE; $AA_MW holds the ball centre where the probe triggered.
+  // Family 64: ORVPROBE; $AA_MW holds the ball centre where the probe triggered,
+  // ORVX ORVY ORVZ the point compensated by the stylus radius.
   setup.family = 64;
   r = RunSiemens(std::string(kHeader) +
                      "EXTERN ORVMOVE(REAL,REAL,REAL,REAL)\nEXTERN ORVPROBE(REAL,REAL,REAL,REAL)\nT1M06\n"
                      "ORVMOVE(0.5, 0.5, 0.5, 100)\nORVPROBE(0.5, 0.5, 0, 10)\n"
-                     "ORVWRITE(ORV_FILE,$AA_MW[X]<<\" \"<<$AA_MW[Z]<<\" \"<<$AA_IW[Z])\nM30\n",
+                     "ORVWRITE(ORV_FILE,$AA_MW[X]<<\" \"<<$AA_MW[Z]<<\" \"<<$AA_IW[Z]<<\" \"<<ORVZ<<\" \"<<ORVR)\nM30\n",
                  setup, part);
   ASSERT_FALSE(r.stop) << r.stop->Describe();
-  EXPECT_EQ(r.output, "0.5 0.0625 0.5\n");
+  EXPECT_EQ(r.output, "0.5 0.0625 0.5 0 0\n");  // ORVZ on the face; the program's ORVR untouched
 
   // Without the probe in the spindle the procedures refuse to move.
   r = RunSiemens(std::string(kHeader) + "EXTERN ORVMOVE(REAL,REAL,REAL,REAL)\nORVMOVE(0.5, 0.5, 0.5, 100)\n", setup, part);

@@ -58,7 +58,7 @@ TEST(KolvaneDryRunSiemens, ASwappedTemplateIsCaught) {
   EXPECT_NE(r.out.find("Off the plan: step 4 (\"measure\")"), std::string::npos) << r.out;
 }
 
-TEST(KolvaneDryRunSiemens, TheProcedureMachinesRunThePlaneToItsEnd) {
+TEST(KolvaneDryRunSiemens, TheProcedureMachinesMeasureTheFaceInTolerance) {
   // CSiemensEnet (CT 9, 10) and CSiemensFile on the network family write ORVMOVE and
   // ORVPROBE; the plan's prompt waits on ORV_VINT[0], VariablesBase + 10.
   TempDir home;
@@ -67,7 +67,7 @@ TEST(KolvaneDryRunSiemens, TheProcedureMachinesRunThePlaneToItsEnd) {
               {"op": "prompt", "text": "CLEAN*THE*TOP*FACE", "high": 2, "low": 0},
               {"op": "wait-variable-zero", "variable": 60},
               {"op": "move", "to": [0.5, 0.5, 0.5], "feed": 100},
-              {"op": "measure", "at": [0.5, 0.5, 0.0625], "direction": [0, 0, -1], "feed": 10},
+              {"op": "measure", "at": [0.5, 0.5, 0], "direction": [0, 0, -1], "feed": 10},
               {"op": "store-point", "high": 2, "low": 1, "index": 1},
               {"op": "evaluate", "high": 2, "low": 1}]})");
   for (const char* ct : {"9", "10"}) {
@@ -76,6 +76,9 @@ TEST(KolvaneDryRunSiemens, TheProcedureMachinesRunThePlaneToItsEnd) {
     RunResult r = Simulate(home, home / "plane.json", ExamplePlan("plane.part.json"), ct);
     EXPECT_NE(r.out.find("The program ran to its end"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("1 stored point, 1 evaluation, 0 alignments, 1 prompt"), std::string::npos) << r.out;
+    // The record holds the ball centre ($AA_MW); read back as the host reads it, on the face.
+    EXPECT_NE(r.out.find("2      1      1     0.5000     0.5000     0.0014"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
 }
 

@@ -40,6 +40,18 @@ int ExitStatusOf(const DryRunOutcome& o) {
   return kExitOk;
 }
 
+// The host's reading of ball-centre records: each point pushed out by the stylus
+// radius along the direction of the measurement that made it.
+void CompensateBallCentres(std::vector<FeatureResult>& features, double radius) {
+  for (FeatureResult& f : features)
+    for (FeaturePoint& p : f.points) {
+      if (p.measurement == nullptr) continue;
+      p.record.x += p.measurement->direction.x * radius;
+      p.record.y += p.measurement->direction.y * radius;
+      p.record.z += p.measurement->direction.z * radius;
+    }
+}
+
 }  // namespace
 
 int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
@@ -98,6 +110,7 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   o.read = results::ReadRecords(o.run.output, siemens ? *results::FindDialect("siemens")->form : results::FanucForm(),
                                 record.MachineID);
   o.features = GroupByFeature(o.run, o.read);
+  if (siemens && dry.siemens.BallCentreRecords()) CompensateBallCentres(o.features, part.stylusRadius);
   o.verdict = JudgeFeatures(part.part, o.features, part.tolerances, plan ? plan->tolerance : std::nullopt);
   if (plan) {
     o.planned = true;
