@@ -521,7 +521,7 @@ void SiemensControl::Motion(const Words& w) {
       if ((plane == 17 && w.k) || (plane == 18 && w.j) || (plane == 19 && w.i))
         Error("the centre word lies outside the plane G" + std::to_string(plane));
       for (size_t i = 3; i < kAxisCount; ++i)
-        if (w.axis[i]) Error(std::string("a circular move cannot turn the ") + kAxisLetters[i] + " axis");
+        if (w.axis[i]) Error(std::string("a circular move (G") + std::to_string(machine_.motion) + " is in effect) cannot turn the " + kAxisLetters[i] + " axis");
       r = machine_.MoveArc(target, centre, machine_.motion == 2, machine_.feed, line_ + 1);
     }
     if (r.contact) {
