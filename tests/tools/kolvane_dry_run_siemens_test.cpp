@@ -84,3 +84,31 @@ TEST(KolvaneDryRunSiemens, TheProcedureMachinesMeasureTheFaceInTolerance) {
 
 }  // namespace
 }  // namespace kolvane::tools::testing
+
+namespace kolvane::tools::testing {
+namespace {
+
+TEST(KolvaneDryRunSiemens, AProgramFileRunsOnTheMachinesControl) {
+  TempDir home;
+  AddSiemens(home, "8", "8");
+  RunResult r = RunKolvane({"program", ExamplePlan("bore.json"), "--machine", "8", "--home", home.path()}, home.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  WriteFile(home / "bore.mpf", r.out);
+  r = RunKolvane({"simulate", "--nc", home / "bore.mpf", "--part", ExamplePlan("bore.part.json"), "--machine", "8",
+                  "--records", home / "result.txt", "--home", home.path()},
+                 home.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("4 stored points"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFile(home / "result.txt").find("10 8 1 1 1 1.000999"), std::string::npos) << ReadFile(home / "result.txt");
+
+  // A jump the 840D cannot make: GOTOF to a label behind it.
+  WriteFile(home / "back.mpf", "BACK:\nT1M06\nGOTOF BACK\nM30\n");
+  r = RunKolvane({"simulate", "--nc", home / "back.mpf", "--part", ExamplePlan("bore.part.json"), "--machine", "8",
+                  "--home", home.path()},
+                 home.path());
+  EXPECT_EQ(r.status, 7) << r.out << r.err;
+  EXPECT_NE(r.err.find("line 3: alarm 14080 JUMP DESTINATION NOT FOUND: GOTOF BACK"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace kolvane::tools::testing
