@@ -10,7 +10,9 @@
 //     ORVPROBE(x, y, z, f) measurement towards the point; the ball centre at the
 //     trigger in $AA_MW[axis] (the macros' BALLCENTER contract), the point
 //     compensated by the calibrated stylus radius in ORVX ORVY ORVZ.
-//   both: ORVWRITE(file, record) writes the record as a line of the result file
+//   family 32 (the Heller cycles L3000, L3101, L3201) is not simulated: its calls
+//     stop the run like a call of a program the control does not hold.
+//   all: ORVWRITE(file, record) writes the record as a line of the result file
 //     (ORVWRITE(-1, "DELETE RESULT.MPF") starts the file anew).
 //
 // Blocks: labels "NAME:", ";" comments, N numbers, EXTERN, DEF, assignments of R
@@ -42,7 +44,8 @@ struct SiemensSetup {
   std::vector<int> hostClears;
   // Whether the stored points the programs print are ball centres ($AA_MW), which
   // the host compensates by the stylus radius along the probing direction.
-  bool BallCentreRecords() const { return family != 4; }
+  // Family 32 prints ORVX ORVY ORVZ, the compensated points.
+  bool BallCentreRecords() const { return family != 4 && family != 32; }
   // R parameters when the program starts.
   std::vector<std::pair<int, double>> rParameters;
 };
