@@ -32,6 +32,14 @@ bool AddressAt(std::string_view text, size_t pos) {
   return std::isdigit(static_cast<unsigned char>(next)) || next == '=' || next == '.' || next == '-';
 }
 
+// The number of an R parameter's name (R24); alarm for one beyond R999.
+size_t RNumber(const std::string& name) {
+  if (name.size() > 4) StopRun(StopKind::kAlarm, name + " is beyond R999", kSiemensAlarmIndex);
+  const size_t n = std::stoul(name.substr(1));
+  if (n >= kRParameters) StopRun(StopKind::kAlarm, name + " is beyond R999", kSiemensAlarmIndex);
+  return n;
+}
+
 double Shortest(double from, double to) {
   double d = std::remainder(to - from, 360.0);
   return from + d;
@@ -91,13 +99,16 @@ SiemensControl::SiemensControl(std::string program, const PartModel& part, const
   variables_["RENP"] = {std::vector<double>(1000, 0.0), false, true};
   if (setup.family == 4 && setup_.cycles.probeRadius >= 0 && setup_.cycles.probeRadius < 1000)
     variables_["RENP"].values[static_cast<size_t>(setup_.cycles.probeRadius)] = setup.machine.stylusRadius;
-  for (const auto& [n, v] : setup.rParameters)
-    if (n >= 0 && static_cast<size_t>(n) < kRParameters) r_[static_cast<size_t>(n)] = v;
 }
 
 RunResult SiemensControl::Run() {
   RunResult result;
   try {
+    for (const auto& [n, v] : setup_.rParameters) {
+      if (n < 0 || static_cast<size_t>(n) >= kRParameters)
+        Error("the starting value of variable " + std::to_string(n) + ": the 840D control holds R0 to R999");
+      r_[static_cast<size_t>(n)] = v;
+    }
     while (!finished_) {
       if (next_ >= lines_.size()) {
         finished_ = true;
@@ -113,8 +124,9 @@ RunResult SiemensControl::Run() {
     result.finished = true;
   } catch (const SimulationStop& stop) {
     Stop s = stop.stop();
-    s.line = line_ + 1;
-    s.block = original_.empty() ? std::string() : original_[line_];
+    // A starting value the control refuses stops the run before its first block.
+    s.line = steps_ == 0 ? 0 : line_ + 1;
+    s.block = steps_ == 0 || original_.empty() ? std::string() : original_[line_];
     result.stop = std::move(s);
   }
   result.steps = steps_;
@@ -297,9 +309,7 @@ void SiemensControl::Statement(std::string_view block, size_t& pos, Words& w) {
 void SiemensControl::Assign(const SiemensReference& ref, const SiemensValue& v) {
   if (v.text) Error("the text \"" + v.string + "\" cannot be assigned to " + ref.name);
   if (ref.name.size() > 1 && ref.name[0] == 'R' && ref.name.find_first_not_of("0123456789", 1) == std::string::npos) {
-    const size_t n = std::stoul(ref.name.substr(1));
-    if (n >= kRParameters) StopRun(StopKind::kAlarm, "R" + std::to_string(n) + " is beyond R999", kSiemensAlarmIndex);
-    r_[n] = v.number;
+    r_[RNumber(ref.name)] = v.number;
     return;
   }
   if (ref.name[0] == '$') StopRun(StopKind::kAlarm, ref.name + " is a system variable the program may only read", 12400);
@@ -330,9 +340,7 @@ double* SiemensControl::Find(const std::string& name, const std::vector<SiemensI
 
 SiemensValue SiemensControl::ReadName(const std::string& name, const std::vector<SiemensIndex>& indices) {
   if (name.size() > 1 && name[0] == 'R' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
-    const size_t n = std::stoul(name.substr(1));
-    if (n >= kRParameters) StopRun(StopKind::kAlarm, "R" + std::to_string(n) + " is beyond R999", kSiemensAlarmIndex);
-    return SiemensValue::Number(r_[n]);
+    return SiemensValue::Number(r_[RNumber(name)]);
   }
   if (name[0] == '$') return SiemensValue::Number(AxisRead(name, indices));
   if (double* slot = Find(name, indices)) return SiemensValue::Number(*slot);

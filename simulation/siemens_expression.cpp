@@ -100,8 +100,12 @@ class Parser {
 
   SiemensValue Unary() {
     Skip();
-    if (Word("NOT")) return SiemensValue::Number(Number(Unary()) == 0.0 ? 1.0 : 0.0);
+    if (Word("NOT")) {
+      Nest nest(*this);
+      return SiemensValue::Number(Number(Unary()) == 0.0 ? 1.0 : 0.0);
+    }
     if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) {
+      Nest nest(*this);
       const char sign = text_[pos_++];
       const double v = Number(Unary());
       return SiemensValue::Number(sign == '-' ? -v : v);
@@ -231,7 +235,7 @@ class Parser {
   struct Nest {
     explicit Nest(Parser& p) : parser(p) {
       if (++parser.depth_ > kSiemensNesting)
-        Error("brackets nest more than " + std::to_string(kSiemensNesting) + " levels deep");
+        Error("brackets, signs and NOT nest more than " + std::to_string(kSiemensNesting) + " levels deep");
     }
     ~Nest() { --parser.depth_; }
     Parser& parser;

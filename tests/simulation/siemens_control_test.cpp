@@ -75,7 +75,10 @@ TEST(SiemensControl, StopsNameTheLineAndTheRule) {
       {"R1 = 1/0\n", 1, kSiemensAlarmArithmetic, "DIVISION BY ZERO"},
       {"G1 X1\n", 1, 10860, "NO FEEDRATE"},
       {"L1234\n", 1, 0, "L1234 is neither a cycle"},
-      {"R1=((((((((((((((((((1))))))))))))))))))\n", 1, 0, "brackets nest more than 16"},
+      {"R1=((((((((((((((((((1))))))))))))))))))\n", 1, 0, "nest more than 16 levels"},
+      {"R1=-------------------1\n", 1, 0, "nest more than 16 levels"},
+      {"R99999999999999999999=1\n", 1, kSiemensAlarmIndex, "beyond R999"},
+      {"DEF REAL V\nV=$AA_MW[Q]\n", 2, 0, "the machine has no Q axis"},
       {"G710\n", 1, 0, "G710 (millimetres)"},
   };
   for (const Case& c : cases) {
@@ -85,6 +88,16 @@ TEST(SiemensControl, StopsNameTheLineAndTheRule) {
     EXPECT_EQ(r.stop->alarm, c.alarm) << c.program;
     EXPECT_NE(r.stop->Describe().find(c.says), std::string::npos) << r.stop->Describe();
   }
+}
+
+TEST(SiemensControl, AStartingValueTheControlCannotHoldStopsBeforeTheFirstBlock) {
+  SiemensSetup setup;
+  setup.rParameters = {{1000, 1.0}};
+  const RunResult r = RunSiemens("M30\n", setup);
+  ASSERT_TRUE(r.stop);
+  EXPECT_EQ(r.stop->line, 0u);
+  EXPECT_NE(r.stop->Describe().find("before the first block: the starting value of variable 1000"), std::string::npos)
+      << r.stop->Describe();
 }
 
 TEST(SiemensControl, AnEndlessLoopMeetsTheStepLimit) {
