@@ -19,10 +19,11 @@ namespace {
 #ifndef _WIN32
 
 // What the test command installs: the build's packages and what only the tests
-// need (Chromium, which loads the dry run's page).
+// need (Chromium, which loads the dry run's page; lintian and man, which check the
+// Debian packages and the manual page).
 constexpr const char* kPackages =
     "cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev tcl8.6 tcl8.6-dev "
-    "nlohmann-json3-dev libcli11-dev dpkg-dev file chromium";
+    "nlohmann-json3-dev libcli11-dev dpkg-dev file chromium lintian man-db groff-base";
 
 class FreshMachine : public ::testing::Test {
  protected:
