@@ -29,14 +29,22 @@ constexpr CoveredClass kCovered[] = {
 
 // The support macros the controller writes for the machine: what DefaultEndProgram
 // appends for the macro family that carries them, less the end-of-program texts.
-std::string SupportMacros(const machines::MachineDefinition& record, ControllerClass cls) {
-  machines::MachineDefinition copy = record;
-  copy.InterfaceType = 8;  // the test channel: the controller opens nothing
+// The machine's controller attached to copy, a copy of record on the test channel
+// (the controller opens nothing); null when it cannot be made or attached.
+std::unique_ptr<generation::CController> AttachedController(const machines::MachineDefinition& record,
+                                                            ControllerClass cls, machines::MachineDefinition& copy) {
+  copy = record;
+  copy.InterfaceType = 8;
   copy.ConnectionText.clear();
   std::unique_ptr<generation::CController> controller = factory::ConstructController(cls, &copy);
+  if (controller == nullptr || FAILED(controller->SetMachineDef(reinterpret_cast<LONG*>(&copy)))) return nullptr;
+  return controller;
+}
+
+std::string SupportMacros(const machines::MachineDefinition& record, ControllerClass cls) {
+  machines::MachineDefinition copy;
+  std::unique_ptr<generation::CController> controller = AttachedController(record, cls, copy);
   if (controller == nullptr) return {};
-  LONG* address = reinterpret_cast<LONG*>(&copy);
-  if (FAILED(controller->SetMachineDef(address))) return {};
   copy.MacroType = 2;
   platform::Bstr without, with;
   controller->IncludeUtilMacros(0);
@@ -107,11 +115,8 @@ DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const
     // The 840D control: the controller's macro family as attached, the stylus
     // radius in RENP[ProbeSizeAddress], the part's variables as R parameters, the
     // host's answers to prompts as the ORV_VINT elements of the waited variables.
-    machines::MachineDefinition copy = record;
-    copy.InterfaceType = record.InterfaceType == 2 ? 2 : 16;
-    copy.ConnectionText.clear();
-    std::unique_ptr<generation::CController> controller = factory::ConstructController(ClassOf(record), &copy);
-    if (controller != nullptr) controller->SetMachineDef(reinterpret_cast<LONG*>(&copy));
+    machines::MachineDefinition copy;
+    AttachedController(record, ClassOf(record), copy);  // settles the macro family in copy
     simulation::SiemensSetup& siemens = out.siemens;
     siemens.machine = control.machine;
     siemens.family = copy.MacroType;
