@@ -32,6 +32,8 @@ TEST(SiemensControl, RecordsConvertNumbersAsTheControlDoes) {
       {"2+3*4<<\"\"", "14"},
       {"SQRT(16)<<\" \"<<ABS(-2)<<\" \"<<COS(60)", "4 2 0.5"},
       {"\"A\"<<(1==1)<<(2<>2)", "A10"},
+      {"$P_ACTFRAME[X,TR]<<\" \"<<$P_ACTFRAME[Z,FI]<<\" \"<<$AA_IW[Z]", "0 0 0"},
+      {"7 DIV 2<<\" \"<<7 MOD 2<<\" \"<<(1 AND 0 OR 1)", "3 1 1"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunSiemens(std::string(kHeader) + "ORVWRITE(0," + c.expression + ")\nM30\n");
