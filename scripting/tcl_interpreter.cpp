@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_path.h"
 #include "platform/text.h"
 #include "scripting/tcl_runtime.h"
 
@@ -46,7 +47,7 @@ TclLoad TclInterpreter::Load(std::string_view libraryDir) {
   // system, where they live with the system's Tcl): use the installation's library
   // rather than fail every script for want of init.tcl.
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(std::string(libraryDir)) / "init.tcl", ec)) {
+  if (!std::filesystem::exists(platform::FsPath(libraryDir) / "init.tcl", ec)) {
     Tcl_UnsetVar(interp_, "tcl_library", TCL_GLOBAL_ONLY);
     if (Tcl_Init(interp_) == TCL_OK) return TclLoad::kReady;
   }

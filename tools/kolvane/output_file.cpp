@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "tools/kolvane/report.h"
 
 namespace kolvane::tools {
@@ -16,11 +17,11 @@ void WriteOutput(const std::string& path, std::string_view contents, const char*
     return;
   }
   // A directory that is not there is a mistyped path, not one to make.
-  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  const std::filesystem::path directory = platform::FsPath(path).parent_path();
   std::error_code error;
   if (!directory.empty() && !std::filesystem::is_directory(directory, error))
     throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path + ": the directory " +
-                                 directory.string() + " does not exist");
+                                 platform::NarrowPath(directory) + " does not exist");
   if (!platform::WriteFileAtomically(path, contents, platform::MissingDirectories::kFail))
     throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path);
 }

@@ -11,6 +11,7 @@
 #include "factory/controller_factory.h"
 #include "machines/machine_definition.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "results/record_reader.h"
 #include "tools/kolvane/report.h"
 #include "tools/kolvane/results_report.h"
@@ -97,7 +98,7 @@ int RunResults(const CommonOptions& common, const ResultsOptions& options) {
     std::string contents;
     if (!platform::ReadWholeFile(options.file, contents)) {
       std::error_code error;
-      const bool exists = std::filesystem::exists(options.file, error);
+      const bool exists = std::filesystem::exists(platform::FsPath(options.file), error);
       throw Failure(kExitFile, "cannot read " + options.file + (exists ? "" : ": there is no such file"));
     }
     reader.Feed(contents);
