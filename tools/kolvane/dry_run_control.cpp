@@ -54,25 +54,36 @@ SimulatedControl MakeMazak(const DryRunControl& dry, const simulation::ProgramLi
 struct CoveredClass {
   std::u16string_view cls;
   const char* name;
-  MakeControl make;
+  MakeControl make;  // the Macro B controls; null for a control of another language
+  ControlFamily family;
 };
 constexpr CoveredClass kCovered[] = {
-    {u"CController", "the FANUC-style base dialect", MakeBase},
-    {u"CHaas", "Haas", MakeHaas},
-    {u"CMazak", "Mazak", MakeMazak},
-    {u"CMazakIntegrex", "Mazak Integrex", MakeMazak},
+    {u"CController", "the FANUC-style base dialect", MakeBase, ControlFamily::kMacroB},
+    {u"CHaas", "Haas", MakeHaas, ControlFamily::kMacroB},
+    {u"CMazak", "Mazak", MakeMazak, ControlFamily::kMacroB},
+    {u"CMazakIntegrex", "Mazak Integrex", MakeMazak, ControlFamily::kMacroB},
+    {u"CSiemensEnet", "the Siemens 840D dialect (CSiemensEnet)", nullptr, ControlFamily::kSiemens840D},
+    {u"CSiemensFile", "the Siemens 840D dialect (CSiemensFile)", nullptr, ControlFamily::kSiemens840D},
 };
 
 // The support macros the controller writes for the machine: what DefaultEndProgram
 // appends for the macro family that carries them, less the end-of-program texts.
-std::string SupportMacros(const machines::MachineDefinition& record, const ControllerRow& cls) {
-  machines::MachineDefinition copy = record;
-  copy.InterfaceType = 8;  // the test channel: the controller opens nothing
+// The machine's controller attached to copy, a copy of record on the test channel
+// (the controller opens nothing); null when it cannot be made or attached.
+std::unique_ptr<generation::CController> AttachedController(const machines::MachineDefinition& record,
+                                                            const ControllerRow& cls, machines::MachineDefinition& copy) {
+  copy = record;
+  copy.InterfaceType = 8;
   copy.ConnectionText.clear();
   std::unique_ptr<generation::CController> controller = cls.construct(&copy);
+  if (controller == nullptr || FAILED(controller->SetMachineDef(reinterpret_cast<LONG*>(&copy)))) return nullptr;
+  return controller;
+}
+
+std::string SupportMacros(const machines::MachineDefinition& record, const ControllerRow& cls) {
+  machines::MachineDefinition copy;
+  std::unique_ptr<generation::CController> controller = AttachedController(record, cls, copy);
   if (controller == nullptr) return {};
-  LONG* address = reinterpret_cast<LONG*>(&copy);
-  if (FAILED(controller->SetMachineDef(address))) return {};
   copy.MacroType = 2;
   platform::Bstr without, with;
   controller->IncludeUtilMacros(0);
@@ -93,10 +104,10 @@ const ControllerRow& ClassOf(const machines::MachineDefinition& record) {
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record) {
   const ControllerRow& cls = ClassOf(record);
   for (const CoveredClass& c : kCovered)
-    if (c.cls == cls.className) return {c.name, true};
+    if (c.cls == cls.className) return {c.name, true, c.family};
   return {"the dialect of " + platform::ToUtf8(cls.className) +
               " (controller type " + std::to_string(record.ControllerType) + ")",
-          false};
+          false, ControlFamily::kMacroB};
 }
 
 void RequireDryRunCovers(const machines::MachineDefinition& record) {
@@ -141,13 +152,27 @@ DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const
   out.macroBase = machines::MacroBaseOf(record);
   out.handshake = {record.HandShake1, record.HandShake2};
   out.resident = SupportMacros(record, *out.cls);
+  out.family = DryRunDialectOf(record).family;
+  if (out.family == ControlFamily::kSiemens840D) {
+    // The 840D control: the controller's macro family as attached, the stylus
+    // radius in RENP[ProbeSizeAddress], the part's variables as R parameters, the
+    // host's answers to prompts as the ORV_VINT elements of the waited variables.
+    machines::MachineDefinition copy;
+    AttachedController(record, *out.cls, copy);  // settles the macro family in copy
+    simulation::SiemensSetup& siemens = out.siemens;
+    siemens.machine = control.machine;
+    siemens.family = copy.MacroType;
+    siemens.cycles = cycles;
+    siemens.rParameters = part.variables;
+    out.variablesBase = record.VariablesBase;
+  }
   return out;
 }
 
 SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation::ProgramLibrary& library,
                                       const simulation::PartModel& part) {
   for (const CoveredClass& c : kCovered)
-    if (dry.cls != nullptr && c.cls == dry.cls->className) return c.make(dry, library, part);
+    if (dry.cls != nullptr && c.cls == dry.cls->className && c.make != nullptr) return c.make(dry, library, part);
   return MakeBase(dry, library, part);
 }
 

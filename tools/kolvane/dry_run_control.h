@@ -14,11 +14,18 @@
 #include "simulation/interpreter.h"
 #include "simulation/mazak_control.h"
 #include "simulation/reference_cycles.h"
+#include "simulation/siemens_control.h"
 #include "tools/kolvane/part_file.h"
 
 namespace kolvane::tools {
 
+// Which kind of simulated control runs a dialect's programs.
+enum class ControlFamily { kMacroB, kSiemens840D };
+
 struct DryRunControl {
+  ControlFamily family = ControlFamily::kMacroB;
+  simulation::SiemensSetup siemens;  // kSiemens840D
+  int variablesBase = 0;             // kSiemens840D: ORV_VINT[i] is VariablesBase + 10 + i
   simulation::ControlSetup control;
   simulation::CycleSetup cycles;
   std::string resident;  // the programs the control holds: the controller's support macros
@@ -43,6 +50,7 @@ SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation
 struct DryRunDialect {
   std::string name;
   bool covered = false;
+  ControlFamily family = ControlFamily::kMacroB;
 };
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record);
 

@@ -40,6 +40,18 @@ int ExitStatusOf(const DryRunOutcome& o) {
   return kExitOk;
 }
 
+// The host's reading of ball-centre records: each point pushed out by the stylus
+// radius along the direction of the measurement that made it.
+void CompensateBallCentres(std::vector<FeatureResult>& features, double radius) {
+  for (FeatureResult& f : features)
+    for (FeaturePoint& p : f.points) {
+      if (p.measurement == nullptr) continue;
+      p.record.x += p.measurement->direction.x * radius;
+      p.record.y += p.measurement->direction.y * radius;
+      p.record.z += p.measurement->direction.z * radius;
+    }
+}
+
 }  // namespace
 
 int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
@@ -74,22 +86,31 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   if (plan)
     for (const Step& step : plan->steps)
       if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
-  const simulation::ProgramLibrary library(std::move(program), dry.resident);
-  SimulatedControl simulated = MakeSimulatedControl(dry, library, part.part);
-
   DryRunOutcome o;
-  o.run = simulated.control->Run();
+  const bool siemens = dry.family == ControlFamily::kSiemens840D;
+  if (siemens) {
+    for (int v : dry.control.hostClears) dry.siemens.hostClears.push_back(v - dry.variablesBase - 10);
+    simulation::SiemensControl control(std::move(program), part.part, dry.siemens);
+    o.run = control.Run();
+    o.loadNotes = control.problems();
+  } else {
+    const simulation::ProgramLibrary library(std::move(program), dry.resident);
+    SimulatedControl simulated = MakeSimulatedControl(dry, library, part.part);
+    o.run = simulated.control->Run();
+    o.loadNotes = library.problems();
+  }
   if (!options.records.empty()) WriteOutput(options.records, o.run.output, "printed records");
   o.info.program = plan ? platform::ToUtf8(plan->number + u" " + plan->name) : "the program in " + options.nc;
   o.info.machine = id;
   o.info.machineName = platform::ToUtf8(record.MachineName);
   o.info.part = part.name.empty() ? options.part : "\"" + part.name + "\"";
   o.info.metric = dry.metric;
-  // Read back as the host reads it: the machine's own records in the DPRNT form.
-  o.read = results::ReadRecords(o.run.output, results::FanucForm(), record.MachineID);
+  // Read back as the host reads it: the machine's own records in its dialect's form.
+  o.read = results::ReadRecords(o.run.output, siemens ? *results::FindDialect("siemens")->form : results::FanucForm(),
+                                record.MachineID);
   o.features = GroupByFeature(o.run, o.read);
+  if (siemens && dry.siemens.BallCentreRecords()) CompensateBallCentres(o.features, part.stylusRadius);
   o.verdict = JudgeFeatures(part.part, o.features, part.tolerances, plan ? plan->tolerance : std::nullopt);
-  o.loadNotes = library.problems();
   if (plan) {
     o.planned = true;
     for (const PlanDeviation& d :
