@@ -11,12 +11,11 @@
 //   ninja -C build dry_run_bench && build/bench/dry_run_bench
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/dry_run_part.h"
 #include "simulation/interpreter.h"
 #include "simulation/program_library.h"
 #include "simulation/reference_cycles.h"
@@ -43,33 +42,10 @@ std::string Program(int points) {
   return text + "DPRNT[3*2]\r\nDPRNT[9*2]\r\nPCLOS\r\nG65P9833\r\nM30\r\n";
 }
 
-PartModel Part() {
-  PartFeature block, bore;
-  block.name = "block";
-  block.nominal.type = FeatureType::kBox;
-  block.nominal.point = {-4, -4, -2};
-  block.nominal.corner = {4, 4, 0};
-  block.ApplyErrors({});
-  bore.name = "bore";
-  bore.nominal.type = FeatureType::kBore;
-  bore.nominal.point = {0, 0, -1.5};
-  bore.nominal.length = 1.5;
-  bore.nominal.radius = 1.0;
-  bore.ApplyErrors({});
-  return PartModel({block, bore}, {});
-}
-
-// The peak resident memory of the process so far, in megabytes.
-double PeakMegabytes() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_DryRun(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
   const std::string text = Program(points);
-  const PartModel part = Part();
+  const PartModel part = kolvane::bench::DryRunPart();
   ControlSetup setup;
   setup.machine.stylusRadius = kStylus;
   setup.machine.start = {0, 0, 2};
@@ -94,7 +70,7 @@ void BM_DryRun(benchmark::State& state) {
   }
   if (measured != static_cast<size_t>(points)) state.SkipWithError("not every point was measured");
   state.counters["points"] = static_cast<double>(measured);
-  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["peak_MB"] = kolvane::bench::PeakMegabytes();
   // The wall time a point takes: the same at 10,000 and 1,000,000 points when the
   // dry run grows linearly (bench/run-all.sh compares the two).
   state.counters["per_point_us"] = seconds * 1e6 / static_cast<double>(state.iterations() * points);

@@ -133,7 +133,7 @@ TEST(KolvaneDryRun, TolerancesJudgeEachFeatureAndTheRun) {
 
 TEST(KolvaneDryRun, ADialectWithoutASimulatedControlIsRefusedAtOnce) {
   TempDir home;
-  RunResult r = RunKolvane({"machines", "add", "6", "--controller", "9", "--name", "Lathe", "--home", home.path()},
+  RunResult r = RunKolvane({"machines", "add", "6", "--controller", "13", "--name", "Lathe", "--home", home.path()},
                            home.path());
   ASSERT_EQ(r.status, 0) << r.err;
   r = Simulate(home, ExamplePlan("plane.json"), ExamplePlan("plane.part.json"), "6",

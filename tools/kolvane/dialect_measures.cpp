@@ -11,18 +11,17 @@ namespace kolvane::tools {
 
 namespace {
 
-using factory::ControllerClass;
-
-// The dialects that express only some kinds; every other dialect expresses all.
+// The dialects that express only some kinds, by the class name of their factory
+// row; every other dialect expresses all.
 struct RestrictedClass {
-  ControllerClass cls;
+  std::u16string_view cls;
   std::initializer_list<MeasureKind> kinds;
 };
 const RestrictedClass kRestricted[] = {
     // Single-axis touches (the OO10 subprogram) and the base's surface measurement.
-    {ControllerClass::kOkuma, {MeasureKind::kAxis, MeasureKind::kSurface}},
+    {u"COkuma", {MeasureKind::kAxis, MeasureKind::kSurface}},
     // Single-axis probing with G200 and G201 only.
-    {ControllerClass::kTosnuc888, {MeasureKind::kAxis}},
+    {u"CTosnuc888", {MeasureKind::kAxis}},
 };
 
 std::string KindList(std::initializer_list<MeasureKind> kinds) {
@@ -39,8 +38,8 @@ std::string KindList(std::initializer_list<MeasureKind> kinds) {
 }  // namespace
 
 void RequirePlanExpressible(const Plan& plan, const machines::MachineDefinition& record, std::string_view source) {
-  const ControllerClass cls =
-      factory::SelectControllerClass(record.ControllerType, record.InterfaceType, record.MacroType);
+  const std::u16string_view cls =
+      factory::SelectController(record.ControllerType, record.InterfaceType, record.MacroType).className;
   for (const RestrictedClass& r : kRestricted) {
     if (r.cls != cls) continue;
     for (size_t i = 0; i < plan.steps.size(); ++i) {
@@ -53,7 +52,7 @@ void RequirePlanExpressible(const Plan& plan, const machines::MachineDefinition&
                     std::string(source) + ": step " + std::to_string(i + 1) + " (\"measure\"), field \"kind\": machine " +
                         std::to_string(record.MachineID) + " (" + platform::ToUtf8(record.MachineName) +
                         ") writes programs in the dialect of " +
-                        platform::ToUtf8(std::u16string(factory::ControllerClassName(cls))) + " (controller type " +
+                        platform::ToUtf8(std::u16string(cls)) + " (controller type " +
                         std::to_string(record.ControllerType) + "), which measures only with the kind" +
                         (r.kinds.size() > 1 ? "s " : " ") + KindList(r.kinds) + "; this step asks for \"" +
                         std::string(MeasureKindName(m->kind)) + "\"");

@@ -12,7 +12,7 @@ namespace kolvane::tools {
 
 namespace {
 
-using factory::ControllerClass;
+using factory::ControllerRow;
 
 // The controller classes the simulated control covers: those whose programs are
 // FANUC Custom Macro B, printing their records with DPRNT on the output port, and
@@ -51,39 +51,40 @@ SimulatedControl MakeMazak(const DryRunControl& dry, const simulation::ProgramLi
   return out;
 }
 
-// records names the result reader's form of the dialect's printed records. The
-// Okuma runs on a control of its own language (okuma_control.h), which
-// MakeDryRunControl sets up; its row has no Macro B control to make.
 struct CoveredClass {
-  ControllerClass cls;
+  std::u16string_view cls;
   const char* name;
-  MakeControl make;
-  const char* records = "fanuc";
+  MakeControl make;  // the Macro B controls; null for a control of another language
+  ControlFamily family;
 };
 constexpr CoveredClass kCovered[] = {
-    {ControllerClass::kGeneric, "the FANUC-style base dialect", MakeBase},
-    {ControllerClass::kHaas, "Haas", MakeHaas},
-    {ControllerClass::kMazak, "Mazak", MakeMazak},
-    {ControllerClass::kMazakIntegrex, "Mazak Integrex", MakeMazak},
-    {ControllerClass::kOkuma, "Okuma (OSP user task)", nullptr, "okuma"},
+    {u"CController", "the FANUC-style base dialect", MakeBase, ControlFamily::kMacroB},
+    {u"CHaas", "Haas", MakeHaas, ControlFamily::kMacroB},
+    {u"CMazak", "Mazak", MakeMazak, ControlFamily::kMacroB},
+    {u"CMazakIntegrex", "Mazak Integrex", MakeMazak, ControlFamily::kMacroB},
+    {u"CSiemensEnet", "the Siemens 840D dialect (CSiemensEnet)", nullptr, ControlFamily::kSiemens840D},
+    {u"CSiemensFile", "the Siemens 840D dialect (CSiemensFile)", nullptr, ControlFamily::kSiemens840D},
+    {u"COkuma", "Okuma (OSP user task)", nullptr, ControlFamily::kOkuma},
 };
-
-const CoveredClass* CoveredRow(ControllerClass cls) {
-  for (const CoveredClass& c : kCovered)
-    if (c.cls == cls) return &c;
-  return nullptr;
-}
 
 // The support macros the controller writes for the machine: what DefaultEndProgram
 // appends for the macro family that carries them, less the end-of-program texts.
-std::string SupportMacros(const machines::MachineDefinition& record, ControllerClass cls) {
-  machines::MachineDefinition copy = record;
-  copy.InterfaceType = 8;  // the test channel: the controller opens nothing
+// The machine's controller attached to copy, a copy of record on the test channel
+// (the controller opens nothing); null when it cannot be made or attached.
+std::unique_ptr<generation::CController> AttachedController(const machines::MachineDefinition& record,
+                                                            const ControllerRow& cls, machines::MachineDefinition& copy) {
+  copy = record;
+  copy.InterfaceType = 8;
   copy.ConnectionText.clear();
-  std::unique_ptr<generation::CController> controller = factory::ConstructController(cls, &copy);
+  std::unique_ptr<generation::CController> controller = cls.construct(&copy);
+  if (controller == nullptr || FAILED(controller->SetMachineDef(reinterpret_cast<LONG*>(&copy)))) return nullptr;
+  return controller;
+}
+
+std::string SupportMacros(const machines::MachineDefinition& record, const ControllerRow& cls) {
+  machines::MachineDefinition copy;
+  std::unique_ptr<generation::CController> controller = AttachedController(record, cls, copy);
   if (controller == nullptr) return {};
-  LONG* address = reinterpret_cast<LONG*>(&copy);
-  if (FAILED(controller->SetMachineDef(address))) return {};
   copy.MacroType = 2;
   platform::Bstr without, with;
   controller->IncludeUtilMacros(0);
@@ -95,19 +96,19 @@ std::string SupportMacros(const machines::MachineDefinition& record, ControllerC
   return platform::ToUtf8(std::u16string(all.substr(without.view().size())));
 }
 
-ControllerClass ClassOf(const machines::MachineDefinition& record) {
-  return factory::SelectControllerClass(record.ControllerType, record.InterfaceType, record.MacroType);
+const ControllerRow& ClassOf(const machines::MachineDefinition& record) {
+  return factory::SelectController(record.ControllerType, record.InterfaceType, record.MacroType);
 }
 
 }  // namespace
 
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record) {
-  const ControllerClass cls = ClassOf(record);
+  const ControllerRow& cls = ClassOf(record);
   for (const CoveredClass& c : kCovered)
-    if (c.cls == cls) return {c.name, true};
-  return {"the dialect of " + platform::ToUtf8(std::u16string(factory::ControllerClassName(cls))) +
+    if (c.cls == cls.className) return {c.name, true, c.family};
+  return {"the dialect of " + platform::ToUtf8(cls.className) +
               " (controller type " + std::to_string(record.ControllerType) + ")",
-          false};
+          false, ControlFamily::kMacroB};
 }
 
 void RequireDryRunCovers(const machines::MachineDefinition& record) {
@@ -148,28 +149,41 @@ DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const
   cycles.unitsVariable = record.UnitsAddress;
   cycles.metric = out.metric;
   cycles.probeTool = record.ToolLocation;
-  out.cls = ClassOf(record);
+  out.cls = &ClassOf(record);
   out.macroBase = machines::MacroBaseOf(record);
   out.handshake = {record.HandShake1, record.HandShake2};
-  const CoveredClass* row = CoveredRow(out.cls);
-  if (row != nullptr) out.form = results::FindDialect(row->records)->form;
-  if (out.cls == ControllerClass::kOkuma) {
-    simulation::OkumaSetup okuma;
+  out.resident = SupportMacros(record, *out.cls);
+  out.family = DryRunDialectOf(record).family;
+  if (out.family == ControlFamily::kSiemens840D) {
+    // The 840D control: the controller's macro family as attached, the stylus
+    // radius in RENP[ProbeSizeAddress], the part's variables as R parameters, the
+    // host's answers to prompts as the ORV_VINT elements of the waited variables.
+    machines::MachineDefinition copy;
+    AttachedController(record, *out.cls, copy);  // settles the macro family in copy
+    simulation::SiemensSetup& siemens = out.siemens;
+    siemens.machine = control.machine;
+    siemens.family = copy.MacroType;
+    siemens.cycles = cycles;
+    siemens.rParameters = part.variables;
+    out.variablesBase = record.VariablesBase;
+  }
+  if (out.family == ControlFamily::kOkuma) {
+    // The Okuma control: its subprograms numbered from MacroBase, the probe's tool
+    // checked at probe on, the part's variables as common variables.
+    simulation::OkumaSetup& okuma = out.okuma;
     okuma.machine = control.machine;
     okuma.macroBase = out.macroBase;
     okuma.probeTool = record.ToolLocation;
     okuma.variables = part.variables;
-    out.okuma = okuma;
-    return out;
   }
-  out.resident = SupportMacros(record, out.cls);
   return out;
 }
 
 SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation::ProgramLibrary& library,
                                       const simulation::PartModel& part) {
-  const CoveredClass* row = CoveredRow(dry.cls);
-  return row != nullptr && row->make != nullptr ? row->make(dry, library, part) : MakeBase(dry, library, part);
+  for (const CoveredClass& c : kCovered)
+    if (dry.cls != nullptr && c.cls == dry.cls->className && c.make != nullptr) return c.make(dry, library, part);
+  return MakeBase(dry, library, part);
 }
 
 }  // namespace kolvane::tools

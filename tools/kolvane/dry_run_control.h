@@ -5,35 +5,36 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "factory/controller_factory.h"
 
 #include "machines/machine_definition.h"
-#include "results/record_form.h"
 #include "simulation/interpreter.h"
 #include "simulation/mazak_control.h"
 #include "simulation/okuma_control.h"
 #include "simulation/reference_cycles.h"
+#include "simulation/siemens_control.h"
 #include "tools/kolvane/part_file.h"
 
 namespace kolvane::tools {
 
+// Which kind of simulated control runs a dialect's programs.
+enum class ControlFamily { kMacroB, kSiemens840D, kOkuma };
+
 struct DryRunControl {
+  ControlFamily family = ControlFamily::kMacroB;
+  simulation::SiemensSetup siemens;  // kSiemens840D
+  int variablesBase = 0;             // kSiemens840D: ORV_VINT[i] is VariablesBase + 10 + i
+  simulation::OkumaSetup okuma;      // kOkuma
   simulation::ControlSetup control;
   simulation::CycleSetup cycles;
   std::string resident;  // the programs the control holds: the controller's support macros
   bool metric = false;
-  factory::ControllerClass cls = factory::ControllerClass::kGeneric;  // the machine's dialect
+  const factory::ControllerRow* cls = nullptr;  // the machine's dialect: its row of the factory
   int macroBase = 0;                  // MacroBase: the first probing macro of the dialects that number from it
   simulation::Handshake handshake;    // the Mazak's handshake variables
-  // How the dialect prints its records, for the result reader.
-  const results::RecordForm* form = &results::FanucForm();
-  // The Okuma's control, which is no Macro B control: set for an Okuma machine,
-  // which runs on simulation::OkumaControl instead of MakeSimulatedControl's.
-  std::optional<simulation::OkumaSetup> okuma;
 };
 
 // The simulated control of a dialect, ready to run: its cycles and the control.
@@ -51,6 +52,7 @@ SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation
 struct DryRunDialect {
   std::string name;
   bool covered = false;
+  ControlFamily family = ControlFamily::kMacroB;
 };
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record);
 

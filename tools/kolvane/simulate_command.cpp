@@ -40,6 +40,28 @@ int ExitStatusOf(const DryRunOutcome& o) {
   return kExitOk;
 }
 
+// The host's reading of ball-centre records: each point pushed out by the stylus
+// radius along the direction of the measurement that made it.
+void CompensateBallCentres(std::vector<FeatureResult>& features, double radius) {
+  for (FeatureResult& f : features)
+    for (FeaturePoint& p : f.points) {
+      if (p.measurement == nullptr) continue;
+      p.record.x += p.measurement->direction.x * radius;
+      p.record.y += p.measurement->direction.y * radius;
+      p.record.z += p.measurement->direction.z * radius;
+    }
+}
+
+// How the dialects of a control family print their records.
+const results::RecordForm& RecordFormOf(ControlFamily family) {
+  switch (family) {
+    case ControlFamily::kSiemens840D: return *results::FindDialect("siemens")->form;
+    case ControlFamily::kOkuma: return *results::FindDialect("okuma")->form;
+    case ControlFamily::kMacroB: break;
+  }
+  return results::FanucForm();
+}
+
 }  // namespace
 
 int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
@@ -72,9 +94,15 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
     for (const Step& step : plan->steps)
       if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
   DryRunOutcome o;
-  if (dry.okuma) {
-    simulation::OkumaControl okuma(std::move(program), part.part, *dry.okuma);
-    o.run = okuma.Run();
+  const bool siemens = dry.family == ControlFamily::kSiemens840D;
+  if (siemens) {
+    for (int v : dry.control.hostClears) dry.siemens.hostClears.push_back(v - dry.variablesBase - 10);
+    simulation::SiemensControl control(std::move(program), part.part, dry.siemens);
+    o.run = control.Run();
+    o.loadNotes = control.problems();
+  } else if (dry.family == ControlFamily::kOkuma) {
+    simulation::OkumaControl control(std::move(program), part.part, dry.okuma);
+    o.run = control.Run();
   } else {
     const simulation::ProgramLibrary library(std::move(program), dry.resident);
     SimulatedControl simulated = MakeSimulatedControl(dry, library, part.part);
@@ -88,8 +116,9 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   o.info.part = part.name.empty() ? options.part : "\"" + part.name + "\"";
   o.info.metric = dry.metric;
   // Read back as the host reads it: the machine's own records in its dialect's form.
-  o.read = results::ReadRecords(o.run.output, *dry.form, record.MachineID);
+  o.read = results::ReadRecords(o.run.output, RecordFormOf(dry.family), record.MachineID);
   o.features = GroupByFeature(o.run, o.read);
+  if (siemens && dry.siemens.BallCentreRecords()) CompensateBallCentres(o.features, part.stylusRadius);
   o.verdict = JudgeFeatures(part.part, o.features, part.tolerances, plan ? plan->tolerance : std::nullopt);
   if (plan) {
     o.planned = true;
