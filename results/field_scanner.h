@@ -25,6 +25,10 @@ class FieldScanner {
   std::optional<int32_t> Int();
   // A finite number.
   std::optional<double> Number();
+  // Whether the last number read is the double it was read as, digit for digit: false
+  // for a text with more significant digits than a double keeps (an integer past
+  // 2^53, a fraction of 20 digits) that the double does not give back.
+  bool LastNumberExact() const { return lastExact_; }
   // One ASCII letter; the separator after it may be missing ("M0041...").
   std::optional<char> Letter();
   // The text up to the next separator; empty at the end.
@@ -51,6 +55,7 @@ class FieldScanner {
   std::string_view text_;
   std::string_view separators_;
   size_t at_ = 0;
+  bool lastExact_ = true;
 };
 
 }  // namespace kolvane::results

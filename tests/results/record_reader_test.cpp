@@ -54,9 +54,10 @@ TEST(RecordReader, EveryLineEndAndEveryCutOfTheInputReadsTheSame) {
     const MeasuredResults whole = ReadRecords(output, FanucForm());
     EXPECT_EQ(whole.points, expected.points) << c.name;
     EXPECT_EQ(whole.events, expected.events) << c.name << ": the line numbers are those of an editor";
-    RecordReader bytewise(FanucForm());
+    ResultsCollector collector;
+    RecordReader bytewise(FanucForm(), collector);
     for (char ch : output) bytewise.Feed(std::string_view(&ch, 1));
-    const MeasuredResults fed = bytewise.Finish();
+    const MeasuredResults fed = collector.Take(bytewise.Finish());
     EXPECT_EQ(fed.points, expected.points) << c.name;
     EXPECT_EQ(fed.programs, expected.programs) << c.name;
     EXPECT_EQ(fed.events, expected.events) << c.name;

@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
       ->type_name("NAME");
   auto* resultsJson = resultsCmd->add_flag("--json", results.json, "Print JSON instead of tables");
   resultsCmd->add_flag("--csv", results.csv, "Print CSV, one row per record")->excludes(resultsJson);
+  resultsCmd->add_option("--qif", results.qif, "Also write the results as a QIF 3.0 document")
+      ->type_name("OUT.qif");
   resultsCmd->footer("Every command also takes --home DIR (see kolvane --help).");
 
   // --home belongs to the whole tool, so the help of a command does not list it.

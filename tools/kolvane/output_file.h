@@ -1,7 +1,9 @@
-// Where a command's output goes: standard output, or a file written whole under a
-// temporary name and renamed into place, in a directory that must exist.
+// Where a command's output goes: standard output, or a file written under a
+// temporary name in the same directory and renamed into place when it is whole, in
+// a directory that must exist. A file is never left half written under its name.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,30 @@ namespace kolvane::tools {
 // names the contents in messages. Throws Failure(kExitFile) when the directory is
 // missing or the write fails; nothing is left at path then.
 void WriteOutput(const std::string& path, std::string_view contents, const char* what);
+
+// An output written piece by piece, for outputs too large to hold: standard output
+// when path is empty or "-", else a temporary file beside path that Commit renames
+// into place. Writes are buffered; a failing write throws Failure(kExitFile). An
+// output destroyed without Commit removes its temporary file.
+class OutputFile {
+ public:
+  OutputFile(const std::string& path, const char* what);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(std::string_view bytes);
+  // Flushes the output and, for a file, puts it in place under its name.
+  void Commit();
+  bool toStandardOutput() const { return temp_.empty(); }
+
+ private:
+  [[noreturn]] void Fail() const;
+
+  std::string path_, temp_;
+  const char* what_;
+  std::FILE* file_ = nullptr;
+  bool committed_ = false;
+};
 
 }  // namespace kolvane::tools
