@@ -26,6 +26,7 @@ struct SimulateOptions {
   std::optional<int> machine;
   std::string records;  // empty: the printed output is not kept
   std::string preview;  // empty: no picture
+  std::string qif;      // empty: no QIF document
   bool json = false;
 };
 // Ends with kExitDryRunStopped when the program stopped before its end.

@@ -32,15 +32,7 @@ Vec3 InFeatureFrame(const simulation::PartModel& part, const simulation::PartFea
 
 Vec3 Measured(const FeaturePoint& p) { return {p.record.x, p.record.y, p.record.z}; }
 
-// What the points say about the feature's size and place.
-struct Fit {
-  bool circle = false;  // centre and diameter (bores, bosses)
-  Vec3 centre, nominalCentre;
-  double diameter = 0, nominalDiameter = 0;
-  bool height = false;  // along the normal (planes, the end faces of bosses and bores)
-  double meanHeight = 0, flatness = 0;
-  size_t points = 0;
-};
+}  // namespace
 
 Fit FitFeature(const simulation::PartModel& part, const FeatureResult& result) {
   Fit fit;
@@ -108,6 +100,8 @@ Fit FitFeature(const simulation::PartModel& part, const FeatureResult& result) {
   }
   return fit;
 }
+
+namespace {
 
 std::string FeatureTitle(const simulation::PartModel& part, const FeatureResult& r) {
   if (!r.feature) return "points no measurement made";

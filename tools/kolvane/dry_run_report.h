@@ -36,6 +36,20 @@ struct FeatureResult {
   std::vector<FeaturePoint> points;
 };
 
+// What the points say about a feature's size and place.
+struct Fit {
+  bool circle = false;  // centre and diameter (bores, bosses)
+  simulation::Vec3 centre, nominalCentre;
+  double diameter = 0, nominalDiameter = 0;
+  bool height = false;  // along the normal (planes, the end faces of bosses and bores)
+  double meanHeight = 0, flatness = 0;
+  size_t points = 0;
+};
+
+// The circle through the points across a boss's or a bore's axis, else the height
+// and flatness of the points on a face; nothing for points no measurement made.
+Fit FitFeature(const simulation::PartModel& part, const FeatureResult& result);
+
 // The points grouped by the feature the last measurement before each record
 // touched, in the order the features were first measured.
 std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, const results::MeasuredResults& read);

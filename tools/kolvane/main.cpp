@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   simulateCmd->add_option("--preview", simulate.preview, "Also write an SVG picture of the travel and the contacts")
       ->type_name("FILE.svg");
   simulateCmd->add_flag("--json", simulate.json, "Print the report as JSON");
+  simulateCmd->add_option("--qif", simulate.qif, "Also write the results with their nominals as a QIF 3.0 document")
+      ->type_name("OUT.qif");
 
   DefaultsOptions defaults;
   auto* defaultsCmd = app.add_subcommand("defaults", "Show every default answer of the machine's controller");

@@ -185,7 +185,14 @@ bool QifWriter::Empty(QifList list) const { return state_->counts[static_cast<si
 
 void QifWriter::Finish(const QifHeader& header, OutputFile& out) {
   State& s = *state_;
+  auto any = [&](QifList first, QifList last) {
+    for (size_t i = static_cast<size_t>(first); i <= static_cast<size_t>(last); ++i)
+      if (s.counts[i] != 0) return true;
+    return false;
+  };
   const int resultsId = NewId();
+  const bool characteristics = any(QifList::kCharacteristicDefinitions, QifList::kCharacteristicItems);
+  const int standardId = characteristics ? NewId() : 0;
   DocumentWriter doc(out);
   xmlTextWriterPtr w = doc.get();
   auto start = [&](const char* element) { Must(xmlTextWriterStartElement(w, X(element))); };
@@ -208,11 +215,6 @@ void QifWriter::Finish(const QifHeader& header, OutputFile& out) {
     doc.Raw("\n");
     s.lists[i].Replay([&](std::string_view bytes) { doc.Raw(bytes); });
     end();
-  };
-  auto any = [&](QifList first, QifList last) {
-    for (size_t i = static_cast<size_t>(first); i <= static_cast<size_t>(last); ++i)
-      if (s.counts[i] != 0) return true;
-    return false;
   };
   auto unit = [&](const char* element, const char* si, const char* name, const char* factor) {
     start(element);
@@ -241,6 +243,20 @@ void QifWriter::Finish(const QifHeader& header, OutputFile& out) {
   end();
   if (!header.description.empty()) text("Description", header.description);
   end();
+  if (characteristics) {
+    // The tolerances are those of our own input, not of a published standard.
+    start("StandardsDefinitions");
+    attribute("n", "1");
+    start("Standard");
+    attribute("id", std::to_string(standardId));
+    start("Organization");
+    text("OtherStandardsOrganization", "Kolvane");
+    end();
+    text("Designator", "part file");
+    text("Description", "the tolerances of the part file");
+    end();
+    end();
+  }
   if (header.metric) {
     start("FileUnits");
     start("PrimaryUnits");
@@ -258,8 +274,9 @@ void QifWriter::Finish(const QifHeader& header, OutputFile& out) {
     list(QifList::kFeatureItems);
     end();
   }
-  if (any(QifList::kCharacteristicDefinitions, QifList::kCharacteristicItems)) {
+  if (characteristics) {
     start("Characteristics");
+    text("FormalStandardId", std::to_string(standardId));
     doc.Raw("\n");
     list(QifList::kCharacteristicDefinitions);
     list(QifList::kCharacteristicNominals);

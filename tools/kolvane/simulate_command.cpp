@@ -13,6 +13,7 @@
 #include "simulation/reference_cycles.h"
 #include "tools/kolvane/commands.h"
 #include "tools/kolvane/dry_run_preview.h"
+#include "tools/kolvane/dry_run_qif.h"
 #include "tools/kolvane/dry_run_report.h"
 #include "tools/kolvane/machine_list.h"
 #include "tools/kolvane/output_file.h"
@@ -79,6 +80,7 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   const results::MeasuredResults read = results::ReadRecords(run.output, results::FanucForm(), record.MachineID);
   const std::vector<FeatureResult> features = GroupByFeature(run, read);
   if (!options.preview.empty()) WriteOutput(options.preview, RenderDryRunPreview(run, info.program), "preview");
+  if (!options.qif.empty()) WriteDryRunQif(options.qif, DryRunQifOf(info, part.part, features));
   WriteOutput("", options.json ? FormatDryRunJson(info, run, part.part, read, features)
                                : FormatDryRunText(info, run, part.part, read, features),
               "report");
