@@ -19,9 +19,12 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   int id = options.machine ? *options.machine : plan.machine.value_or(kDefaultMachine);
   platform::ComPtr<IDefaults> controller = session.Controller(id);
   ProgramWriter writer(controller.get());
-  std::string program = platform::ToUtf8(writer.Write(plan));
   if (!options.preview.empty()) WriteOutput(options.preview, RenderPathPreview(plan), "preview");
-  WriteOutput(options.out, program, "program");
+  // Block by block into the output, never held whole in memory; standard output
+  // shows only a whole program.
+  OutputFile out(options.out, "program", OutputFile::Partial::kNever);
+  writer.Write(plan, [&](std::u16string_view block) { out.Write(platform::ToUtf8(block)); });
+  out.Commit();
   return kExitOk;
 }
 

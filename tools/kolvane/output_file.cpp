@@ -7,6 +7,7 @@
 #include "platform/durable_file.h"
 #include "platform/file_io.h"
 #include "tools/kolvane/report.h"
+#include "tools/kolvane/spool.h"
 
 namespace kolvane::tools {
 
@@ -36,9 +37,10 @@ void WriteOutput(const std::string& path, std::string_view contents, const char*
     throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path);
 }
 
-OutputFile::OutputFile(const std::string& path, const char* what) : path_(path), what_(what) {
+OutputFile::OutputFile(const std::string& path, const char* what, Partial partial) : path_(path), what_(what) {
   if (ToStandardOutput(path)) {
     file_ = stdout;
+    if (partial == Partial::kNever) held_ = std::make_unique<Spool>();
     return;
   }
   RequireDirectory(path, what);
@@ -62,11 +64,19 @@ void OutputFile::Fail() const {
 }
 
 void OutputFile::Write(std::string_view bytes) {
+  if (held_) {
+    held_->Write(bytes);
+    return;
+  }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail();
 }
 
 void OutputFile::Commit() {
   if (temp_.empty()) {
+    if (held_) {
+      std::unique_ptr<Spool> held = std::move(held_);
+      held->Replay([&](std::string_view bytes) { Write(bytes); });
+    }
     if (std::fflush(stdout) != 0) Fail();
     committed_ = true;
     return;

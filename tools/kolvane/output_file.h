@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kolvane::tools {
+
+class Spool;
 
 // Writes contents to path, or to standard output when path is empty or "-"; what
 // names the contents in messages. Throws Failure(kExitFile) when the directory is
@@ -20,7 +23,12 @@ void WriteOutput(const std::string& path, std::string_view contents, const char*
 // output destroyed without Commit removes its temporary file.
 class OutputFile {
  public:
-  OutputFile(const std::string& path, const char* what);
+  // Whether standard output may show the first part of an output that then fails
+  // (a view of records as they arrive), or only a whole one (a program): then the
+  // output is put aside on disk until Commit.
+  enum class Partial { kShown, kNever };
+
+  OutputFile(const std::string& path, const char* what, Partial partial = Partial::kShown);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -36,6 +44,7 @@ class OutputFile {
   std::string path_, temp_;
   const char* what_;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<Spool> held_;  // standard output's text until Commit, with Partial::kNever
   bool committed_ = false;
 };
 
