@@ -1,6 +1,8 @@
 #include "results/record_reader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "results/record_text.h"
@@ -236,10 +238,14 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
         return false;
       }
       if (!s.LastNumberExact()) {
-        char value[40];
-        std::snprintf(value, sizeof value, "%.17g", *v);
+        // The double's own digits: all of them for an integer, the fewest that read back otherwise.
+        char value[400];
+        const auto written = std::fabs(*v) < 1e21
+                                 ? std::to_chars(value, value + sizeof value, *v, std::chars_format::fixed)
+                                 : std::to_chars(value, value + sizeof value, *v);
         Note(origin.line, std::string("field \"") + f.name +
-                              "\": the number has more digits than a double keeps; it was read as " + value);
+                              "\": the number has more digits than a double keeps; it was read as " +
+                              std::string(value, written.ptr));
       }
       *f.value = *v;
     }
