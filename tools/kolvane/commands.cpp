@@ -1,6 +1,7 @@
 #include "tools/kolvane/commands.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/text.h"
 #include "tools/kolvane/defaults_report.h"
@@ -14,16 +15,28 @@
 namespace kolvane::tools {
 
 int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
-  Plan plan = ReadPlanFile(options.plan);
+  // Step by step from the plan into the output, block by block: neither the plan nor
+  // the program is held whole, and standard output shows only a whole program. The
+  // picture of the probe path needs the whole plan.
   Session session(common);
-  int id = options.machine ? *options.machine : plan.machine.value_or(kDefaultMachine);
-  platform::ComPtr<IDefaults> controller = session.Controller(id);
-  ProgramWriter writer(controller.get());
-  if (!options.preview.empty()) WriteOutput(options.preview, RenderPathPreview(plan), "preview");
-  // Block by block into the output, never held whole in memory; standard output
-  // shows only a whole program.
   OutputFile out(options.out, "program", OutputFile::Partial::kNever);
-  writer.Write(plan, [&](std::u16string_view block) { out.Write(platform::ToUtf8(block)); });
+  const ProgramWriter::Output write = [&](std::u16string_view block) { out.Write(platform::ToUtf8(block)); };
+  std::optional<ProgramWriter> writer;
+  auto start = [&](const Plan& head) {
+    platform::ComPtr<IDefaults> controller =
+        session.Controller(options.machine ? *options.machine : head.machine.value_or(kDefaultMachine));
+    writer.emplace(controller.get());
+    writer->WriteStart(head, write);
+  };
+  if (options.preview.empty()) {
+    StreamPlanFile(options.plan, start, [&](const Step& step, size_t number) { writer->WriteStep(step, number, write); });
+  } else {
+    const Plan plan = ReadPlanFile(options.plan);
+    start(plan);
+    for (size_t i = 0; i < plan.steps.size(); ++i) writer->WriteStep(plan.steps[i], i + 1, write);
+    WriteOutput(options.preview, RenderPathPreview(plan), "preview");
+  }
+  writer->WriteEnd(write);
   out.Commit();
   return kExitOk;
 }
