@@ -14,7 +14,8 @@ namespace kolvane::results {
 
 class FieldScanner {
  public:
-  // separators: the characters that stand between fields (blank and tab at least).
+  // separators: the characters that stand between fields: blank and tab, then any
+  // others (Okuma's comma).
   FieldScanner(std::string_view text, std::string_view separators) : text_(text), separators_(separators) {}
 
   // Every reader first skips the separators before its field. A field must end at a
@@ -44,7 +45,11 @@ class FieldScanner {
   std::string_view Peek();
 
  private:
-  bool IsSeparator(char c) const { return separators_.find(c) != std::string_view::npos; }
+  // Blanks and tabs first: they are the separators of every form, and the test runs
+  // for every character read.
+  bool IsSeparator(char c) const {
+    return c == ' ' || c == '\t' || (separators_.size() > 2 && separators_.find(c) != std::string_view::npos);
+  }
   bool EndsField(size_t at) const { return at == text_.size() || IsSeparator(text_[at]); }
   void SkipSeparators();
   // Scans a number from at_: the end of its text, or npos when there is none. sign

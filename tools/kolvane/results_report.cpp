@@ -306,9 +306,14 @@ class TableOutput : public RowOutput {
   std::vector<OtherLine> otherLines_;
 };
 
+bool NeedsQuotes(const std::string& text) {
+  for (char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return !text.empty() && (text.front() == ' ' || text.back() == ' ');
+}
+
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
-    return text;
+  if (!NeedsQuotes(text)) return text;
   std::string quoted = "\"";
   for (char c : text) {
     if (c == '"') quoted += '"';
