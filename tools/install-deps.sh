@@ -3,10 +3,9 @@
 # installs what is missing (apt-get update once, first); otherwise it names them.
 set -euo pipefail
 # (dpkg-dev and file: cpack's dependency search for the Debian package.)
-# (libxml2-dev: the QIF writer; libxml2-utils: xmllint, with which the tests validate
-# every QIF document; time: the memory figures of bench/.)
-packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils time
-          tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev dpkg-dev file)
+packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+          tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev dpkg-dev file
+          libxml2-dev libxml2-utils)  # the QIF writer; xmllint, with which the tests validate QIF
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

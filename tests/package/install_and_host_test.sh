@@ -117,7 +117,7 @@ deb=$(ls "$work"/deb/kolvane_*.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = kolvane ] || fail "the package is not named kolvane"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0 ] || fail "the package version is $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libtcl8.6 libstdc++6 libc6; do
+for d in libtcl8.6 libstdc++6 libc6 libxml2; do  # libxml2: the tool's QIF writer
   [[ ",$depends," == *[\ ,]$d[\ ,\(]* ]] || fail "the package does not depend on $d: $depends"
 done
 step "made $(basename "$deb"), depends on: $depends"

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kPackages =
     "cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev tcl8.6 tcl8.6-dev "
-    "nlohmann-json3-dev libcli11-dev dpkg-dev file";
+    "nlohmann-json3-dev libcli11-dev dpkg-dev file libxml2-dev libxml2-utils";
 
 class FreshMachine : public ::testing::Test {
  protected:
