@@ -109,7 +109,13 @@ void RecordReader::EndLine(std::string_view text, size_t length) {
               text);
     return;
   }
-  if (std::any_of(text.begin(), text.end(), IsDropped)) {
+  // One look at every byte: control characters to drop, bytes beyond ASCII.
+  bool dropped = false, wide = false;
+  for (char c : text) {
+    dropped = dropped || IsDropped(c);
+    wide = wide || static_cast<unsigned char>(c) >= 0x80;
+  }
+  if (dropped) {
     scratch_.clear();
     char noted = 0;
     for (char c : text) {
@@ -123,8 +129,7 @@ void RecordReader::EndLine(std::string_view text, size_t length) {
     }
     text = scratch_;
   }
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-      !IsUtf8(text))
+  if (wide && !IsUtf8(text))
     Note(line_, "the line is not UTF-8; its bytes were read as Latin-1 characters");
   text = TrimBlanks(text);
   if (!form_.lineEndText.empty() && text.ends_with(form_.lineEndText)) {

@@ -21,16 +21,16 @@ using namespace results;
 std::string Number(double value) { return ShortestNumber(value); }
 
 // A JSON number that stays a real number for a reader: "0.0", "12.5", "1.5e-05".
-std::string JsonNumber(double value) {
+void AppendJsonNumber(std::string& out, double value) {
   char buffer[64];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, r.ptr);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
+  out.append(buffer, r.ptr);
+  if (std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)).find_first_of(".e") == std::string_view::npos)
+    out += ".0";
 }
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out += '"';
   for (char ch : utf8) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (ch == '"' || ch == '\\') {
@@ -44,7 +44,13 @@ std::string JsonString(std::string_view utf8) {
       out += ch;
     }
   }
-  return out + "\"";
+  out += '"';
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out;
+  AppendJsonString(out, utf8);
+  return out;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + CLiteral(platform::FromUtf8(text)) + "\""; }
@@ -312,14 +318,17 @@ bool NeedsQuotes(const std::string& text) {
   return !text.empty() && (text.front() == ' ' || text.back() == ' ');
 }
 
-std::string CsvField(const std::string& text) {
-  if (!NeedsQuotes(text)) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+void AppendCsvField(std::string& out, const std::string& text) {
+  if (!NeedsQuotes(text)) {
+    out += text;
+    return;
   }
-  return quoted + "\"";
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 class CsvOutput : public RowOutput {
@@ -336,7 +345,7 @@ class CsvOutput : public RowOutput {
     line_.clear();
     for (size_t c = 0; c < kColumnCount; ++c) {
       if (c > 0) line_ += ',';
-      line_ += CsvField(row.cells[c]);
+      AppendCsvField(line_, row.cells[c]);
     }
     line_ += '\n';
     out_.Write(line_);
@@ -347,67 +356,99 @@ class CsvOutput : public RowOutput {
   std::string line_;
 };
 
+// The members of one JSON object, appended to a text that is reused record after record.
+class Members {
+ public:
+  void Clear() { text_.clear(); }
+  Members& Int(const char* key, long long value) {
+    Key(key);
+    char digits[24];
+    text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    return *this;
+  }
+  Members& Real(const char* key, double value) {
+    Key(key);
+    AppendJsonNumber(text_, value);
+    return *this;
+  }
+  Members& Text(const char* key, std::string_view value) {
+    Key(key);
+    AppendJsonString(text_, value);
+    return *this;
+  }
+  Members& Origin(const RecordOrigin& o) { return Int("line", static_cast<long long>(o.line)).Int("machine", o.machine); }
+  const std::string& text() const { return text_; }
+
+ private:
+  void Key(const char* key) {
+    if (!text_.empty()) text_ += ", ";
+    text_ += '"';
+    text_ += key;
+    text_ += "\": ";
+  }
+  std::string text_;
+};
+
 // The JSON document: one spooled array per kind of record, in the document's order.
 class JsonOutput : public ResultsOutput {
  public:
   JsonOutput(OutputFile& out, std::string dialect) : out_(out), dialect_(std::move(dialect)) {}
 
   void Program(const ProgramNameRecord& p) override {
-    Add(kPrograms, Origin(p.origin) + ", \"units\": " + JsonString(UnitsName(p.units)) + ", \"name\": " +
-                       JsonString(p.name));
+    Start().Origin(p.origin).Text("units", UnitsName(p.units)).Text("name", p.name);
+    Add(kPrograms);
   }
   void Point(const StoredPoint& p) override {
-    Add(kPoints, Origin(p.origin) + ", \"high\": " + std::to_string(p.high) + ", \"low\": " + std::to_string(p.low) +
-                     ", \"index\": " + std::to_string(p.index) + ", \"x\": " + JsonNumber(p.x) + ", \"y\": " +
-                     JsonNumber(p.y) + ", \"z\": " + JsonNumber(p.z) + ", \"table1\": " + JsonNumber(p.table1) +
-                     ", \"table2\": " + JsonNumber(p.table2));
+    Start().Origin(p.origin).Int("high", p.high).Int("low", p.low).Int("index", p.index);
+    m_.Real("x", p.x).Real("y", p.y).Real("z", p.z).Real("table1", p.table1).Real("table2", p.table2);
+    Add(kPoints);
   }
-  void Evaluation(const ElementRecord& e) override { Add(kEvaluations, Element(e)); }
-  void Alignment(const ElementRecord& e) override { Add(kAlignments, Element(e)); }
+  void Evaluation(const ElementRecord& e) override { Element(kEvaluations, e); }
+  void Alignment(const ElementRecord& e) override { Element(kAlignments, e); }
   void Prompt(const PromptRecord& p) override {
-    Add(kPrompts, Origin(p.origin) + ", \"high\": " + std::to_string(p.high) + ", \"low\": " + std::to_string(p.low) +
-                      ", \"text\": " + JsonString(p.text));
+    Start().Origin(p.origin).Int("high", p.high).Int("low", p.low).Text("text", p.text);
+    Add(kPrompts);
   }
   void Probe(const ProbeRecord& p) override {
-    std::string text = Origin(p.origin) + ", \"code\": " +
-                       std::to_string(p.hasOffsets ? kRecordProbeTool : kRecordProbeRadius) + ", \"probe\": " +
-                       JsonString(p.probe) + ", \"tip\": " + JsonString(p.tip) + ", \"radius\": " + JsonNumber(p.radius);
-    if (p.hasOffsets)
-      text += ", \"xOffset\": " + JsonNumber(p.xOffset) + ", \"yOffset\": " + JsonNumber(p.yOffset) +
-              ", \"length\": " + JsonNumber(p.length);
-    Add(kProbes, text);
+    Start().Origin(p.origin).Int("code", p.hasOffsets ? kRecordProbeTool : kRecordProbeRadius);
+    m_.Text("probe", p.probe).Text("tip", p.tip).Real("radius", p.radius);
+    if (p.hasOffsets) m_.Real("xOffset", p.xOffset).Real("yOffset", p.yOffset).Real("length", p.length);
+    Add(kProbes);
   }
   void WorkOffset(const WorkOffsetRecord& w) override {
-    Add(kWorkOffsets, Origin(w.origin) + ", \"x\": " + JsonNumber(w.x) + ", \"y\": " + JsonNumber(w.y) +
-                          ", \"z\": " + JsonNumber(w.z));
+    Start().Origin(w.origin).Real("x", w.x).Real("y", w.y).Real("z", w.z);
+    Add(kWorkOffsets);
   }
   void Temperature(const TemperatureRecord& t) override {
-    Add(kTemperatures, Origin(t.origin) + ", \"text\": " + JsonString(t.text));
+    Start().Origin(t.origin).Text("text", t.text);
+    Add(kTemperatures);
   }
   void Error(const ErrorRecord& e) override {
-    std::string text = Origin(e.origin) + ", \"number\": " + std::to_string(e.number);
-    if (*ErrorMeaning(e.number) != '\0') text += ", \"meaning\": " + JsonString(ErrorMeaning(e.number));
-    Add(kErrors, text);
+    Start().Origin(e.origin).Int("number", e.number);
+    if (*ErrorMeaning(e.number) != '\0') m_.Text("meaning", ErrorMeaning(e.number));
+    Add(kErrors);
   }
   void Event(const EventRecord& e) override {
-    Add(kEvents, Origin(e.origin) + ", \"code\": " + std::to_string(e.code) + ", \"meaning\": " +
-                     JsonString(EventName(e.code)));
+    Start().Origin(e.origin).Int("code", e.code).Text("meaning", EventName(e.code));
+    Add(kEvents);
   }
   void Timestamp(const TimestampRecord& t) override {
-    Add(kTimestamps, Origin(t.origin) + ", \"year\": " + std::to_string(t.year) + ", \"month\": " +
-                         std::to_string(t.month) + ", \"day\": " + std::to_string(t.day) + ", \"hour\": " +
-                         std::to_string(t.hour) + ", \"minute\": " + std::to_string(t.minute) + ", \"second\": " +
-                         std::to_string(t.second));
+    Start().Origin(t.origin).Int("year", t.year).Int("month", t.month).Int("day", t.day);
+    m_.Int("hour", t.hour).Int("minute", t.minute).Int("second", t.second);
+    Add(kTimestamps);
   }
   void Other(const OtherLine& o) override {
-    Add(kOtherLines, "\"line\": " + std::to_string(o.line) + ", \"text\": " + JsonString(o.text));
+    Start().Int("line", static_cast<long long>(o.line)).Text("text", o.text);
+    Add(kOtherLines);
   }
   void Malformed(const MalformedRecord& m) override {
-    Add(kMalformed, "\"line\": " + std::to_string(m.line) + ", \"field\": " + JsonString(m.field) +
-                        ", \"message\": " + JsonString(m.message) + ", \"text\": " + JsonString(m.text));
+    Start().Int("line", static_cast<long long>(m.line)).Text("field", m.field).Text("message", m.message);
+    m_.Text("text", m.text);
+    Add(kMalformed);
   }
   void Note(const ReadNote& n) override {
-    Add(kNotes, "\"line\": " + std::to_string(n.line) + ", \"text\": " + JsonString(n.text));
+    Start().Int("line", static_cast<long long>(n.line)).Text("text", n.text);
+    Add(kNotes);
   }
 
   void Finish(const ReadCounts& counts) override {
@@ -433,19 +474,27 @@ class JsonOutput : public ResultsOutput {
       "programs", "points", "evaluations", "alignments", "prompts", "probes", "workOffsets", "temperatures", "errors",
       "events", "timestamps", "otherLines", "malformed", "notes"};
 
-  static std::string Origin(const RecordOrigin& o) {
-    return "\"line\": " + std::to_string(o.line) + ", \"machine\": " + std::to_string(o.machine);
+  Members& Start() {
+    m_.Clear();
+    return m_;
   }
-  static std::string Element(const ElementRecord& e) {
-    return Origin(e.origin) + ", \"high\": " + std::to_string(e.high) + ", \"low\": " + std::to_string(e.low);
+  void Element(Section section, const ElementRecord& e) {
+    Start().Origin(e.origin).Int("high", e.high).Int("low", e.low);
+    Add(section);
   }
-  void Add(Section section, const std::string& members) {
+  // The object of m_ as the next element of section.
+  void Add(Section section) {
     Spool& spool = sections_[section];
-    spool.Write((spool.empty() ? "\n    {" : ",\n    {") + members + "}");
+    line_.assign(spool.empty() ? "\n    {" : ",\n    {");
+    line_ += m_.text();
+    line_ += '}';
+    spool.Write(line_);
   }
 
   OutputFile& out_;
   std::string dialect_;
+  Members m_;
+  std::string line_;
   Spool sections_[kSectionCount];
 };
 
