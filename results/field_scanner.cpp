@@ -143,9 +143,10 @@ std::optional<double> FieldScanner::Number() {
   }
   if (r.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   const std::string_view text = text_.substr(mantissa, end - mantissa);
-  const size_t e = text.find_first_of("Ee");
+  size_t e = 0;
+  while (e < text.size() && text[e] != 'E' && text[e] != 'e') ++e;
   int exponent = 0;
-  if (e != std::string_view::npos) {
+  if (e < text.size()) {
     size_t digits = e + 1;
     if (text[digits] == 'X' || text[digits] == 'x') ++digits;
     if (text[digits] == '+') ++digits;

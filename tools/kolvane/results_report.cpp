@@ -25,8 +25,9 @@ void AppendJsonNumber(std::string& out, double value) {
   char buffer[64];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, r.ptr);
-  if (std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)).find_first_of(".e") == std::string_view::npos)
-    out += ".0";
+  for (const char* c = buffer; c != r.ptr; ++c)
+    if (*c == '.' || *c == 'e') return;
+  out += ".0";
 }
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
