@@ -126,6 +126,10 @@ if [ "$(id -u)" -ne 0 ]; then
   step "skipped installing the Debian package: apt-get install needs root"
   exit 0
 fi
+# Two runs of this test on one machine (two build trees) take turns at the system's
+# packages: the lock is held from here to the end of the script.
+exec 9>"${TMPDIR:-/tmp}/kolvane-package-test.lock"
+flock -w 900 9 || fail "another run of this test held the package lock for 15 minutes"
 if dpkg-query -W -f='${Status}' kolvane 2>/dev/null | grep -q "install ok installed"; then
   step "skipped installing the Debian package: a kolvane package is installed on this machine already and stays as it is"
   exit 0
