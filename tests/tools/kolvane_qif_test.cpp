@@ -144,6 +144,9 @@ TEST(KolvaneQif, CharacteristicsCarryNominalActualToleranceAndVerdict) {
 }
 
 TEST(KolvaneQif, ADocumentThatCannotBeWrittenLeavesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build writes no QIF";
+#endif
   TempDir dir;
   WriteFile(dir / "cap.txt", "10 6 1 1 1 1 2 3 0 0\r\n");
   RunResult r = RunKolvane({"results", dir / "cap.txt", "--qif", dir / "missing/out.qif"}, dir.path());

@@ -1,12 +1,39 @@
 #include "tools/kolvane/spool.h"
 
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "tools/kolvane/report.h"
 
 namespace kolvane::tools {
 
-Spool::Spool() : file_(std::tmpfile()) {
+namespace {
+
+// A temporary file that vanishes when it is closed. The C library's tmpfile() does
+// that on POSIX; on Windows it would make its file in the root of the drive, which
+// a user may not write, so the file goes to the user's temporary folder, opened to
+// be deleted when it is closed.
+std::FILE* OpenTemporaryFile() {
+#ifdef _WIN32
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return nullptr;
+  std::random_device random;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::filesystem::path path = folder / ("kolvane-" + std::to_string(random()) + ".tmp");
+    if (std::FILE* file = _wfopen(path.c_str(), L"w+bTD")) return file;
+  }
+  return nullptr;
+#else
+  return std::tmpfile();
+#endif
+}
+
+}  // namespace
+
+Spool::Spool() : file_(OpenTemporaryFile()) {
   if (file_ == nullptr) throw Failure(kExitFile, "cannot create a temporary file to put the output's sections aside");
   std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
 }
