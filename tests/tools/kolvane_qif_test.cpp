@@ -86,6 +86,24 @@ TEST(KolvaneQif, HostTextIsEscapedAndWhatXmlCannotHoldIsReplaced) {
       << ReadFile(dir / "out.qif");
 }
 
+TEST(KolvaneQif, AGroupKeepsTheFirstPointsOfAHugeElement) {
+  KOLVANE_REQUIRE_QIF_SCHEMAS();
+  TempDir dir;
+  std::string capture = "1 6 M 0041\r\n";
+  for (int i = 1; i <= 5000; ++i) capture += "10 6 3 1 " + std::to_string(i) + " " + std::to_string(i) + " 0 0 0 0\r\n";
+  capture += "4 6 3 1\r\n4 6 3 1\r\n";  // the second evaluation finds no new points
+  WriteFile(dir / "cap.txt", capture);
+  RunResult r = RunKolvane({"results", "--csv", dir / "cap.txt", "--qif", dir / "out.qif"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(QifValidationErrors(dir / "out.qif"), "");
+  const std::string document = ReadFile(dir / "out.qif");
+  EXPECT_EQ(Count(document, "<PointFeatureMeasurement "), 5000u);
+  EXPECT_NE(document.find("<FeatureName>element 3.1 (the first 4096 of its 5000 points)</FeatureName>"),
+            std::string::npos);
+  EXPECT_NE(document.find("count=\"4096\""), std::string::npos);
+  EXPECT_NE(document.find("<FeatureName>element 3.1</FeatureName></GroupFeatureMeasurement>"), std::string::npos);
+}
+
 TEST(KolvaneQif, EveryBundledDryRunValidates) {
   KOLVANE_REQUIRE_QIF_SCHEMAS();
   TempDir home;
@@ -152,6 +170,7 @@ TEST(KolvaneQif, ADocumentThatCannotBeWrittenLeavesNothing) {
   RunResult r = RunKolvane({"results", dir / "cap.txt", "--qif", dir / "missing/out.qif"}, dir.path());
   EXPECT_EQ(r.status, 5) << r.err;
   EXPECT_NE(r.err.find("the directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "") << "the path fails before the reading";
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 

@@ -28,8 +28,10 @@ std::string ElementName(int32_t high, int32_t low) { return std::to_string(high)
 
 class ResultsQif : public ResultsOutput {
  public:
-  ResultsQif(std::string path, std::string source, std::string form)
-      : path_(std::move(path)), source_(std::move(source)), form_(std::move(form)) {}
+  // The document's file is opened first, so that a path that cannot be written
+  // fails before the reading.
+  ResultsQif(const std::string& path, std::string source, std::string form)
+      : out_(path, "QIF document"), source_(std::move(source)), form_(std::move(form)) {}
 
   void Program(const ProgramNameRecord& p) override {
     if (program_) return;
@@ -93,9 +95,8 @@ class ResultsQif : public ResultsOutput {
     header.inspectionStart = start_;
     header.source = source_;
     header.sourceForm = form_;
-    OutputFile out(path_, "QIF document");
-    qif_.Finish(header, out);
-    out.Commit();
+    qif_.Finish(header, out_);
+    out_.Commit();
   }
 
  private:
@@ -107,7 +108,8 @@ class ResultsQif : public ResultsOutput {
     return open_.back();
   }
 
-  std::string path_, source_, form_;
+  OutputFile out_;
+  std::string source_, form_;
   QifWriter qif_;
   std::optional<std::string> program_;
   int32_t machine_ = 0;
@@ -119,7 +121,7 @@ class ResultsQif : public ResultsOutput {
 }  // namespace
 
 std::unique_ptr<ResultsOutput> MakeResultsQif(std::string path, std::string source, std::string form) {
-  return std::make_unique<ResultsQif>(std::move(path), std::move(source), std::move(form));
+  return std::make_unique<ResultsQif>(path, std::move(source), std::move(form));
 }
 
 }  // namespace kolvane::tools
