@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <cstdio>
 #include <vector>
 
@@ -211,15 +212,18 @@ class SpooledTable {
   explicit SpooledTable(std::vector<std::string> header) : header_(std::move(header)), widths_(header_.size(), 0) {
     for (size_t c = 0; c < header_.size(); ++c) widths_[c] = Columns(header_[c]);
   }
-  void Add(const std::vector<std::string>& cells) {
-    std::string line;
-    for (size_t c = 0; c < cells.size(); ++c) {
-      const std::string cell = Printable(cells[c]);
-      widths_[c] = std::max(widths_[c], Columns(cell));
-      if (c > 0) line += '\t';
-      line += cell;
+  void Add(std::initializer_list<std::string_view> cells) {
+    line_.clear();
+    size_t c = 0;
+    for (std::string_view cell : cells) {
+      const size_t start = line_.size() + (c > 0);
+      if (c > 0) line_ += '\t';
+      AppendPrintable(line_, cell);
+      widths_[c] = std::max(widths_[c], Columns(std::string_view(line_).substr(start)));
+      ++c;
     }
-    rows_.Write(line + "\n");
+    line_ += '\n';
+    rows_.Write(line_);
   }
   bool empty() const { return rows_.empty(); }
   void WriteTo(OutputFile& out) {
@@ -256,6 +260,7 @@ class SpooledTable {
 
   std::vector<std::string> header_;
   std::vector<size_t> widths_;
+  std::string line_;
   Spool rows_;
 };
 
@@ -535,7 +540,11 @@ class ProblemReport : public ResultsOutput {
 
 std::string Printable(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
+  AppendPrintable(out, utf8);
+  return out;
+}
+
+void AppendPrintable(std::string& out, std::string_view utf8) {
   for (size_t i = 0; i < utf8.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     char escape[8];
@@ -550,7 +559,6 @@ std::string Printable(std::string_view utf8) {
       out += utf8[i];
     }
   }
-  return out;
 }
 
 std::unique_ptr<ResultsOutput> MakeResultsTable(OutputFile& out, std::string label) {

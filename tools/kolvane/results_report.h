@@ -41,5 +41,6 @@ std::unique_ptr<ResultsOutput> MakeProblemReport(std::FILE* err);
 
 // Text for a terminal: control characters (C0, DEL and C1) written as escapes.
 std::string Printable(std::string_view utf8);
+void AppendPrintable(std::string& out, std::string_view utf8);
 
 }  // namespace kolvane::tools
