@@ -17,6 +17,7 @@ namespace kolvane::tools {
 namespace {
 
 constexpr size_t kListCount = static_cast<size_t>(QifList::kCharacteristicMeasurements) + 1;
+constexpr int kBufferedBytes = 1 << 16;
 
 const char* const kListNames[kListCount] = {
     "FeatureDefinitions",        "FeatureNominals",        "FeatureItems",
@@ -75,7 +76,8 @@ std::string NowUtc() {
   return text;
 }
 
-// A text writer into a memory buffer, emptied into a spool after each item.
+// A text writer into a memory buffer, emptied into its list's spool whenever it
+// holds more than kBufferedBytes, and at the end.
 struct BufferWriter {
   BufferWriter() : buffer(xmlBufferCreate()), writer(buffer ? xmlNewTextWriterMemory(buffer, 0) : nullptr) {
     if (writer == nullptr) WriterFailed();
@@ -131,11 +133,13 @@ class DocumentWriter {
 }  // namespace
 
 struct QifWriter::State {
-  BufferWriter item;
+  BufferWriter items[kListCount];
   Spool lists[kListCount];
   size_t counts[kListCount] = {};
   QifList current = QifList::kFeatureDefinitions;
   int lastId = 0;
+
+  xmlTextWriterPtr writer() { return items[static_cast<size_t>(current)].writer; }
 };
 
 QifWriter::QifWriter() : state_(std::make_unique<State>()) {}
@@ -153,24 +157,26 @@ void QifWriter::StartItem(QifList list, const char* element, int id) {
 
 void QifWriter::EndItem() {
   End();
-  Must(xmlTextWriterWriteRaw(state_->item.writer, X("\n")));
+  Must(xmlTextWriterWriteRaw(state_->writer(), X("\n")));
   const size_t list = static_cast<size_t>(state_->current);
-  state_->item.MoveTo(state_->lists[list]);
   ++state_->counts[list];
+  BufferWriter& items = state_->items[list];
+  Must(xmlTextWriterFlush(items.writer));
+  if (xmlBufferLength(items.buffer) > kBufferedBytes) items.MoveTo(state_->lists[list]);
 }
 
-void QifWriter::Start(const char* element) { Must(xmlTextWriterStartElement(state_->item.writer, X(element))); }
+void QifWriter::Start(const char* element) { Must(xmlTextWriterStartElement(state_->writer(), X(element))); }
 
 void QifWriter::Attribute(const char* name, std::string_view value) {
   const std::string text = XmlText(value);
-  Must(xmlTextWriterWriteAttribute(state_->item.writer, X(name), X(text.c_str())));
+  Must(xmlTextWriterWriteAttribute(state_->writer(), X(name), X(text.c_str())));
 }
 
-void QifWriter::End() { Must(xmlTextWriterFullEndElement(state_->item.writer)); }
+void QifWriter::End() { Must(xmlTextWriterFullEndElement(state_->writer())); }
 
 void QifWriter::Text(const char* element, std::string_view text) {
   const std::string value = XmlText(text);
-  Must(xmlTextWriterWriteElement(state_->item.writer, X(element), X(value.c_str())));
+  Must(xmlTextWriterWriteElement(state_->writer(), X(element), X(value.c_str())));
 }
 
 void QifWriter::Point(const char* element, double x, double y, double z) {
@@ -181,6 +187,7 @@ bool QifWriter::Empty(QifList list) const { return state_->counts[static_cast<si
 
 void QifWriter::Finish(const QifHeader& header, OutputFile& out) {
   State& s = *state_;
+  for (size_t i = 0; i < kListCount; ++i) s.items[i].MoveTo(s.lists[i]);
   auto any = [&](QifList first, QifList last) {
     for (size_t i = static_cast<size_t>(first); i <= static_cast<size_t>(last); ++i)
       if (s.counts[i] != 0) return true;
