@@ -18,13 +18,14 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   // Step by step from the plan into the output, block by block: neither the plan nor
   // the program is held whole, and standard output shows only a whole program. The
   // picture of the probe path needs the whole plan.
-  Session session(common);
   OutputFile out(options.out, "program", OutputFile::Partial::kNever);
   const ProgramWriter::Output write = [&](std::u16string_view block) { out.Write(platform::ToUtf8(block)); };
+  std::optional<Session> session;  // opened once the plan's head is read
   std::optional<ProgramWriter> writer;
   auto start = [&](const Plan& head) {
+    session.emplace(common);
     platform::ComPtr<IDefaults> controller =
-        session.Controller(options.machine ? *options.machine : head.machine.value_or(kDefaultMachine));
+        session->Controller(options.machine ? *options.machine : head.machine.value_or(kDefaultMachine));
     writer.emplace(controller.get());
     writer->WriteStart(head, write);
   };
