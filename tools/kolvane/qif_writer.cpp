@@ -3,6 +3,7 @@
 #include <libxml/xmlwriter.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -147,7 +148,11 @@ QifWriter::~QifWriter() = default;
 
 int QifWriter::NewId() { return ++state_->lastId; }
 
-std::string QifWriter::Number(double value) { return ShortestNumber(value); }
+std::string QifWriter::Number(double value) {
+  if (std::isnan(value)) return "NaN";  // the forms of xs:double
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  return ShortestNumber(value);
+}
 
 void QifWriter::StartItem(QifList list, const char* element, int id) {
   state_->current = list;
