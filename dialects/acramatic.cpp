@@ -62,7 +62,7 @@ HRESULT CAcramatic::DefaultWorkOffsetString(BSTR* pResult) { return ReturnBstr(p
 
 HRESULT CAcramatic::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const auto name = HostText(u"DefaultWorkOffsetName", wofn, HostTextConstruct::kProgramLine);
+  const auto name = HostText(u"DefaultWorkOffsetName", wofn, HostTextConstruct::kPlainLine);
   if (!name) return generation::RefusedHostText(pResult);
   return ReturnBstr(pResult, Format("G01%s\r\n", *name));
 }

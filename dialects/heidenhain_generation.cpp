@@ -8,6 +8,7 @@
 #include "generation/host_text.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
+#include "platform/number_field.h"
 #include "platform/text.h"
 
 namespace kolvane::dialects {
@@ -24,6 +25,8 @@ using platform::ReturnBstr;
 constexpr std::u16string_view kResultsPath = u"TNC:\\ORVANT\\";
 constexpr std::u16string_view kResultsName = u"RESULTS";
 constexpr std::u16string_view kHeaderPrefix = u"HDR_";
+// Places after the point of SetLocalVariable's value ("%lf").
+constexpr int kLocalValueDecimals = 6;
 // The line end of the dialect's arc blocks (a blank before CR LF).
 constexpr std::u16string_view kArcLineEnd = u" \r\n";
 
@@ -71,7 +74,7 @@ HRESULT CHeidenhain::ProgramHeader(std::u16string_view nc_progname, std::u16stri
   if (pResult == nullptr) return E_POINTER;
   *pResult = nullptr;
   if (Record() == nullptr) return E_POINTER;
-  const auto checked = HostText(u"ProgramHeader", nc_progname, HostTextConstruct::kProgramLine);
+  const auto checked = HostText(u"ProgramHeader", nc_progname, HostTextConstruct::kNcName);
   if (!checked) return RefusedHostText(pResult);
   std::u16string name = *checked;
   const size_t dot = name.find(u'.');
@@ -192,6 +195,9 @@ HRESULT CHeidenhain::PromptTraceField(std::u16string_view prompt, LONG high, LON
 }
 
 HRESULT CHeidenhain::SetLocalVariable(LONG, double varval, BSTR* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  // "%lf" of a NaN or an infinity is a word that Q80 cannot take.
+  if (!platform::FitsNumberField(varval, kLocalValueDecimals)) return RefusedHostText(pVal);
   return ReturnBstr(pVal, Format("Q80=%lf \r\n%%%sPUTSYNC.H \r\n", varval, kHeidenhainSupportPath));
 }
 
@@ -221,7 +227,7 @@ HRESULT CHeidenhain::WorkOffsetAddresses(std::u16string_view WorkString, LONG* w
 
 HRESULT CHeidenhain::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const auto checked = HostText(u"DefaultWorkOffsetName", wofn, HostTextConstruct::kProgramLine);
+  const auto checked = HostText(u"DefaultWorkOffsetName", wofn, HostTextConstruct::kSideFileLine);
   if (!checked) return RefusedHostText(pResult);
   // "$<n>" names datum n of the datum table, set by cycle G247 (a line feed alone).
   const auto datum = checked->starts_with(u'$') ? platform::ScanInt(std::u16string_view(*checked).substr(1))

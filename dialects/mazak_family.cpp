@@ -9,6 +9,7 @@
 #include "machines/machine_codes.h"
 #include "machines/variable_number.h"
 #include "platform/format.h"
+#include "platform/number_field.h"
 #include "platform/text.h"
 
 namespace kolvane::dialects::mazak {
@@ -206,7 +207,8 @@ HRESULT StoredPoint(const machines::MachineDefinition* record, LONG high, LONG l
 HRESULT MoveByMacro(const machines::MachineDefinition* record, const MacroMove& move, double angle, BSTR* pbstr) {
   return Answer(record, pbstr, [&](const machines::MachineDefinition& r) -> Text {
     const auto macro = Macro(r, move.macro);
-    if (!macro) return std::nullopt;
+    // "%.*f" of a NaN or an infinity ("nan") is no angle the macro can take.
+    if (!macro || !platform::FitsNumberField(angle, move.decimals)) return std::nullopt;
     std::u16string out;
     AppendClampText(out, move.unlock);
     AppendFormat(out, "G65P%d%s%.*f\r\n", *macro, move.axis, move.decimals, angle);

@@ -74,7 +74,8 @@ HRESULT StoredPoint(const machines::MachineDefinition* record, LONG high, LONG l
 
 // A rotary move made by a probing macro: the unlock text, "G65P<MB + macro><axis>"
 // with the angle at the given decimals, the lock text. Unlock and lock texts of a
-// single character are left out.
+// single character are left out. E_FAIL and a null text for an angle that is no
+// number or does not fit its field (platform::FitsNumberField).
 struct MacroMove {
   std::u16string_view unlock, lock;  // texts of the record
   int32_t macro;

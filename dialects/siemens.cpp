@@ -114,7 +114,7 @@ HRESULT CSiemens::DefaultMoveRotary(INT axisID, BSTR* pResult) {
 
 HRESULT CSiemens::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const auto id = HostText(u"DefaultProgId", platform::TrimWhiteSpace(prgid), HostTextConstruct::kProgramLine);
+  const auto id = HostText(u"DefaultProgId", platform::TrimWhiteSpace(prgid), HostTextConstruct::kPlainLine);
   if (!id) return RefusedHostText(pResult);
   return ReturnBstr(pResult, *id);
 }

@@ -99,7 +99,10 @@ HRESULT CTosnuc888::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsE
 }
 
 HRESULT CTosnuc888::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
-  return ReturnBstr(pResult, platform::TrimBlanks(prgid));
+  if (pResult == nullptr) return E_POINTER;
+  const auto id = HostText(u"DefaultProgId", platform::TrimBlanks(prgid), HostTextConstruct::kProgramLine);
+  if (!id) return generation::RefusedHostText(pResult);
+  return ReturnBstr(pResult, *id);
 }
 
 HRESULT CTosnuc888::DefaultWorkOffsetString(BSTR* pResult) { return ReturnBstr(pResult, u""); }

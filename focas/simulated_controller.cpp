@@ -183,6 +183,14 @@ std::optional<double> SimulatedController::Variable(int16_t number) const {
   return Decode(it->second);
 }
 
+std::map<int16_t, MacroPair> SimulatedController::Variables() const {
+  std::lock_guard lock(mutex_);
+  std::map<int16_t, MacroPair> held;
+  for (const auto& [number, pair] : variables_)
+    if (pair != kVacantPair) held.emplace(number, pair);
+  return held;
+}
+
 void SimulatedController::SetVariableError(int16_t number, int16_t code) {
   std::lock_guard lock(mutex_);
   if (code == kFocasOk)
@@ -191,9 +199,10 @@ void SimulatedController::SetVariableError(int16_t number, int16_t code) {
     variable_errors_[number] = code;
 }
 
-void SimulatedController::Inject(std::string_view call, int16_t result, int times) {
+void SimulatedController::Inject(std::string_view call, int16_t result, int times, int after) {
   std::lock_guard lock(mutex_);
   auto& queue = injected_[std::string(call)];
+  for (int i = 0; i < after; ++i) queue.push_back(std::nullopt);
   for (int i = 0; i < times; ++i) queue.push_back(result);
 }
 
@@ -275,9 +284,9 @@ void SimulatedController::Note(std::string line) {
 std::optional<int16_t> SimulatedController::Intercept(const char* call, FocasHandle handle, bool needs_handle) {
   auto it = injected_.find(std::string_view(call));
   if (it != injected_.end() && !it->second.empty()) {
-    int16_t result = it->second.front();
+    const std::optional<int16_t> result = it->second.front();
     it->second.pop_front();
-    return result;
+    if (result) return result;
   }
   if (needs_handle && !open_.contains(handle)) return kFocasHandleError;
   return std::nullopt;

@@ -9,8 +9,9 @@
 //   cnc_rdmacro(1, 524, 12) = 0
 //
 // Faults are injected per call name: Inject("cnc_rdmacro", kFocasBusy, 3) makes the
-// next three cnc_rdmacro calls answer busy without doing anything else; connection
-// refusals and a full download buffer are injected the same way.
+// next three cnc_rdmacro calls answer busy without doing anything else, and
+// Inject("cnc_wrmacro", kFocasNumberError, 1, 2) fails the third write from now;
+// connection refusals and a full download buffer are injected the same way.
 //
 // A ProgramPlayer (program_player.h) runs a part program on these variables, as the
 // controller would while the host reads them over FOCAS.
@@ -68,6 +69,8 @@ class KOLVANE_EXPORT SimulatedController final : public FocasLibrary {
   void SetVariablePair(int16_t number, MacroPair pair);
   std::optional<MacroPair> VariablePair(int16_t number) const;
   std::optional<double> Variable(int16_t number) const;  // nullopt when vacant
+  // Every variable that is not vacant, by number.
+  std::map<int16_t, MacroPair> Variables() const;
   // Reads and writes of the variable answer code (a variable the controller lacks);
   // kFocasOk makes it ordinary again.
   void SetVariableError(int16_t number, int16_t code);
@@ -81,8 +84,10 @@ class KOLVANE_EXPORT SimulatedController final : public FocasLibrary {
   // block would leave the 16-bit variable numbers installs no program.
   void SetMacroProgram(std::optional<int> macro_base);
 
-  // The next `times` calls of the named function answer result and do nothing else.
-  void Inject(std::string_view call, int16_t result, int times = 1);
+  // The next `times` calls of the named function answer result and do nothing else;
+  // with after, that many calls of it are served as usual first, so that a fault
+  // can be placed at any one call of an operation.
+  void Inject(std::string_view call, int16_t result, int times = 1, int after = 0);
 
   void SetStatusLayout(StatusLayout layout);
   void SetStatus(const ControllerStatus& status);
@@ -142,7 +147,8 @@ class KOLVANE_EXPORT SimulatedController final : public FocasLibrary {
 
   mutable std::mutex mutex_;
   std::vector<std::string> trace_;
-  std::map<std::string, std::deque<int16_t>, std::less<>> injected_;
+  // Per call name, the answers of its next calls: nullopt serves the call as usual.
+  std::map<std::string, std::deque<std::optional<int16_t>>, std::less<>> injected_;
   std::set<FocasHandle> open_;
   FocasHandle next_handle_ = 1;
   int16_t macro_type_ = 0;

@@ -1,6 +1,7 @@
 #include "generation/host_text.h"
 
 #include "platform/format.h"
+#include "platform/text.h"
 #include "platform/user_message.h"
 
 namespace kolvane::generation {
@@ -10,12 +11,7 @@ namespace {
 // At most this much of a refused text is quoted in the message.
 constexpr size_t kQuotedTextLength = 60;
 
-// CR, LF and the other characters that end a line somewhere on the way to the
-// control (vertical tab, form feed, next line, line and paragraph separators).
-bool IsLineBreak(char16_t c) {
-  return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
-         c == u'\u2029';
-}
+using platform::IsLineBreak;
 
 bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
 
@@ -32,6 +28,8 @@ std::u16string_view RefusedCharacters(HostTextConstruct construct) {
     case HostTextConstruct::kQuotedString: return u"\"";
     case HostTextConstruct::kPutText: return u"'";
     case HostTextConstruct::kPrintFormatText: return u"\"%";
+    case HostTextConstruct::kProgramLine: return u"%";
+    case HostTextConstruct::kNcName: return u" \t;";
     default: return u"";
   }
 }
@@ -43,6 +41,8 @@ std::u16string_view ConstructName(HostTextConstruct construct) {
     case HostTextConstruct::kQuotedString: return u"a quoted string";
     case HostTextConstruct::kPutText: return u"a PUT text";
     case HostTextConstruct::kPrintFormatText: return u"a print format";
+    case HostTextConstruct::kNcName: return u"an NC program name";
+    case HostTextConstruct::kSideFileLine: return u"the start of a program line (it marks a side file)";
     default: return u"a program line";
   }
 }
@@ -50,6 +50,8 @@ std::u16string_view ConstructName(HostTextConstruct construct) {
 std::u16string CharacterName(char16_t c) {
   if (c == u'\r') return u"a line break (carriage return)";
   if (c == u'\n') return u"a line break (line feed)";
+  if (c == u' ') return u"a blank";
+  if (c == u'\t') return u"a tab";
   if (IsLineBreak(c)) return platform::Format("a line break (U+%04X)", static_cast<unsigned>(c));
   return platform::Format("the character \"%s\"", std::u16string_view(&c, 1));
 }
@@ -67,6 +69,10 @@ std::u16string QuotedText(std::u16string_view text) {
 
 size_t RefusedHostTextCharacter(std::u16string_view text, HostTextConstruct construct) {
   if (IsCommentConstruct(construct)) return std::u16string_view::npos;
+  // "$$" opens a side file, "$~" closes it: refused at the start, the second
+  // character named.
+  if (construct == HostTextConstruct::kSideFileLine && (text.starts_with(u"$$") || text.starts_with(u"$~")))
+    return 1;
   const std::u16string_view refused = RefusedCharacters(construct);
   for (size_t i = 0; i < text.size(); ++i)
     if (IsLineBreak(text[i]) || refused.find(text[i]) != std::u16string_view::npos) return i;

@@ -54,9 +54,19 @@ enum class HostTextConstruct {
   // Text inside a double-quoted print format (FN 16 F-PRINT): "\"" and "%" (which
   // would start a conversion) are refused.
   kPrintFormatText,
-  // Text that is (part of) a program line, such as a program number or a work offset
-  // name: only line breaks are refused.
+  // Text that is (part of) a line of a FANUC-style program (base, Okuma, Mazak,
+  // Tosnuc), such as the program number of ProgramHeader, a work offset name or a
+  // program id: "%" (the tape's end-of-record mark) is refused.
   kProgramLine,
+  // Text that is (part of) a program line of a control that reads no tape mark
+  // (Siemens program ids, Acramatic work offset names): only line breaks.
+  kPlainLine,
+  // A Heidenhain NC program name (ProgramHeader), which also names the side files
+  // and their calls: a blank and ";" (which starts a comment) are refused.
+  kNcName,
+  // A Heidenhain program line (DefaultWorkOffsetName): a line that begins with "$$"
+  // or "$~" would open or close a side file, so such a start is refused.
+  kSideFileLine,
 };
 
 // Caption of the message that refuses a data text.

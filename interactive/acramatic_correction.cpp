@@ -1,12 +1,12 @@
 #include "interactive/acramatic_correction.h"
 
-#include "interactive/channel_file.h"
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace kolvane::interactive {
 
 std::optional<std::u16string> AcramaticProgramStart(std::u16string_view progname, std::u16string_view kind) {
-  if (HasLineBreak(progname) || progname.find(u'"') != std::u16string_view::npos) return std::nullopt;
+  if (platform::HasLineBreak(progname) || progname.find(u'"') != std::u16string_view::npos) return std::nullopt;
   return platform::Format("(PGM,\"%s %s\")\n:G90\n", progname, kind);
 }
 

@@ -16,6 +16,9 @@ namespace kolvane::interactive {
 // The last tool number the Acramatic tool tables hold (the first is 1).
 inline constexpr int32_t kAcramaticLastTool = 500;
 
+// The places after the point of every Acramatic correction ("%.5f").
+inline constexpr int kAcramaticDecimals = 5;
+
 // The end of every Acramatic correction program.
 inline constexpr std::u16string_view kAcramaticProgramEnd = u"M2\n";
 

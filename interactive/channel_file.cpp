@@ -1,9 +1,10 @@
 #include "interactive/channel_file.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <atomic>
+#include <cstdint>
 #include <fstream>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include "platform/text.h"
@@ -20,27 +21,6 @@ std::string ToChannelText(std::u16string_view text) {
   return platform::ToNarrow(lines);
 }
 
-bool FitsNumberField(double value, int decimals) {
-  constexpr int kMostDecimals = 17;
-  // Seventeen digits or more (or no number at all) never fit; below that the text is
-  // short and tells whether rounding carried into one more digit.
-  if (!std::isfinite(value) || std::fabs(value) >= 1e16) return false;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, kMostDecimals), value);
-  const char* digit = text[0] == '-' ? text + 1 : text;
-  int count = 0;
-  while (digit[count] >= '0' && digit[count] <= '9') ++count;
-  return count <= kNumberFieldDigits;
-}
-
-bool AllFitNumberFields(std::initializer_list<double> values, int decimals) {
-  for (double value : values)
-    if (!FitsNumberField(value, decimals)) return false;
-  return true;
-}
-
-bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
-
 std::filesystem::path ChannelPath(std::u16string_view text) {
   // Through UTF-8 of our own making: the library's conversion of UTF-16 throws on a
   // lone surrogate, which a host string may hold; here it becomes U+FFFD.
@@ -52,16 +32,39 @@ std::filesystem::path NarrowChannelPath(std::u16string_view text) {
   return std::filesystem::path(platform::ToNarrow(text));
 }
 
-bool WriteChannelFile(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+// Writes bytes into the file at path (created or truncated); false when it cannot
+// be opened or written.
+bool WriteInPlace(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
-  bool written = static_cast<bool>(out);
+  const bool written = static_cast<bool>(out);
   out.close();
-  if (written && !out.fail()) return true;
+  return written && !out.fail();
+}
+
+}  // namespace
+
+bool WriteChannelFile(const std::filesystem::path& path, std::string_view bytes) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  // A device or a pipe (a serial line to the control, say) takes the bytes as they
+  // come: there is nothing to rename over it.
+  const fs::file_status status = fs::status(path, ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return WriteInPlace(path, bytes);
+  // Beside the file, so that the rename stays within one file system and replaces
+  // the old file in one step.
+  static std::atomic<uint32_t> counter{0};
+  fs::path temporary = path;
+  temporary += ".tmp" + std::to_string(std::random_device{}() & 0xFFFFFFu) + "-" + std::to_string(counter++);
+  if (WriteInPlace(temporary, bytes)) {
+    fs::rename(temporary, path, ec);
+    if (!ec) return true;
+  }
+  fs::remove(temporary, ec);
   return false;
 }
 

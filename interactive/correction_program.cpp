@@ -1,9 +1,9 @@
 #include "interactive/correction_program.h"
 
-#include <cmath>
 #include <string>
 
 #include "interactive/channel_file.h"
+#include "platform/number_field.h"
 #include "platform/text.h"
 
 namespace kolvane::interactive {
@@ -18,10 +18,12 @@ std::optional<int32_t> ScanToolNumber(std::u16string_view toolNumber, int32_t la
   return tool;
 }
 
-bool AllFinite(std::initializer_list<double> corrections) {
-  for (double correction : corrections)
-    if (!std::isfinite(correction)) return false;
-  return true;
+bool CorrectionsFit(std::initializer_list<double> corrections, int decimals) {
+  return platform::AllFitNumberFields(corrections, decimals);
+}
+
+bool IsTapeProgramName(std::u16string_view progname) {
+  return !platform::HasLineBreak(progname) && progname.find(u'%') == std::u16string_view::npos;
 }
 
 OffsetDesignation ParseOffsetDesignation(std::u16string_view gcode) {

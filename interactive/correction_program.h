@@ -24,10 +24,17 @@ HRESULT WriteCorrectionProgram(std::u16string_view file, std::u16string_view tex
 // 1 to last; nullopt for no number or one outside that range.
 std::optional<int32_t> ScanToolNumber(std::u16string_view toolNumber, int32_t last);
 
-// True when every correction is a finite number: a NaN or an infinity would be
-// written as a word the control cannot read ("nan"), so such a correction is
-// refused before anything is written.
-bool AllFinite(std::initializer_list<double> corrections);
+// The number of places after the point that a channel writes its corrections with
+// goes with the one correction check of every channel: each correction must be a
+// number that fits its field (platform::FitsNumberField with those places), or the
+// call is refused (E_FAIL) before anything is written.
+bool CorrectionsFit(std::initializer_list<double> corrections, int decimals);
+
+// True when progname can be the first line of a FANUC-style correction program
+// ("O<progname>"): it holds no line break (platform::IsLineBreak), which would add
+// blocks of its own, and no "%", the tape's end-of-record mark, at which a control
+// reading the program stops.
+bool IsTapeProgramName(std::u16string_view progname);
 
 // An offset designation such as "D12" or "h3": the letter of the offset table and
 // the number after it.

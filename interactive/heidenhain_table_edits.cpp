@@ -53,10 +53,14 @@ bool LiteralThenWord(std::string_view line, std::string_view literal, bool skipL
   return line.substr(start, literal.size()) == literal && SkipWhiteSpace(line, start + literal.size()) < line.size();
 }
 
-}  // namespace
+// The lines of a tool table that the table sent for one tool is made of.
+struct ToolLines {
+  size_t begin = 0, header = 0, tool = 0;
+};
 
-std::optional<std::string> EditToolTable(std::string_view bytes, const ToolTableEdit& edit) {
-  TableText table(bytes);
+// Without the begin line and the column header above the tool's line, the table
+// sent would be one the control cannot load: nothing then.
+std::optional<ToolLines> FindToolLines(const TableText& table, int32_t number) {
   std::optional<size_t> begin, header, tool;
   for (size_t i = 0; i < table.size() && !tool; ++i) {
     const std::string_view line = table.Line(i);
@@ -64,46 +68,73 @@ std::optional<std::string> EditToolTable(std::string_view bytes, const ToolTable
       begin = i;
     } else if (begin && !header && LiteralThenWord(line, "T")) {
       header = i;
-    } else if (RowNumber(line) == edit.tool) {
+    } else if (RowNumber(line) == number) {
       tool = i;
     }
   }
-  // Without the begin line and the column header above the tool's line, the table
-  // sent would be one the control cannot load.
   if (!begin || !header || !tool) return std::nullopt;
+  return ToolLines{*begin, *header, *tool};
+}
 
-  const HeidenhainToolColumns& c = edit.columns;
-  const size_t width = static_cast<size_t>(c.width);
-  const size_t lengthAt = static_cast<size_t>(c.length), radiusAt = static_cast<size_t>(c.radius);
-  const std::string_view line = table.Line(*tool);
-  const auto length = FieldValue(line, lengthAt, lengthAt + width);
-  const auto radius = FieldValue(line, radiusAt, radiusAt + width);
-  if (!length || !radius) return std::nullopt;
-
-  const std::string lengthText = FormatNarrow(kFieldFormat, *length - edit.dl);
-  const std::string radiusText = FormatNarrow(kFieldFormat, *radius - edit.dd * 0.5);
-  if (lengthText.size() > width || radiusText.size() > width) return std::nullopt;
-  // Both fields blanked first, then written, as the control's own editor does: a
-  // radius field inside the length field keeps the radius.
-  table.WriteField(*tool, lengthAt, width, "");
-  table.WriteField(*tool, radiusAt, width, "");
-  table.WriteField(*tool, lengthAt, lengthText.size(), lengthText);
-  table.WriteField(*tool, radiusAt, radiusText.size(), radiusText);
-
+std::string ToolTableToSend(const TableText& table, const ToolLines& lines) {
   std::string out;
-  for (std::string_view part : {table.Line(*begin), table.Line(*header), std::string_view("0"), table.Line(*tool),
-                                std::string_view("[END]")}) {
+  for (std::string_view part : {table.Line(lines.begin), table.Line(lines.header), std::string_view("0"),
+                                table.Line(lines.tool), std::string_view("[END]")}) {
     out += part;
     out += "\r\n";
   }
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> OriginalToolTable(std::string_view bytes, int32_t tool) {
+  const TableText table(bytes);
+  const auto lines = FindToolLines(table, tool);
+  if (!lines) return std::nullopt;
+  return ToolTableToSend(table, *lines);
+}
+
+std::optional<std::string> EditToolTable(std::string_view bytes, const ToolTableEdit& edit) {
+  TableText table(bytes);
+  const auto lines = FindToolLines(table, edit.tool);
+  if (!lines) return std::nullopt;
+  const size_t tool = lines->tool;
+
+  const HeidenhainToolColumns& c = edit.columns;
+  const size_t width = static_cast<size_t>(c.width);
+  const size_t lengthAt = static_cast<size_t>(c.length), radiusAt = static_cast<size_t>(c.radius);
+  const std::string_view line = table.Line(tool);
+  const auto length = FieldValue(line, lengthAt, lengthAt + width);
+  const auto radius = FieldValue(line, radiusAt, radiusAt + width);
+  if (!length || !radius) return std::nullopt;
+
+  const double newLength = *length - edit.dl, newRadius = *radius - edit.dd * 0.5;
+  // A value that is no number would be written as a word ("+nan").
+  if (!std::isfinite(newLength) || !std::isfinite(newRadius)) return std::nullopt;
+  const std::string lengthText = FormatNarrow(kFieldFormat, newLength);
+  const std::string radiusText = FormatNarrow(kFieldFormat, newRadius);
+  if (lengthText.size() > width || radiusText.size() > width) return std::nullopt;
+  // Both fields blanked first, then written, as the control's own editor does: a
+  // radius field inside the length field keeps the radius.
+  table.WriteField(tool, lengthAt, width, "");
+  table.WriteField(tool, radiusAt, width, "");
+  table.WriteField(tool, lengthAt, lengthText.size(), lengthText);
+  table.WriteField(tool, radiusAt, radiusText.size(), radiusText);
+
+  return ToolTableToSend(table, *lines);
+}
+
 namespace {
 
-// The column header of a datum or preset table: the characters X, Y, Z.
+bool IsSign(char c) { return c == '+' || c == '-'; }
+char At(std::string_view line, size_t i) { return i < line.size() ? line[i] : ' '; }
+
+// The column header of a datum or preset table: the characters X, Y, Z, and where
+// the header's next column begins after each of them.
 struct PointColumns {
   std::array<long, 3> at{-1, -1, -1};  // X, Y, Z; -1 absent
+  std::array<std::optional<size_t>, 3> next;  // the next header word, if any
   size_t width = 0;
 };
 
@@ -112,13 +143,49 @@ std::optional<PointColumns> UsableHeader(std::string_view line) {
   const char axes[] = {'X', 'Y', 'Z'};
   for (size_t a = 0; a < 3; ++a) {
     const size_t at = line.find(axes[a]);
-    columns.at[a] = at == std::string_view::npos ? -1 : static_cast<long>(at);
+    if (at == std::string_view::npos) continue;
+    columns.at[a] = static_cast<long>(at);
+    size_t word = at;
+    while (word < line.size() && !platform::IsWhiteSpace(static_cast<unsigned char>(line[word]))) ++word;
+    const size_t next = SkipWhiteSpace(line, word);
+    if (next < line.size()) columns.next[a] = next;
   }
   if (columns.at[0] < 0 || columns.at[1] < 0) return std::nullopt;
   const long width = std::min(std::labs(columns.at[1] - columns.at[0]), std::labs(columns.at[2] - columns.at[1]));
   if (width < static_cast<long>(kMinimumPointField)) return std::nullopt;
   columns.width = static_cast<size_t>(width);
   return columns;
+}
+
+// Where one axis's value stands in a row: from its header column, or from the
+// column before it when the value's sign stands there, up to the next column's
+// value (its header column, or the column before it where that value begins).
+// For the last column of the header the field runs at least the header's field
+// width, and over the whole value that stands in it.
+struct RowField {
+  size_t start = 0, end = 0;
+};
+
+RowField FieldOf(std::string_view row, std::string_view other, const PointColumns& columns, size_t axis) {
+  const size_t at = static_cast<size_t>(columns.at[axis]);
+  RowField field{at, at};
+  const bool signBefore = IsSign(At(row, at - 1)) || (At(row, at - 1) == ' ' && IsSign(At(other, at - 1)));
+  if (at > 0 && signBefore) field.start = at - 1;
+  if (const auto next = columns.next[axis]) {
+    // The next value begins one column early when it stands apart there (a sign,
+    // say); a text running on into that column is the edited value's.
+    const bool early = At(row, *next - 1) != ' ' && (IsSign(At(row, *next - 1)) || At(row, *next - 2) == ' ');
+    field.end = early ? *next - 1 : *next;
+  } else {
+    field.end = at + columns.width;
+    size_t value = SkipWhiteSpace(row, field.start);
+    if (value < field.end) {
+      while (value < row.size() && !platform::IsWhiteSpace(static_cast<unsigned char>(row[value]))) ++value;
+      field.end = std::max(field.end, value);
+    }
+  }
+  field.end = std::max(field.end, field.start);
+  return field;
 }
 
 }  // namespace
@@ -152,21 +219,29 @@ std::optional<std::string> EditPointTable(std::string_view bytes, const PointTab
   if (!source || !target) return std::nullopt;
 
   const double corrections[] = {edit.dx, edit.dy, edit.dz};
+  const std::string_view from = table.Line(*source), into = table.Line(*target);
   std::array<std::string, 3> texts;
+  std::array<RowField, 3> fields;
   for (size_t a = 0; a < 3; ++a) {
     if (columns->at[a] < 0) continue;
-    const size_t at = static_cast<size_t>(columns->at[a]);
-    // The value may start one character before its header letter (its sign).
-    const auto current = FieldValue(table.Line(*source), at - 1, at + columns->width);
+    const RowField read = FieldOf(from, into, *columns, a);
+    const auto current = FieldValue(from, read.start, read.end);
     if (!current) return std::nullopt;
     const double d = corrections[a];
     double value = *current - d;
     if (edit.preset) value = *current + (edit.unitsExpected >= kMillimetreUnitsFrom ? d : d * kMillimetresPerInch);
+    // A value that is no number would be written as a word ("+nan").
+    if (!std::isfinite(value)) return std::nullopt;
     texts[a] = FormatNarrow(kFieldFormat, value);
-    if (texts[a].size() > columns->width) return std::nullopt;
+    fields[a] = FieldOf(into, from, *columns, a);
+    // The new value must leave a blank before a value that follows it.
+    const size_t room = fields[a].end - fields[a].start;
+    const bool followed = At(into, fields[a].end) != ' ';
+    if (texts[a].size() > room || (followed && texts[a].size() == room)) return std::nullopt;
   }
   for (size_t a = 0; a < 3; ++a)
-    if (columns->at[a] >= 0) table.WriteField(*target, static_cast<size_t>(columns->at[a]), columns->width, texts[a]);
+    if (columns->at[a] >= 0)
+      table.WriteField(*target, fields[a].start, fields[a].end - fields[a].start, texts[a]);
   return table.Bytes();
 }
 
@@ -176,6 +251,7 @@ struct ExchangeRow {
   int32_t number = 0;
   int32_t counter = 0;
   std::array<double, kExchangeValues> values{};
+  size_t valuesAt = 0;  // where the first value's text begins
 };
 
 // "%d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf": all twelve read.
@@ -188,6 +264,7 @@ std::optional<ExchangeRow> ReadExchangeRow(std::string_view line) {
   if (!counter) return std::nullopt;
   row.number = *number;
   row.counter = *counter;
+  row.valuesAt = SkipWhiteSpace(line, wide.size() - rest.size());
   for (double& value : row.values) {
     const auto read = platform::ScanDouble(rest, &rest);
     if (!read) return std::nullopt;
@@ -214,8 +291,14 @@ std::optional<ExchangeTableResult> EditExchangeTable(std::string_view bytes, con
     if (edit.pass == ExchangePass::kWrite) {
       row->values[static_cast<size_t>(edit.index)] = edit.value;
       for (double value : row->values) text += FormatNarrow(kExchangeValueFormat, value);
+    } else {
+      // The number and the counter are rewritten, the values kept as they stand:
+      // in their columns when the counters fit before them, else after one blank.
+      if (text.size() < row->valuesAt) text.resize(row->valuesAt, ' ');
+      if (!text.ends_with(' ')) text += ' ';
+      text += table.Line(i).substr(row->valuesAt);
     }
-    table.WriteOver(i, text);
+    table.ReplaceLine(i, text);
   }
   if (!anyRow) return std::nullopt;
   result.table = table.Bytes();

@@ -28,9 +28,13 @@ struct ToolTableEdit {
 // line, "0", the tool's line with length - dl and radius - dd / 2 written at their
 // columns as "%+7.4lf", and "[END]", each ending in CR LF. Nothing when the table
 // has no begin line (" BEG..."), no column header ("T...") after it, or no line of
-// the tool after that; when a field holds no number; or when a new value does not
-// fit its field.
+// the tool after that; when a field holds no number; or when a new value is no
+// finite number or does not fit its field.
 std::optional<std::string> EditToolTable(std::string_view table, const ToolTableEdit& edit);
+
+// The table to send that puts the tool's line back as table holds it: the lines of
+// EditToolTable, unedited. Nothing where EditToolTable finds no lines.
+std::optional<std::string> OriginalToolTable(std::string_view table, int32_t tool);
 
 struct PointTableEdit {
   int32_t sourceRow = 0;  // row A: the values corrected
@@ -46,9 +50,14 @@ struct PointTableEdit {
 // source row's values and the corrections; every other byte as it was. The column
 // header is the first line beginning "D..." or "N..." that has an X and a Y with
 // fields at least 5 wide (the smaller distance of Y from X and of Z from Y); the
-// rows are the lines after it, named by their leading integer. Nothing when there
-// is no such header, either row is missing, a source field holds no number, or a
-// new value does not fit its field.
+// rows are the lines after it, named by their leading integer. An axis's field in
+// a row begins at its header letter, or one column before it where the value's
+// sign stands there, and ends where the next header column's value begins, so that
+// an edit never reaches into the next column (the last column of the header
+// takes at least the field width and the whole value standing in it). Nothing
+// when there is no such header, either row is missing, a source field holds no
+// number, or a new value is no finite number or does not fit its field with a
+// blank before the next value.
 std::optional<std::string> EditPointTable(std::string_view table, const PointTableEdit& edit);
 
 enum class ExchangePass { kAcknowledge, kRead, kWrite };
@@ -66,10 +75,12 @@ struct ExchangeTableResult {
 };
 
 // Every row of twelve fields ("%d %d" and ten "%lf") gets its exchange counter
-// counted down ("%-7d %-8d" over the line's start); kWrite writes the whole row
-// with value index replaced (ten " %-8.4lf" after the counters). Other lines stay
-// as they are. Nothing when the index is outside 0 to 9 (kRead, kWrite) or the
-// table has no twelve-field row.
+// counted down: kAcknowledge and kRead rewrite the number and the counter
+// ("%-7d %-8d") and keep the ten values' text as it stood, in its columns when the
+// counters fit before it, else after one blank; kWrite replaces the whole row with
+// the counters and the ten values, value index replaced (" %-8.4lf" each). Other
+// lines stay as they are. Nothing when the index is outside 0 to 9 (kRead, kWrite)
+// or the table has no twelve-field row.
 std::optional<ExchangeTableResult> EditExchangeTable(std::string_view table, const ExchangeTableEdit& edit);
 
 // The table and rows named by the work-offset file argument "$<table>,<row A>"

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "interactive/channel_file.h"
 #include "interactive/correction_program.h"
 #include "machines/machine_codes.h"
 #include "machines/variable_number.h"
@@ -53,14 +52,15 @@ bool AppendWearLine(std::u16string& text, int32_t table, int32_t tool, double va
 }  // namespace
 
 // The correction program adds each non-zero correction to the offset's variables.
-// A program name with a line break would add blocks of its own to the program, and
-// a correction that is no number (or too long a one) would put text that no control
-// reads as a number into it, so both are refused before anything is written.
+// A program name with a line break would add blocks of its own to the program, one
+// with a "%" would end the tape there, and a correction that is no number (or too
+// long a one) would put text that no control reads as a number into it: all are
+// refused before anything is written.
 HRESULT CInteractive::UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname,
                                        std::u16string_view file, double rz, double ry, double rx, double dz,
                                        double dy, double dx) {
-  if (owner_ == nullptr || HasLineBreak(progname)) return E_FAIL;
-  if (!AllFitNumberFields({rz, ry, rx, dz, dy, dx}, kCorrectionDecimals)) return E_FAIL;
+  if (owner_ == nullptr || !IsTapeProgramName(progname)) return E_FAIL;
+  if (!CorrectionsFit({rz, ry, rx, dz, dy, dx}, kCorrectionDecimals)) return E_FAIL;
   std::u16string text = platform::Format("O%s\n", progname);
   const int32_t first = owner_->FirstOffsetVariable(gcode);
   const bool numbered = AppendOffsetLine(text, *owner_, kAxisX, first, dx) &&
@@ -80,8 +80,8 @@ HRESULT CInteractive::UpdateToolOffset(std::u16string_view toolNumber, std::u16s
                                        std::u16string_view file, double dd, double dl) {
   if (record_ == nullptr) return E_POINTER;
   const std::optional<int32_t> found = ScanToolNumber(toolNumber, kLastTool);
-  if (!found || HasLineBreak(progname)) return E_FAIL;
-  if (!AllFitNumberFields({dd * 0.5, dl}, kCorrectionDecimals)) return E_FAIL;
+  if (!found || !IsTapeProgramName(progname)) return E_FAIL;
+  if (!CorrectionsFit({dd * 0.5, dl}, kCorrectionDecimals)) return E_FAIL;
   const int32_t tool = *found;
   std::u16string text = platform::Format("O%s\n", progname);
   if (dd != 0.0 && !AppendWearLine(text, record_->WearDiameter, tool, dd * 0.5)) return E_FAIL;

@@ -43,11 +43,11 @@ class CInteractive {
   //
   // The two updates write a correction program into file (created or replaced;
   // narrow text, CR LF line ends): "O<progname>", one line per non-zero
-  // correction, "M30". The program is built whole before the file is opened, and a
-  // file whose write failed is removed, so no truncated program is left to run.
-  // A progname holding a CR or LF is refused (E_FAIL, nothing written): it would
-  // add blocks of its own to the program. So is a correction that is NaN or
-  // infinite, or that does not fit a number field (FitsNumberField, 4 places),
+  // correction, "M30". The program is built whole and written under a temporary
+  // name renamed over file, so no truncated program is left to run and a failed
+  // call leaves an earlier file as it was. A progname that IsTapeProgramName
+  // refuses (a line break, a "%") is refused (E_FAIL, nothing written); so is a
+  // correction that does not fit a number field (CorrectionsFit, 4 places),
   // whichever axis it is for.
   //
   // UpdateWorkOffset adds dx, dy, dz, rx, ry, rz to the variables of the offset

@@ -25,7 +25,7 @@ HRESULT CInteractiveAcramatic950::UpdateWorkOffset(std::u16string_view gcode, st
                                                    double dy, double dx) {
   const std::optional<OffsetDesignation> offset = AcramaticWorkOffset(gcode);
   std::optional<std::u16string> text = AcramaticProgramStart(progname, u"workoffset");
-  if (!offset || !text || !AllFinite({dx, dy, dz})) return E_FAIL;
+  if (!offset || !text || !CorrectionsFit({dx, dy, dz}, kAcramaticDecimals)) return E_FAIL;
   const char16_t* table = offset->table == u'D' ? u"POF" : u"FOF";
   const AxisCorrection corrections[] = {{u'X', 1, dx}, {u'Y', 2, dy}, {u'Z', 3, dz}};
   for (const AxisCorrection& c : corrections)
@@ -41,7 +41,7 @@ HRESULT CInteractiveAcramatic950::UpdateToolOffset(std::u16string_view toolNumbe
                                                    std::u16string_view file, double dd, double dl) {
   const std::optional<int32_t> tool = ScanToolNumber(toolNumber, kAcramaticLastTool);
   std::optional<std::u16string> text = AcramaticProgramStart(progname, u"tooloffset");
-  if (!tool || !text || !AllFinite({dd, dl})) return E_FAIL;
+  if (!tool || !text || !CorrectionsFit({dd, dl}, kAcramaticDecimals)) return E_FAIL;
   const std::pair<char16_t, double> corrections[] = {{u'D', dd}, {u'L', dl}};
   for (const auto& [kind, value] : corrections) {
     if (value == 0.0) continue;

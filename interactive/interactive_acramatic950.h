@@ -19,7 +19,8 @@ class CInteractiveAcramatic950 : public CInteractive {
   // offset ("H<n>", table FOF) n: first the computing lines into T1 to T3, then the
   // storing lines, each only for a correction that is not 0. Rotations are ignored.
   // E_FAIL, with no file written, for no offset number above 0, a program name with
-  // a double quote or a line break, or a correction that is not a finite number;
+  // a double quote or a line break, or a correction that does not fit its field
+  // (CorrectionsFit, 5 places);
   // E_FAIL when the file cannot be written.
   HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
                            double rz, double ry, double rx, double dz, double dy, double dx) override;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "interactive/channel_file.h"
+#include "interactive/correction_program.h"
 #include "machines/variable_number.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -15,6 +16,7 @@
 namespace kolvane::interactive {
 
 namespace fs = std::filesystem;
+using platform::HasLineBreak;
 
 namespace {
 
@@ -35,7 +37,7 @@ constexpr char kExchangeFolder[] = "req";
 constexpr int kRecordDecimals = 6;
 
 // True when every value fits a number field of a record.
-bool AllFit(std::initializer_list<double> values) { return AllFitNumberFields(values, kRecordDecimals); }
+bool AllFit(std::initializer_list<double> values) { return CorrectionsFit(values, kRecordDecimals); }
 
 // The longest first line of a reply that is read.
 constexpr size_t kReplyLineLimit = 510;

@@ -12,7 +12,7 @@
 //
 // Failures: no record E_POINTER; no controller, a text field holding a line break
 // (it would add a record of its own), a value that is NaN or infinite or does not
-// fit a number field (FitsNumberField, 6 places), a request that cannot be created,
+// fit a number field (CorrectionsFit, 6 places), a request that cannot be created,
 // written or published, or a read without reply: E_FAIL. Nothing is written for a refused
 // call, and a request that failed before its rename is never published.
 #pragma once

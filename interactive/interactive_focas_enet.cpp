@@ -1,17 +1,15 @@
 #include "interactive/interactive_focas_enet.h"
 
-#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+#include <vector>
 
-#include "contract/interfaces.h"
-#include "focas/focas_classes.h"
 #include "focas/focas_library.h"
 #include "focas/macro_block.h"
 #include "interactive/correction_program.h"
+#include "interactive/focas_session.h"
 #include "machines/machine_codes.h"
-#include "platform/bstr.h"
-#include "platform/com_object.h"
 #include "platform/text.h"
 
 namespace kolvane::interactive {
@@ -30,46 +28,10 @@ constexpr int32_t kLastRotationOffset = 59;   // ... to G59
 
 // The radius wear is corrected by half the diameter correction.
 constexpr double kRadiusPerDiameter = 0.5;
+// The most places after the point a FANUC macro variable keeps.
+constexpr int kFocasDecimals = 8;
 
 }  // namespace
-
-// One FOCAS connection for one operation: the object is created and connected by
-// Open and released (which closes the connection) when the session ends, whichever
-// way the operation returns.
-class FocasSession {
- public:
-  // E_FAIL when progId names no series class, the object cannot be made, or its
-  // Connect does not answer S_OK (the object is released at once).
-  HRESULT Open(std::u16string_view progId, std::u16string_view connection) {
-    const focas::CreateFocasFn create = focas::FindSeriesClass(progId);
-    if (create == nullptr || create(nullptr, IID_IFocas, focas_.out_void()) != S_OK || !focas_) return E_FAIL;
-    platform::Bstr text(connection);
-    if (focas_->Connect(text.get()) != S_OK) {
-      focas_.Reset();
-      return E_FAIL;
-    }
-    return S_OK;
-  }
-
-  // The numbers are checked IsMacroVariable by the caller.
-  HRESULT Read(int64_t number, double* value) {
-    return focas_->ReadMacroVariableDbl(static_cast<SHORT>(number), value);
-  }
-  HRESULT Write(int64_t number, double value) {
-    return focas_->WriteMacroVariableDbl(static_cast<SHORT>(number), value);
-  }
-
-  // Lowers the counter in variable synch by one, not below 0: the write's result,
-  // or S_OK when the counter cannot be read.
-  HRESULT Synchronise(int64_t synch) {
-    INT count = 0;
-    if (focas_->ReadMacroVariable(static_cast<INT>(synch), &count) != S_OK) return S_OK;
-    return focas_->WriteMacroVariable(static_cast<SHORT>(synch), std::max(count - 1, 0));
-  }
-
- private:
-  platform::ComPtr<IFocas> focas_;
-};
 
 namespace {
 
@@ -89,11 +51,10 @@ std::optional<int32_t> RotationOffset(std::u16string_view gcode) {
 // One axis of a work-offset correction.
 struct OffsetAxis {
   Axis axis;
-  int64_t variable = 0;
   double correction = 0.0;
-  bool read = false;   // its current value is read first
+  bool added = false;  // the correction is added to the current value (else it is the value)
   bool write = false;  // it is written
-  double value = 0.0;  // current value, then new value
+  int64_t variable = 0;
 };
 
 }  // namespace
@@ -105,6 +66,7 @@ HRESULT CInteractiveFocasEnet::UpdateWorkOffset(std::u16string_view gcode, std::
   const bool markedX = UnmarkRotation(rx), markedY = UnmarkRotation(ry), markedZ = UnmarkRotation(rz);
   const bool marked = markedX || markedY || markedZ;
   if (record_ == nullptr || progId_.empty()) return E_FAIL;
+  if (!CorrectionsFit({dx, dy, dz, rx, ry, rz}, kFocasDecimals)) return E_FAIL;
 
   int64_t first = 0;  // the variable of position 1 (marked) or of position 0 (not marked)
   if (marked) {
@@ -117,51 +79,51 @@ HRESULT CInteractiveFocasEnet::UpdateWorkOffset(std::u16string_view gcode, std::
   const bool current = owner_->RunningInterface() == 0;
   const bool useA = record_->WorkOffsetA != 0, useB = record_->WorkOffsetB != 0, useC = record_->WorkOffsetC != 0;
   std::array<OffsetAxis, machines::kOffsetAxes.size()> axes = {{
-      {machines::kAxisX, 0, dx, current, true},
-      {machines::kAxisY, 0, dy, current, true},
-      {machines::kAxisZ, 0, dz, current, true},
-      {machines::kAxisA, 0, rx, current && useA, useA || marked},
-      {machines::kAxisB, 0, ry, current && useB, useB || marked},
-      {machines::kAxisC, 0, rz, current && useC, useC || marked},
+      {machines::kAxisX, dx, current, true},
+      {machines::kAxisY, dy, current, true},
+      {machines::kAxisZ, dz, current, true},
+      {machines::kAxisA, rx, current && useA, useA || marked},
+      {machines::kAxisB, ry, current && useB, useB || marked},
+      {machines::kAxisC, rz, current && useC, useC || marked},
   }};
   for (size_t n = 0; n < axes.size(); ++n) {
     OffsetAxis& a = axes[n];
-    const int16_t position = owner_->AxisPosition(a.axis);
-    if (position == 0) {  // the machine lacks the axis: nothing of it is touched
-      a.read = a.write = false;
-      continue;
+    if (marked) {  // the rotation variables hold all six axes, whatever the axes map
+      a.variable = first + static_cast<int64_t>(n);
+    } else {
+      const int16_t position = owner_->AxisPosition(a.axis);
+      if (position == 0) {  // the machine lacks the axis: nothing of it is touched
+        a.write = false;
+        continue;
+      }
+      a.variable = first + position;
     }
-    a.variable = marked ? first + static_cast<int64_t>(n) : first + position;
-    if (!IsMacroVariable(a.variable)) return E_FAIL;
+    if (a.write && !IsMacroVariable(a.variable)) return E_FAIL;
   }
   const int64_t synch = int64_t{record_->VariablesBase} + focas::kMvSynch;
   if (!IsMacroVariable(synch)) return E_FAIL;
 
   FocasSession focas;
   if (focas.Open(progId_, record_->ConnectionText) != S_OK) return E_FAIL;
-  for (OffsetAxis& a : axes)
-    if (a.read && focas.Read(a.variable, &a.value) != S_OK) return E_FAIL;
-  for (OffsetAxis& a : axes) a.value += a.correction;
-
-  // X, Y, Z in turn up to the first failure, which still lowers the counter; then
-  // each rotation, any failure of which ends the operation as it is.
-  for (size_t n = 0; n < 3; ++n) {
-    if (axes[n].write && focas.Write(axes[n].variable, axes[n].value) != S_OK) {
-      focas.Synchronise(synch);
-      return E_FAIL;
-    }
+  // Every variable is read first, also where the correction is the new value, so
+  // that a failure later can put it back.
+  std::vector<VariableChange> changes;
+  for (const OffsetAxis& a : axes) {
+    if (!a.write) continue;
+    VariableChange change{a.variable};
+    if (focas.Read(a.variable, &change.before) != S_OK) return E_FAIL;
+    change.after = (a.added ? change.before : 0.0) + a.correction;
+    if (!std::isfinite(change.after)) return E_FAIL;
+    changes.push_back(change);
   }
-  HRESULT hr = S_OK;
-  for (size_t n = 3; n < axes.size(); ++n)
-    if (axes[n].write && focas.Write(axes[n].variable, axes[n].value) != S_OK) hr = E_FAIL;
-  if (hr != S_OK) return hr;
-  return focas.Synchronise(synch);
+  return focas.ApplyCorrection(changes, synch, u"UpdateWorkOffset");
 }
 
 HRESULT CInteractiveFocasEnet::UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view /*progname*/,
                                                 std::u16string_view /*file*/, double dd, double dl) {
   const std::optional<int32_t> tool = ScanToolNumber(toolNumber, kLastTool);
   if (!tool || record_ == nullptr || progId_.empty()) return E_FAIL;
+  if (!CorrectionsFit({dd * kRadiusPerDiameter, dl}, kFocasDecimals)) return E_FAIL;
   struct Correction {
     bool requested;
     int32_t table;  // first variable of the wear table
@@ -179,13 +141,16 @@ HRESULT CInteractiveFocasEnet::UpdateToolOffset(std::u16string_view toolNumber, 
 
   FocasSession focas;
   if (focas.Open(progId_, record_->ConnectionText) != S_OK) return E_FAIL;
+  std::vector<VariableChange> changes;
   for (const Correction& c : corrections) {
     if (!c.requested) continue;
-    const int64_t variable = int64_t{c.table} + *tool;
-    double value = 0.0;
-    if (focas.Read(variable, &value) != S_OK || focas.Write(variable, value + c.amount) != S_OK) return E_FAIL;
+    VariableChange change{int64_t{c.table} + *tool};
+    if (focas.Read(change.variable, &change.before) != S_OK) return E_FAIL;
+    change.after = change.before + c.amount;
+    if (!std::isfinite(change.after)) return E_FAIL;
+    changes.push_back(change);
   }
-  return focas.Synchronise(synch);
+  return focas.ApplyCorrection(changes, synch, u"UpdateToolOffset");
 }
 
 HRESULT CInteractiveFocasEnet::ReadCncVar(int32_t index, double* value) {

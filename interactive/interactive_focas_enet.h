@@ -34,19 +34,27 @@ class CInteractiveFocasEnet : public CInteractive {
   // Adds the corrections to the work offset that gcode names, axis by axis for the
   // axes the machine has (an axis absent from the axes map is neither read nor
   // written). A rotation above 9000 carries the host's marker (10000 added): then
-  // the rotations are meant for the offset's rotation variables 26010 + 10 x (n - 54)
-  // + 0 to 5 (X, Y, Z, A, B, C) of G54 to G59, and gcode must be exactly one of
-  // those (an empty one is G54): any other designation fails before connecting.
-  // Without the marker the variables are FirstOffsetVariable(gcode) - 1 + the axes'
-  // positions. With RunningInterface 0 the current X, Y, Z (and A, B, C where the
-  // record's WorkOffsetA, B, C is not 0) are read first and a failed read writes
-  // nothing; otherwise the corrections are written as the new values. A, B, C are
-  // written where WorkOffsetA, B, C is not 0 or the marker is set.
+  // the corrections are meant for the offset's rotation variables 26010 + 10 x
+  // (n - 54) + 0 to 5 (X, Y, Z, A, B, C) of G54 to G59, which do not depend on the
+  // axes map, and gcode must be exactly one of those (an empty one is G54): any
+  // other designation fails before connecting. Without the marker the variables are
+  // FirstOffsetVariable(gcode) - 1 + the axes' positions. A, B, C are written where
+  // WorkOffsetA, B, C is not 0 or the marker is set. Every variable to be written is
+  // read first (a failed read writes nothing); with RunningInterface 0 the
+  // corrections are added to X, Y, Z (and to A, B, C where WorkOffsetA, B, C is not
+  // 0), otherwise they are written as the new values.
+  //
+  // Both updates are all or nothing (FocasSession::ApplyCorrection): S_OK when
+  // every value and the counter were written; on a failure every value already
+  // written is written back, the counter is left alone, and the result is E_FAIL;
+  // when even that fails the user is told what each variable now holds. A
+  // correction that does not fit a number field (CorrectionsFit: a NaN, an
+  // infinity, more than 15 digits), or a new value that is no number, is refused
+  // before anything is written.
   HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
                            double rz, double ry, double rx, double dz, double dy, double dx) override;
   // Adds dd / 2 to the radius wear (WearDiameter + tool) and dl to the length wear
-  // (WearLength + tool) of tool 1 to 200, each read and then written. S_OK only when
-  // every requested correction was written; the first failure ends the operation.
+  // (WearLength + tool) of tool 1 to 200, both read before either is written.
   // E_FAIL before connecting for another tool number, for no correction at all, and
   // for a wear table in use whose first variable is below 1.
   HRESULT UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view progname, std::u16string_view file,

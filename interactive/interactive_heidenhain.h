@@ -12,12 +12,16 @@
 // two channels working in one directory at once overwrite each other's files.
 //
 // Failures are E_FAIL, and nothing is sent: no transfer object, a tool number
-// outside 1 to 256, an index outside 0 to 9, a malformed table argument, a failed
-// fetch (or one that stored no file), a table that does not allow the edit, a file
-// that cannot be written, a failed send.
+// outside 1 to 256, an index outside 0 to 9, a malformed table argument, a
+// correction or value that does not fit a table field (a NaN, an infinity, more
+// than 15 digits: CorrectionsFit with 4 places), a failed fetch (or one that stored
+// no file), a table that does not allow the edit, a file that cannot be written, a
+// failed send. A tool or point table whose change reached the control but could
+// not be acknowledged is sent back as it was fetched (AcknowledgeOrTakeBack).
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +70,12 @@ class CInteractiveHeidenhain : public CInteractive {
   bool ReadFetched(const std::filesystem::path& path, std::string& bytes) const;
   // Writes bytes to the local file under a temporary name, renamed into place.
   bool WriteToSend(const std::filesystem::path& path, const std::string& bytes) const;
+  // Acknowledges a table change that reached the control. When that fails,
+  // takeBack sends the table as it was fetched, so that the failed call leaves the
+  // control as it was; when that fails too, the user is told that the control holds
+  // the corrected changed (operation names the call). S_OK only when acknowledged.
+  HRESULT AcknowledgeOrTakeBack(std::u16string_view operation, std::u16string_view changed,
+                                const std::function<bool()>& takeBack);
   // The exchange-table pass of ReadCncVar, WriteCncVar and AcknowledgeTable; read
   // (when not null) takes the value that kRead found.
   HRESULT RunExchangePass(ExchangePass pass, int32_t index, double value, double* read);

@@ -14,7 +14,7 @@ HRESULT CInteractiveSiemensA2100::UpdateWorkOffset(std::u16string_view gcode, st
                                                    double dy, double dx) {
   const std::optional<OffsetDesignation> offset = AcramaticWorkOffset(gcode);
   std::optional<std::u16string> text = AcramaticProgramStart(progname, u"workoffset");
-  if (!offset || !text || !AllFinite({dx, dy, dz})) return E_FAIL;
+  if (!offset || !text || !CorrectionsFit({dx, dy, dz}, kAcramaticDecimals)) return E_FAIL;
   const char16_t* array = offset->table == u'D' ? u"$PROG_OFFSET" : u"$FIXTURE";
   const std::pair<char16_t, double> corrections[] = {{u'X', dx}, {u'Y', dy}, {u'Z', dz}};
   for (const auto& [axis, value] : corrections)
@@ -29,7 +29,7 @@ HRESULT CInteractiveSiemensA2100::UpdateToolOffset(std::u16string_view toolNumbe
                                                    std::u16string_view file, double dd, double dl) {
   const std::optional<int32_t> tool = ScanToolNumber(toolNumber, kAcramaticLastTool);
   std::optional<std::u16string> text = AcramaticProgramStart(progname, u"tooloffset");
-  if (!tool || !text || !AllFinite({dd, dl})) return E_FAIL;
+  if (!tool || !text || !CorrectionsFit({dd, dl}, kAcramaticDecimals)) return E_FAIL;
   const std::pair<const char16_t*, double> corrections[] = {{u"DIA_OFFSET", dd}, {u"LENGTH_DEV", dl}};
   for (const auto& [field, value] : corrections) {
     if (value == 0.0) continue;

@@ -19,8 +19,8 @@ class CInteractiveSiemensA2100 : public CInteractive {
   // Adds dx, dy, dz to the program offset (gcode "D<n>", $PROG_OFFSET) or fixture
   // ("H<n>", $FIXTURE) n, one line per correction that is not 0. Rotations are
   // ignored. E_FAIL, with no file written, for no offset number above 0, a program
-  // name with a double quote or a line break, or a correction that is not a finite
-  // number; E_FAIL when the file cannot be written.
+  // name with a double quote or a line break, or a correction that does not fit its
+  // field (CorrectionsFit, 5 places); E_FAIL when the file cannot be written.
   HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
                            double rz, double ry, double rx, double dz, double dy, double dx) override;
   // Adds dd to the diameter offset and dl to the length deviation of tool 1 to 500

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "interactive/channel_file.h"
 #include "interactive/correction_program.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -21,7 +20,7 @@ constexpr int32_t kDiameterVariables = 2000, kLengthVariables = 7500;
 // its corrections; nullopt when progname would add a block.
 std::optional<std::pair<std::u16string, int>> ProgramStart(const machines::MachineDefinition& record,
                                                           std::u16string_view progname) {
-  if (HasLineBreak(progname)) return std::nullopt;
+  if (!IsTapeProgramName(progname)) return std::nullopt;
   const bool millimetre = record.Units == 1;
   return std::pair{platform::Format("%s\nG%dG90\n", progname, millimetre ? 71 : 70), millimetre ? 4 : 5};
 }
@@ -41,9 +40,9 @@ HRESULT CInteractiveTosnuc888::UpdateWorkOffset(std::u16string_view gcode, std::
   if (number.starts_with(u'H')) number.remove_prefix(1);
   const std::optional<int32_t> offset = platform::ScanInt(number);
   auto start = ProgramStart(*record_, progname);
-  if (!offset || !IsTosnucWorkOffset(*offset) || !start || !AllFinite({dx, dy, dz}))
-    return E_FAIL;
+  if (!offset || !IsTosnucWorkOffset(*offset) || !start) return E_FAIL;
   auto& [text, decimals] = *start;
+  if (!CorrectionsFit({dx, dy, dz}, decimals)) return E_FAIL;
   const int64_t first = TosnucWorkOffsetVariable(*offset);
   AppendCorrection(text, first, decimals, dx);
   AppendCorrection(text, first + 1, decimals, dy);
@@ -56,8 +55,9 @@ HRESULT CInteractiveTosnuc888::UpdateToolOffset(std::u16string_view toolNumber, 
   if (record_ == nullptr) return E_POINTER;
   const std::optional<int32_t> tool = ScanToolNumber(toolNumber, kLastTosnucTool);
   auto start = ProgramStart(*record_, progname);
-  if (!tool || !start || !AllFinite({dd, dl})) return E_FAIL;
+  if (!tool || !start) return E_FAIL;
   auto& [text, decimals] = *start;
+  if (!CorrectionsFit({dd, dl}, decimals)) return E_FAIL;
   AppendCorrection(text, int64_t{kDiameterVariables} + *tool, decimals, dd);
   AppendCorrection(text, int64_t{kLengthVariables} + *tool, decimals, dl);
   return WriteCorrectionProgram(file, text);

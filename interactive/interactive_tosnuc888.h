@@ -28,8 +28,9 @@ class CInteractiveTosnuc888 : public CInteractive {
   // Adds dx, dy, dz to the X, Y, Z variables of work offset H901 to H999 (gcode
   // with or without its "H"), four decimals in millimetres, five in inches;
   // rotations are ignored. E_POINTER without a record. E_FAIL, with no file
-  // written, for another offset, a program name with a line break or a correction
-  // that is not a finite number; E_FAIL when the file cannot be written.
+  // written, for another offset, a program name with a line break or a "%"
+  // (IsTapeProgramName), or a correction that does not fit its field
+  // (CorrectionsFit); E_FAIL when the file cannot be written.
   HRESULT UpdateWorkOffset(std::u16string_view gcode, std::u16string_view progname, std::u16string_view file,
                            double rz, double ry, double rx, double dz, double dy, double dx) override;
   // Adds dd to the diameter variable (V2000 + tool) and dl to the length variable

@@ -14,11 +14,7 @@ TableText::TableText(std::string_view bytes) {
   }
 }
 
-void TableText::WriteOver(size_t i, std::string_view text) {
-  std::string& line = lines_[i].text;
-  if (line.size() < text.size()) line.resize(text.size());
-  line.replace(0, text.size(), text);
-}
+void TableText::ReplaceLine(size_t i, std::string_view text) { lines_[i].text = std::string(text); }
 
 bool TableText::WriteField(size_t i, size_t column, size_t width, std::string_view text) {
   if (text.size() > width) return false;

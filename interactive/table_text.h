@@ -25,9 +25,8 @@ class TableText {
   // The text of line i without its line end.
   std::string_view Line(size_t i) const { return lines_[i].text; }
 
-  // Writes text over line i from its first character: the line's characters after
-  // the text stay, and a line shorter than the text becomes the text.
-  void WriteOver(size_t i, std::string_view text);
+  // Replaces the text of line i whole (its line end stays).
+  void ReplaceLine(size_t i, std::string_view text);
 
   // Blanks the field of width characters at column (padding the line with blanks to
   // column + width when it is shorter) and writes text at its start. False, and the

@@ -178,6 +178,17 @@ std::u16string Widen(std::string_view ascii) {
   return out;
 }
 
+bool IsLineBreak(char16_t c) {
+  return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
+         c == u'\u2029';
+}
+
+bool HasLineBreak(std::u16string_view text) {
+  for (char16_t c : text)
+    if (IsLineBreak(c)) return true;
+  return false;
+}
+
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 bool IsWhiteSpace(char16_t c) {

@@ -36,6 +36,15 @@ bool IsBlank(char16_t c);
 // C white space: space, tab, LF, VT, FF, CR.
 bool IsWhiteSpace(char16_t c);
 
+// A line break: CR, LF, vertical tab, form feed, U+0085 (next line), U+2028 (line
+// separator) or U+2029 (paragraph separator): each ends a line somewhere on the way
+// to a control. This is the one set of line breaks: the generated programs refuse
+// or replace them in host text, and every live-update channel refuses them in the
+// texts it writes into a program, a request record or a link's command.
+bool IsLineBreak(char16_t c);
+// True when text holds a line break (IsLineBreak).
+bool HasLineBreak(std::u16string_view text);
+
 // text without its blanks (space, tab) at both ends: a view into text, empty when
 // text holds nothing else. Other white space (line ends) is kept.
 std::u16string_view TrimBlanks(std::u16string_view text);

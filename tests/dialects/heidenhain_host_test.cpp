@@ -240,7 +240,7 @@ TEST_F(HeidenhainHost, ToolCorrectionThroughTheHostsTransferObject) {
             (std::vector<std::string>{
                 "TOOL.T:BEGIN TOOL.T MM\r\nT    NAME                L           R           DOC\r\n0\r\n"
                 "5    PROBE               +120.0000   +2.9000     DOC\r\n[END]\r\n",
-                "TAB1.TAB:1       2       0 0 0 0\r\n"}));
+                "TAB1.TAB:1       2       0 0 0 0 0 0 0 0 0 0\r\n"}));  // every value kept
   EXPECT_EQ(transfer.unexpected, 0);
   interactive->Release();
   controller->Release();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -348,6 +349,10 @@ TEST_F(HeidenhainTest, ProgramBlocks) {
       {"arc -4", arc(-4), Ok(u"")},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+  // Q80 takes a number: no "nan" or "inf" word.
+  for (double value : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), 1e300})
+    EXPECT_EQ(CallText([&](BSTR* o) { return H().SetLocalVariable(500, value, o); }), (TextResult{E_FAIL, u""}))
+        << value;
 }
 
 TEST_F(HeidenhainTest, OutputStoredPointEndsAnEdgeMeasurement) {
@@ -503,6 +508,12 @@ TEST_F(HeidenhainTest, DataTextThatBreaksItsConstructIsRefused) {
       {"prompt quote", [&](BSTR* o) { return H().PromptTraceField(u"say \"hi\"", 1, 2, o); }},
       {"prompt line break", [&](BSTR* o) { return H().PromptTraceField(u"a\r\nb", 1, 2, o); }},
       {"work offset line break", [&](BSTR* o) { return H().DefaultWorkOffsetName(u"$3\nG0", o); }},
+      {"work offset form feed", [&](BSTR* o) { return H().DefaultWorkOffsetName(u"$3\fG0", o); }},
+      {"header semicolon", [&](BSTR* o) { return H().ProgramHeader(u"AB;C.H", u"", o); }},
+      {"header blank", [&](BSTR* o) { return H().ProgramHeader(u"AB C", u"", o); }},
+      {"header vertical tab", [&](BSTR* o) { return H().ProgramHeader(u"AB\vC", u"", o); }},
+      {"work offset opening a side file", [&](BSTR* o) { return H().DefaultWorkOffsetName(u"$$EVIL", o); }},
+      {"work offset closing a side file", [&](BSTR* o) { return H().DefaultWorkOffsetName(u"$~", o); }},
   };
   for (const Case& c : cases) {
     platform::UserMessageCapture messages;

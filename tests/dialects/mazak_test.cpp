@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,6 +330,12 @@ TEST_F(MazakTest, TableMovesByMacroCalls) {
   record.UnlockTable = u"";
   record.LockTable = u"X";
   EXPECT_EQ(Text([](CMazak& c, BSTR* o) { return c.MoveTable(30, 50, o); }), Ok(u"G65P7003A30.0\r\n"));
+  // An angle that is no number (or no angle at all) has no macro call.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double angle : {nan, inf, -inf, 1e300}) {
+    EXPECT_EQ(Text([=](CMazak& c, BSTR* o) { return c.MoveTable(angle, 50, o); }), Fails(E_FAIL)) << angle;
+    EXPECT_EQ(Text([=](CMazak& c, BSTR* o) { return c.MoveTables(angle, 50, 1, o); }), Fails(E_FAIL)) << angle;
+  }
 }
 
 // Wrist and measurement are the base dialect's.

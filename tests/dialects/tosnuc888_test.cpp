@@ -389,6 +389,12 @@ TEST_F(Tosnuc888Test, HostTextInStatements) {
        u""},
       {"work offset name with a line break",
        [](CTosnuc888& c, BSTR* o) { return c.DefaultWorkOffsetName(u"H905\r\nG0", o); }, u""},
+      {"header name with the tape end", [](CTosnuc888& c, BSTR* o) { return c.ProgramHeader(u"O1%", u"", o); }, u""},
+      {"program id with a line break", [](CTosnuc888& c, BSTR* o) { return c.DefaultProgId(u"O12\r\nM30", o); },
+       u""},
+      {"program id with a line separator", [](CTosnuc888& c, BSTR* o) { return c.DefaultProgId(u"O12\u2028", o); },
+       u""},
+      {"program id with the tape end", [](CTosnuc888& c, BSTR* o) { return c.DefaultProgId(u"%", o); }, u""},
   };
   for (const TextCase& c : refused) {
     platform::UserMessageCapture messages;

@@ -4,7 +4,9 @@
 
 #include "generation/controller.h"
 #include "factory/controller_factory.h"
+#include "platform/bstr.h"
 #include "platform/text.h"
+#include "platform/user_message.h"
 
 using namespace kolvane::machines;
 using namespace kolvane::factory;
@@ -94,6 +96,30 @@ TEST(ControllerFactory, EveryRowBuildsItsOwnClass) {
     }
     EXPECT_EQ(families, c.families);
     EXPECT_EQ(liveUpdate, c.liveUpdate);
+  }
+}
+
+// "%" ends the tape at the line that holds it: the program number of a FANUC-style
+// header never holds one (the other dialects' headers are no tape line of that kind).
+TEST(ControllerFactory, NoFanucStyleHeaderHoldsTheTapeMark) {
+  const std::set<ControllerClass> fanucStyle = {ControllerClass::kGeneric, ControllerClass::kEthernet,
+                                                ControllerClass::kSnk,     ControllerClass::kHaas,
+                                                ControllerClass::kMazak,   ControllerClass::kMazakIntegrex,
+                                                ControllerClass::kOkuma,   ControllerClass::kTosnuc888};
+  for (ControllerClass cls : ControllerClasses()) {
+    if (fanucStyle.count(cls) == 0) continue;
+    SCOPED_TRACE(kolvane::platform::ToUtf8(ControllerClassName(cls)));
+    MachineDefinition record;
+    auto controller = ConstructController(cls, &record);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->SetMachineDef(reinterpret_cast<LONG*>(&record)), S_OK);
+    kolvane::platform::UserMessageCapture messages;
+    BSTR out = nullptr;
+    EXPECT_EQ(controller->ProgramHeader(u"A%", u"O1234", &out), E_FAIL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(messages.messages().size(), 1u);
+    ASSERT_EQ(controller->ProgramHeader(u"O1234", u"BORE", &out), S_OK);
+    SysFreeString(out);
   }
 }
 

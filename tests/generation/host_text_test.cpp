@@ -143,7 +143,7 @@ TEST_F(HostTextTest, DataTextsAreRefusedWithNullOutputAndAMessage) {
       {u"TURN]PART", u"the character \"]\"", true},
       {u"X[53]", u"the character \"[\"", true},
       {u"#100", u"the character \"#\"", true},
-      {u"50%", u"the character \"%\"", true},
+      {u"50%", u"the character \"%\"", false},  // the tape mark: DPRNT and program line alike
   };
   int32_t label = 1;
   for (const HostTextOp& op : kDataOps) {
@@ -246,6 +246,18 @@ TEST(HostTextRule, EveryConstruct) {
       {C::kPutText, u"a\rb", u"", 1},
       {C::kProgramLine, u"G55 (X) #1 ]", u"G55 (X) #1 ]"},
       {C::kProgramLine, u"\nG55", u"", 0},
+      {C::kProgramLine, u"A%", u"", 1},
+      {C::kPlainLine, u"%_N_PART_MPF G1", u"%_N_PART_MPF G1"},
+      {C::kPlainLine, u"P\vX", u"", 1},
+      {C::kNcName, u"PART-7_A.H", u"PART-7_A.H"},
+      {C::kNcName, u"AB;C.H", u"", 2},
+      {C::kNcName, u"AB C", u"", 2},
+      {C::kNcName, u"AB\tC", u"", 2},
+      {C::kSideFileLine, u"G247 Q339 = +3; $$ $~", u"G247 Q339 = +3; $$ $~"},
+      {C::kSideFileLine, u"$3", u"$3"},
+      {C::kSideFileLine, u"$$EVIL", u"", 1},
+      {C::kSideFileLine, u"$~", u"", 1},
+      {C::kSideFileLine, u"X\u2029", u"", 1},
       {C::kDprntText, u"A*B", u"A*B"},
       {C::kPrintFormatText, u"C:/Jobs/Bore [1].prg #2 'x'", u"C:/Jobs/Bore [1].prg #2 'x'"},
       {C::kPrintFormatText, u"50%", u"", 2},

@@ -24,6 +24,11 @@ namespace kolvane::interactive::testing {
 
 namespace fs = std::filesystem;
 
+// Every line break a host text may hold (platform::IsLineBreak), each in a program
+// name that would otherwise put a block of its own into the program.
+inline const std::u16string kLineBreakNames[] = {u"1000\nG91G28Z0", u"1000\rM98P9", u"1000\r\n", u"P\vM98",
+                                                 u"P\fM98",         u"P\u0085M98",   u"P\u2028M98", u"P\u2029M98"};
+
 class TempDir : public test_support::TempDir {
  public:
   TempDir() : test_support::TempDir("kolvane-interactive-") {}

@@ -86,7 +86,7 @@ TEST(CorrectionProgram, NumberFieldsTakeFifteenDigitsBeforeThePoint) {
       {-inf, 6, false},
       {1e-300, 6, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitsNumberField(c.value, c.decimals), c.fits) << c.value << " " << c.decimals;
+  for (const Case& c : cases) EXPECT_EQ(CorrectionsFit({c.value}, c.decimals), c.fits) << c.value << " " << c.decimals;
 }
 
 }  // namespace

@@ -181,9 +181,23 @@ const std::vector<Refusal> kCommonRefusals = {
     {"infinite work correction", Work(u"H905", -kInf, 0, 0)},
     {"NaN tool correction", Tool(u"5", kNaN, 0)},
     {"infinite tool correction", Tool(u"5", 0, kInf)},
+    {"work correction 1e20", Work(u"H905", 0, 1e20, 0)},
+    {"work correction -1e300", Work(u"H905", 0, 0, -1e300)},
+    {"tool correction 1e20", Tool(u"5", 1e20, 0)},
+    {"tool correction 1e300", Tool(u"5", 0, 1e300)},
     {"program name with a line break (work)", Work(u"H905", 0, 0, 0.1, u"P\r\nM98")},
     {"program name with a line break (tool)", Tool(u"5", 0.1, 0, u"P\n")},
 };
+
+// Every line break, in the work and the tool program.
+std::vector<Refusal> LineBreakRefusals() {
+  std::vector<Refusal> refusals;
+  for (const std::u16string& name : testing::kLineBreakNames) {
+    refusals.push_back({"program name with a line break (work)", Work(u"H905", 0, 0, 0.1, name)});
+    refusals.push_back({"program name with a line break (tool)", Tool(u"5", 0.1, 0, name)});
+  }
+  return refusals;
+}
 
 const std::vector<Refusal> kAcramaticRefusals = {
     {"offset number 0", Work(u"D0", 0, 0, 0.1)},
@@ -199,6 +213,8 @@ const std::vector<Refusal> kTosnucRefusals = {
     {"H1000", Work(u"H1000", 0, 0, 0.1)},
     {"H alone", Work(u"H", 0, 0, 0.1)},
     {"tool 500", Tool(u"500", 0.1, 0)},
+    {"program name with the tape end (work)", Work(u"H905", 0, 0, 0.1, u"P%")},
+    {"program name with the tape end (tool)", Tool(u"5", 0.1, 0, u"%")},
 };
 
 template <class C>
@@ -221,6 +237,9 @@ void ExpectRefusals(const std::vector<Refusal>& refusals) {
 }
 
 TEST(DialectProgramChannels, RefusedCallsLeaveTheFileAsItWas) {
+  ExpectRefusals<CInteractiveAcramatic950>(LineBreakRefusals());
+  ExpectRefusals<CInteractiveSiemensA2100>(LineBreakRefusals());
+  ExpectRefusals<CInteractiveTosnuc888>(LineBreakRefusals());
   ExpectRefusals<CInteractiveAcramatic950>(kCommonRefusals);
   ExpectRefusals<CInteractiveAcramatic950>(kAcramaticRefusals);
   ExpectRefusals<CInteractiveSiemensA2100>(kCommonRefusals);

@@ -223,7 +223,7 @@ TEST(FileChannel, PublishesByRenameAndNeverReplacesAnUnservedRequest) {
 // let the caller add a record of its own: the call fails before any file exists and
 // takes no request index.
 TEST(FileChannel, RefusesTextFieldsWithLineBreaks) {
-  const std::vector<std::pair<const char*, std::function<HRESULT(CInteractiveFile&)>>> calls = {
+  std::vector<std::pair<const char*, std::function<HRESULT(CInteractiveFile&)>>> calls = {
       {"gcode", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54\n3 7 1 500 1", u"P", u"F", 0, 0, 0, 0, 0, 1); }},
       {"work offset program", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P\r", u"F", 0, 0, 0, 0, 0, 1); }},
       {"work offset file", [](CInteractiveFile& c) { return c.UpdateWorkOffset(u"G54", u"P", u"F\r\n", 0, 0, 0, 0, 0, 1); }},
@@ -231,6 +231,12 @@ TEST(FileChannel, RefusesTextFieldsWithLineBreaks) {
       {"tool program", [](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"\nP", u"F", 1, 1); }},
       {"tool file", [](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", u"F\r", 1, 1); }},
   };
+  for (const std::u16string& name : testing::kLineBreakNames) {
+    calls.push_back({"work offset program", [name](CInteractiveFile& c) {
+                       return c.UpdateWorkOffset(u"G54", name, u"F", 0, 0, 0, 0, 0, 1);
+                     }});
+    calls.push_back({"tool file", [name](CInteractiveFile& c) { return c.UpdateToolOffset(u"5", u"P", name, 1, 1); }});
+  }
   for (const auto& [what, call] : calls) {
     SCOPED_TRACE(what);
     FileChannel f;

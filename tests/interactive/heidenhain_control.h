@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,10 +56,18 @@ class HeidenhainControl : public TableExchange {
   std::vector<std::filesystem::path> localFiles;
   std::vector<Sent> sent;
   std::vector<int32_t> flags;
-  std::set<std::string> failing;    // operations that report failure
+  std::set<std::string> failing;    // operations that report failure ...
+  std::map<std::string, int> succeedFirst;  // ... after succeeding this many times
   bool fetchWritesNothing = false;  // fetches report success but store no file
 
  private:
+  bool Fails(const std::string& op) {
+    if (failing.count(op) == 0) return false;
+    auto first = succeedFirst.find(op);
+    if (first == succeedFirst.end() || first->second == 0) return true;
+    --first->second;
+    return false;
+  }
   static std::string Read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "<missing>";
@@ -70,7 +79,7 @@ class HeidenhainControl : public TableExchange {
     const std::filesystem::path local(localFile);
     calls.push_back(op + " " + table + " " + local.filename().string());
     localFiles.push_back(local);
-    if (failing.count(op) != 0) return false;
+    if (Fails(op)) return false;
     if (fetchWritesNothing) return true;
     std::error_code ec;  // a table the control does not have: the fetch fails
     return std::filesystem::copy_file(control_ / table, local, std::filesystem::copy_options::overwrite_existing, ec);
@@ -79,7 +88,7 @@ class HeidenhainControl : public TableExchange {
     const std::filesystem::path local(localFile);
     calls.push_back(op + " " + table + " " + local.filename().string());
     localFiles.push_back(local);
-    if (failing.count(op) != 0) return false;
+    if (Fails(op)) return false;
     sent.push_back({table, Read(local)});
     Put(table, sent.back().bytes);
     return true;

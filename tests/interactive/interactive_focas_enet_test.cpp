@@ -9,8 +9,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "focas/focas_classes.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/user_message.h"
 #include "tests/focas/focas_fixture.h"
 #include "tests/interactive/channel_fixture.h"
 
@@ -43,6 +51,13 @@ const Trace kReleased = {"cnc_freelibhndl(1) = 0"};
 
 class FocasChannel : public FocasFixture {
  protected:
+  // Every variable the simulated control holds, by its value (a value written over
+  // FOCAS may be stored as another pair of the same number).
+  static std::map<int16_t, double> Values() {
+    std::map<int16_t, double> values;
+    for (const auto& [number, pair] : sim().Variables()) values[number] = *sim().Variable(number);
+    return values;
+  }
   void SetUp() override {
     FocasFixture::SetUp();
     record.ConnectionText = u"10.0.0.5 8193";
@@ -208,7 +223,8 @@ TEST_F(FocasChannel, WorkOffsetAddsTheCorrections) {
 }
 
 // A marked rotation (10000 added) goes to the rotation variables of G54 to G59; A is
-// read only where WorkOffsetA is set, and written either way.
+// added to only where WorkOffsetA is set, and written either way (read first
+// always, so that a failure can put it back).
 TEST_F(FocasChannel, MarkedRotationGoesToTheRotationVariables) {
   sim().SetVariable(26023, 5.0);
   EXPECT_EQ(WorkOffset(u"G55", 0, 0, 10030, 0, 0, 0), S_OK);
@@ -219,7 +235,7 @@ TEST_F(FocasChannel, MarkedRotationGoesToTheRotationVariables) {
   const Trace trace = TakeTrace();  // the second operation on handle 2
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "cnc_rdmacro(1, 26023, 12) = 0"), 1);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "cnc_wrmacro(1, 26023, 12, 35000000, 6) = 0"), 1);
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), "cnc_rdmacro(2, 26023, 12) = 0"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "cnc_rdmacro(2, 26023, 12) = 0"), 1);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "cnc_wrmacro(2, 26023, 12, 30000000, 6) = 0"), 1);
 
   // An empty designation is G54: 26010 to 26015.
@@ -239,15 +255,16 @@ TEST_F(FocasChannel, MarkedRotationForAnotherOffsetIsRefused) {
   EXPECT_EQ(sim().Variable(26063), 30.0);
 }
 
-// With RunningInterfac set nothing is read: the corrections are the new values.
+// With RunningInterfac set the corrections are the new values (the old ones are
+// read only to put them back after a failure).
 TEST_F(FocasChannel, RunningInterfaceWritesTheCorrectionsAsValues) {
   owner.runningInterface = 1;
   sim().SetVariable(5221, 40.0);
   EXPECT_EQ(WorkOffset(u"G54", 0, 0, 0, 0, 0, 1.5), S_OK);
   EXPECT_EQ(sim().Variable(5221), 1.5);
-  const Trace trace = TakeTrace();
-  auto readsTheOffset = [](const std::string& line) { return line.find("rdmacro(1, 52") != line.npos; };
-  EXPECT_EQ(std::count_if(trace.begin(), trace.end(), readsTheOffset), 0);
+  sim().Inject("cnc_wrmacro", focas::kFocasNumberError, 1, 1);  // Y fails: X goes back
+  EXPECT_EQ(WorkOffset(u"G54", 0, 0, 0, 0, 0, 7.0), E_FAIL);
+  EXPECT_EQ(sim().Variable(5221), 1.5);
 }
 
 // An axis the machine lacks is neither read nor written (its position 0 would name
@@ -261,11 +278,13 @@ TEST_F(FocasChannel, AbsentAxesAreLeftAlone) {
   EXPECT_EQ(sim().Variable(5242), 3.0);  // Z at position 2
   EXPECT_EQ(sim().Variable(5243), 0.1);  // A at position 3
   EXPECT_EQ(sim().Variable(5244), std::nullopt);
-  EXPECT_EQ(WorkOffset(u"G54", 0, 10002, 0, 0, 0, 0), S_OK);  // marked: B and C are absent
-  EXPECT_EQ(sim().Variable(26011), std::nullopt);
-  EXPECT_EQ(sim().Variable(26014), std::nullopt);
-  EXPECT_EQ(sim().Variable(26015), std::nullopt);
-  EXPECT_EQ(sim().Variable(26013), 0.0);  // A is written with the marker set
+  // Marked: the rotation variables hold all six axes, whatever the axes map, so B
+  // and C are written although the machine has neither.
+  EXPECT_EQ(WorkOffset(u"G54", 0, 10002, 0, 0, 0, 0), S_OK);
+  EXPECT_EQ(sim().Variable(26011), 0.0);
+  EXPECT_EQ(sim().Variable(26013), 0.0);
+  EXPECT_EQ(sim().Variable(26014), 2.0);
+  EXPECT_EQ(sim().Variable(26015), 0.0);
 }
 
 TEST_F(FocasChannel, WorkOffsetFailures) {
@@ -277,22 +296,25 @@ TEST_F(FocasChannel, WorkOffsetFailures) {
   EXPECT_EQ(sim().Variable(111), 2.0);
   sim().SetVariableError(5222, focas::kFocasOk);
 
-  // A failed X, Y, Z write ends the writing and still lowers the counter.
-  sim().SetVariableError(5222, focas::kFocasNumberError);
-  owner.runningInterface = 1;
+  // A failed write (of Y, then of the rotation B) puts back what was written and
+  // leaves the counter: the control holds what it held.
+  for (int16_t v = 5221; v <= 5226; ++v) sim().SetVariable(v, v - 5220);
+  const auto before = Values();
+  sim().Inject("cnc_wrmacro", focas::kFocasNumberError, 1, 1);
   EXPECT_EQ(WorkOffset(u"G54", 0, 0, 0, 1, 1, 1), E_FAIL);
-  EXPECT_EQ(sim().Variable(5221), 1.0);
-  EXPECT_EQ(sim().Variable(5223), std::nullopt);
-  EXPECT_EQ(sim().Variable(5224), std::nullopt);
-  EXPECT_EQ(sim().Variable(111), 1.0);
-  sim().SetVariableError(5222, focas::kFocasOk);
-
-  // A failed rotation write: the others are still written, the counter is not.
-  sim().SetVariableError(5224, focas::kFocasNumberError);
-  EXPECT_EQ(WorkOffset(u"G54", 3, 2, 1, 0, 0, 0), E_FAIL);
-  EXPECT_EQ(sim().Variable(5225), 2.0);
-  EXPECT_EQ(sim().Variable(5226), 3.0);
-  EXPECT_EQ(sim().Variable(111), 1.0);
+  EXPECT_EQ(Values(), before);
+  sim().Inject("cnc_wrmacro", focas::kFocasNumberError, 1, 4);
+  EXPECT_EQ(WorkOffset(u"G54", 3, 2, 1, 1, 1, 1), E_FAIL);
+  EXPECT_EQ(Values(), before);
+  // So does a counter that cannot be written.
+  sim().SetVariableError(111, focas::kFocasNumberError);
+  sim().SetVariable(111, 2);
+  EXPECT_EQ(WorkOffset(u"G54", 3, 2, 1, 1, 1, 1), S_OK);  // a counter that cannot be read is skipped
+  sim().SetVariableError(111, focas::kFocasOk);
+  for (int16_t v = 5221; v <= 5226; ++v) sim().SetVariable(v, v - 5220);
+  sim().Inject("cnc_wrmacro", focas::kFocasNumberError, 1, 6);  // the counter's write
+  EXPECT_EQ(WorkOffset(u"G54", 3, 2, 1, 1, 1, 1), E_FAIL);
+  EXPECT_EQ(Values(), before);
 
   // A variable beyond the link's range is refused before connecting.
   sim().ClearTrace();
@@ -317,20 +339,102 @@ TEST_F(FocasChannel, ToolOffsetCorrectsTheWear) {
   EXPECT_EQ(sim().Variable(2403), 1.25);
 }
 
-// The result is S_OK only when every requested correction was written.
+// The result is S_OK only when every requested correction was written; a failed
+// call leaves both wear values as they were, so that a host trying again does not
+// correct the diameter twice.
 TEST_F(FocasChannel, ToolOffsetWithAFailedCorrectionFails) {
   record.WearDiameter = 2600;
   record.WearLength = 2400;
   sim().SetVariable(111, 2);
-  sim().SetVariableError(2403, focas::kFocasNumberError);
+  sim().SetVariable(2603, 1.0);
+  sim().SetVariable(2403, 5.0);
+  const auto before = Values();
+  sim().SetVariableError(2403, focas::kFocasNumberError);  // the length cannot even be read
   EXPECT_EQ(channel.UpdateToolOffset(u"3", u"", u"", 0.02, 0.1), E_FAIL);
-  EXPECT_EQ(sim().Variable(2603), 0.01);
-  EXPECT_EQ(sim().Variable(111), 2.0);
-  // A failed diameter correction skips the length correction.
+  EXPECT_EQ(Values(), before);
   sim().SetVariableError(2403, focas::kFocasOk);
-  sim().SetVariableError(2603, focas::kFocasNumberError);
+  sim().Inject("cnc_wrmacro", focas::kFocasNumberError, 1, 1);  // between the diameter and the length
   EXPECT_EQ(channel.UpdateToolOffset(u"3", u"", u"", 0.02, 0.1), E_FAIL);
-  EXPECT_EQ(sim().Variable(2403), std::nullopt);
+  EXPECT_EQ(Values(), before);
+  EXPECT_EQ(channel.UpdateToolOffset(u"3", u"", u"", 0.02, 0.1), S_OK);  // the retry corrects once
+  EXPECT_EQ(sim().Variable(2603), 1.01);
+  EXPECT_EQ(sim().Variable(2403), 5.1);
+}
+
+// Corrections that are no number, or too long a one, are refused before connecting;
+// so is a new value that is no number (a current value near the largest double).
+TEST_F(FocasChannel, CorrectionsThatAreNoNumberAreRefusedBeforeWriting) {
+  record.WearDiameter = 2600;
+  record.WearLength = 2400;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double bad : {nan, inf, -inf, 1e20, 1e300}) {
+    EXPECT_EQ(WorkOffset(u"G54", 0, 0, 0, bad, 1, 1), E_FAIL) << bad;
+    EXPECT_EQ(WorkOffset(u"G54", 0, 0, bad, 0, 0, 1), E_FAIL) << bad;
+    EXPECT_EQ(channel.UpdateToolOffset(u"3", u"", u"", 0.02, bad), E_FAIL) << bad;
+    EXPECT_EQ(channel.UpdateToolOffset(u"3", u"", u"", bad, 0.1), E_FAIL) << bad;
+  }
+  EXPECT_EQ(TakeTrace(), Trace{});
+}
+
+// A fault at any one FOCAS call of a correction: the call either succeeds whole or
+// fails with the control exactly as before. With every write failing from some
+// point on, the user is told what each variable now holds.
+TEST_F(FocasChannel, AFaultAtAnyCallLeavesTheControlAsItWasOrSaysWhatChanged) {
+  record.WearDiameter = 2600;
+  record.WearLength = 2400;
+  record.WorkOffsetA = record.WorkOffsetB = record.WorkOffsetC = 1;
+  using Correction = std::function<HRESULT()>;
+  const std::pair<const char*, Correction> corrections[] = {
+      {"tool", [&] { return channel.UpdateToolOffset(u"3", u"", u"", 0.02, 0.1); }},
+      {"work offset", [&] { return WorkOffset(u"G55", 0.3, 0.2, 0.1, 3.0, 2.0, 1.0); }},
+      {"marked rotation", [&] { return WorkOffset(u"G56", 0, 0, 10030, 0, 0, 0.5); }},
+  };
+  auto prepare = [&] {
+    sim().Reset();
+    for (int16_t v : {2603, 2403, 111}) sim().SetVariable(v, 2.0);
+    for (int16_t v = 5241; v <= 5246; ++v) sim().SetVariable(v, v - 5240.5);
+    for (int16_t v = 26030; v <= 26035; ++v) sim().SetVariable(v, v - 26000);
+    sim().ClearTrace();
+  };
+  for (const auto& [what, correct] : corrections) {
+    prepare();
+    ASSERT_EQ(correct(), S_OK) << what;
+    std::vector<std::string> calls;  // the name of every FOCAS call the correction made
+    for (const std::string& line : TakeTrace())
+      if (line.starts_with("cnc_")) calls.push_back(line.substr(0, line.find('(')));
+    const std::map<int16_t, double> applied = Values();
+    std::map<std::string, int> seen;
+    for (const std::string& call : calls) {
+      const int after = seen[call]++;
+      for (int times : {1, 1000}) {  // one fault, or this call and every later one of its kind
+        SCOPED_TRACE(std::string(what) + ": " + call + " #" + std::to_string(after + 1) + " x" + std::to_string(times));
+        prepare();
+        const auto before = Values();
+        sim().Inject(call, focas::kFocasNumberError, times, after);
+        platform::UserMessageCapture messages;
+        const HRESULT hr = correct();
+        const auto now = Values();
+        if (hr == S_OK) {
+          // Only a counter that could not be read is left as it was.
+          for (const auto& [number, pair] : applied) {
+            if (number == 111) continue;
+            EXPECT_EQ(now.at(number), pair) << number;
+          }
+        } else if (messages.messages().empty()) {
+          EXPECT_EQ(now, before);
+        } else {
+          ASSERT_EQ(messages.messages().size(), 1u);
+          const std::u16string& text = messages.messages()[0].text;
+          for (const auto& [number, pair] : now) {
+            if (before.at(number) == pair) continue;
+            const std::u16string holds = platform::Format("#%d = %.8g (", number, pair);
+            EXPECT_NE(text.find(holds), std::u16string::npos) << platform::ToUtf8(text);
+          }
+        }
+      }
+    }
+  }
+  sim().Reset();  // a failed release leaves its handle open on the control: that fault's own doing
 }
 
 TEST_F(FocasChannel, ToolOffsetRefusedBeforeConnecting) {

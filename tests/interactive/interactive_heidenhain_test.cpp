@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "interactive/heidenhain_options.h"
 #include "machines/machine_definition.h"
+#include "platform/text.h"
+#include "platform/user_message.h"
 #include "tests/interactive/heidenhain_control.h"
 #include "tests/support/portable.h"
 
@@ -240,6 +243,62 @@ TEST_F(InteractiveHeidenhainTest, FailedToolUpdatesSendNothing) {
   }
 }
 
+// A correction that is no number, or too long a one, is refused before anything is
+// transferred; so is a table value that is no number.
+TEST_F(InteractiveHeidenhainTest, CorrectionsThatAreNoNumberAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double bad : {nan, inf, -inf, 1e300, 1e20}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Tool(u"5", bad, 0), E_FAIL);
+    EXPECT_EQ(Tool(u"5", 0, bad), E_FAIL);
+    EXPECT_EQ(Points(u"$PRESET,1", 0, 0, bad), E_FAIL);
+    EXPECT_EQ(Points(u"$PRESET,1", bad, 0, 0), E_FAIL);
+    EXPECT_EQ(Channel().WriteCncVar(3, bad), E_FAIL);
+  }
+  EXPECT_TRUE(control_->calls.empty());
+  control_->Put("TOOL.T", ToolTable("5    PROBE               +nan        +3          DOC"));
+  EXPECT_EQ(Tool(u"5", 0.2, 0.5), E_FAIL);
+  control_->Put("PRESET.PR", std::string("BEGIN PRESET.PR MM\r\n") + kPointHeader +
+                                 "\r\n1     -inf          +0            +0\r\n");
+  EXPECT_EQ(Points(u"$PRESET,1", 0, 0, 0.1), E_FAIL);
+  EXPECT_TRUE(control_->sent.empty());
+}
+
+// A change that reached the control but could not be acknowledged is taken back:
+// the table goes back as it was fetched, so that a host that tries again does not
+// correct twice. When even that fails, the user is told what the control holds.
+TEST_F(InteractiveHeidenhainTest, UnacknowledgedChangesAreTakenBack) {
+  const std::string original =
+      std::string("BEGIN TOOL.T MM\r\n") + kToolHeader + "\r\n0\r\n" + kToolLine5 + "\r\n[END]\r\n";
+  for (const char* failing : {"FetchExchangeTable", "SendExchangeTable"}) {
+    SCOPED_TRACE(failing);
+    control_->Put("TOOL.T", ToolTable());
+    control_->sent.clear();
+    control_->failing = {failing};
+    platform::UserMessageCapture messages;
+    EXPECT_EQ(Tool(u"5", 0.2, 0.5), E_FAIL);
+    ASSERT_EQ(control_->sent.size(), 2u);
+    EXPECT_EQ(control_->sent[1], (Sent{"TOOL.T", original}));
+    EXPECT_TRUE(messages.messages().empty());
+  }
+  control_->Put("TAB1.TAB", "BEGIN TAB1.TAB\r\n[END]\r\n");  // nothing to acknowledge
+  control_->failing = {};
+  control_->sent.clear();
+  EXPECT_EQ(Points(u"$PRESET,2,5", 0.0, -0.2, 0.1), E_FAIL);
+  ASSERT_EQ(control_->sent.size(), 2u);
+  EXPECT_EQ(control_->sent[1], (Sent{"PRESET.PR", PointTable()}));
+
+  control_->Put("TOOL.T", ToolTable());
+  control_->sent.clear();
+  control_->failing = {"SendExchangeTable", "SendToolTable"};
+  control_->succeedFirst = {{"SendToolTable", 1}};
+  platform::UserMessageCapture messages;
+  EXPECT_EQ(Tool(u"5", 0.2, 0.5), E_FAIL);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find(u"the control holds the corrected line of tool 5"), std::u16string::npos)
+      << platform::ToUtf8(messages.messages()[0].text);
+}
+
 TEST_F(InteractiveHeidenhainTest, FailedSendIsNotAcknowledged) {
   control_->failing = {"SendToolTable"};
   EXPECT_EQ(Tool(u"5", 0.2, 0.5), E_FAIL);
@@ -312,6 +371,32 @@ TEST_F(InteractiveHeidenhainTest, TargetRowAboveTheSourceRow) {
   EXPECT_NE(control_->sent[0].bytes.find("2     +100.0000     +200.0000     +300.0000\r\n"), std::string::npos);
 }
 
+// A value whose sign stands one column before its header letter is rewritten in
+// the same place (no doubled sign), and the last edited field ends where the next
+// column's value begins.
+TEST_F(InteractiveHeidenhainTest, FieldsKeepToTheirColumns) {
+  //                                 0         1         2         3         4
+  //                                 0123456789012345678901234567890123456789012345
+  const std::string signed_ = "BEGIN PRESET.PR MM\r\nNR     X       Y       Z       DOC\r\n"
+                              "1     -9.0000 -8.0000 -7.0000 A\r\n[END]\r\n";
+  control_->Put("PRESET.PR", signed_);
+  ASSERT_EQ(Points(u"$PRESET,1", 1.0, 0.5, 0.25), S_OK);
+  EXPECT_EQ(control_->sent[0].bytes, "BEGIN PRESET.PR MM\r\nNR     X       Y       Z       DOC\r\n"
+                                     "1     -8.7500 -7.5000 -6.0000 A\r\n[END]\r\n");
+  // Z then A: Z's field ends before A's sign.
+  const std::string withA = "BEGIN PRESET.PR MM\r\nNR    X         Y         Z        A      DOC\r\n"
+                            "1     +1.0000   +2.0000   +3.0000 +45.00 X\r\n[END]\r\n";
+  control_->Put("PRESET.PR", withA);
+  control_->sent.clear();
+  ASSERT_EQ(Points(u"$PRESET,1", 0.5, 0, 0), S_OK);
+  EXPECT_EQ(control_->sent[0].bytes, "BEGIN PRESET.PR MM\r\nNR    X         Y         Z        A      DOC\r\n"
+                                     "1     +1.0000   +2.0000   +3.5000 +45.00 X\r\n[END]\r\n");
+  // A new value that would run into A's value is refused.
+  control_->sent.clear();
+  EXPECT_EQ(Points(u"$PRESET,1", 100.0, 0, 0), E_FAIL);
+  EXPECT_TRUE(control_->sent.empty());
+}
+
 TEST_F(InteractiveHeidenhainTest, MalformedTableArgumentsFailWithoutTransfer) {
   for (const char16_t* file : {u"$AB,1", u"$PRESET", u"PRESET,1", u"$PRESET,", u"$PRESET,x", u"$PRESET,1,y",
                                u"$PRESET,1,", u"", u"$,1"}) {
@@ -359,6 +444,32 @@ TEST_F(InteractiveHeidenhainTest, AcknowledgeCountsDownEveryRow) {
                           "7.0000   8.0000   9.0000   10.0000 "));
 }
 
+// The acknowledgement rewrites number and counter and keeps every value, whatever
+// the row's spacing: a compact row keeps its twelve fields and can be acknowledged
+// again.
+TEST_F(InteractiveHeidenhainTest, AcknowledgeKeepsEveryValue) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"1 3 0 0 0 0 0 0 0 0 0 0", "1       2       0 0 0 0 0 0 0 0 0 0"},
+      {"1 3 1.5 2 3 4 5 6 7 8 9 10.25", "1       2       1.5 2 3 4 5 6 7 8 9 10.25"},
+      {"12345678 3 1 2 3 4 5 6 7 8 9 10", "12345678 2       1 2 3 4 5 6 7 8 9 10"},
+      {"  1   3                 5 6 7 8 9 10 11 12 13 14", "1       2               5 6 7 8 9 10 11 12 13 14"},
+      {kExchangeRow, kExchangeRowAcknowledged},
+  };
+  for (const auto& [row, acknowledged] : rows) {
+    SCOPED_TRACE(row);
+    control_->Put("TAB1.TAB", row + "\r\n");
+    control_->sent.clear();
+    ASSERT_EQ(Channel().AcknowledgeTable(), S_OK);
+    ASSERT_EQ(control_->sent.size(), 1u);
+    EXPECT_EQ(control_->sent[0].bytes, acknowledged + "\r\n");
+  }
+  control_->Put("TAB1.TAB", rows[2].first + "\r\n");
+  double value = 0;
+  EXPECT_EQ(Channel().ReadCncVar(9, &value), S_OK);
+  EXPECT_EQ(value, 10.0);
+  EXPECT_EQ(control_->sent.back().bytes, "12345678 2       1 2 3 4 5 6 7 8 9 10\r\n");
+}
+
 TEST_F(InteractiveHeidenhainTest, ReadTakesTheValueAndAcknowledges) {
   double value = 0;
   EXPECT_EQ(Channel().ReadCncVar(2, &value), S_OK);
@@ -384,6 +495,21 @@ TEST_F(InteractiveHeidenhainTest, WriteIntoAShortRowKeepsTheNextLine) {
   EXPECT_EQ(control_->sent[0].bytes,
             "1       2        -1.2500  0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   "
             "0.0000  \nNEXT LINE\n");
+}
+
+// A row longer than the written text is replaced whole: no old tail stays.
+TEST_F(InteractiveHeidenhainTest, WriteReplacesALongRowWhole) {
+  std::string row = "1 3";
+  for (int i = 0; i < 10; ++i) row += " 123.456789";
+  control_->Put("TAB1.TAB", row + "\r\n");
+  ASSERT_EQ(Channel().WriteCncVar(9, 1.5), S_OK);
+  std::string written = "1       2       ";
+  for (int i = 0; i < 9; ++i) written += " 123.4568";
+  written += " 1.5000  ";
+  EXPECT_EQ(control_->sent[0].bytes, written + "\r\n");
+  double value = 0;
+  EXPECT_EQ(Channel().ReadCncVar(9, &value), S_OK);
+  EXPECT_EQ(value, 1.5);
 }
 
 TEST_F(InteractiveHeidenhainTest, ExchangeTableFailures) {

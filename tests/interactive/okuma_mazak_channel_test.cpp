@@ -82,6 +82,14 @@ TEST(OkumaMazakProgramChannels, RefusedCallsLeaveAnExistingFileUntouched) {
        [](CInteractive& c, const std::u16string& f) {
          return c.UpdateWorkOffset(u"G54", u"1\nM0", f, 0, 0, 0, 0, 0, 1);
        }},
+      {"program name ending the tape",
+       [](CInteractive& c, const std::u16string& f) { return c.UpdateToolOffset(u"5", u"O12%", f, 1, 1); }},
+      {"work offset program name with a paragraph separator",
+       [](CInteractive& c, const std::u16string& f) {
+         return c.UpdateWorkOffset(u"G54", u"1\u2029M0", f, 0, 0, 0, 0, 0, 1);
+       }},
+      {"correction beyond the number field",
+       [](CInteractive& c, const std::u16string& f) { return c.UpdateToolOffset(u"5", u"1", f, 0, 1e20); }},
   };
   for (const auto& [name, make] : kChannels) {
     for (const Case& c : cases) {

@@ -2,6 +2,11 @@
 // refuses without touching the file.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <functional>
 #include <limits>
 #include <string>
@@ -119,9 +124,12 @@ TEST(ProgramChannel, ReplacesEarlierContent) {
 }
 
 // A line break in the program name would put blocks of the caller's choosing into
-// the program the control runs: the call fails and an earlier file stays as it was.
-TEST(ProgramChannel, RefusesProgramNameWithLineBreak) {
-  for (std::u16string name : {u"1000\nG91G28Z0", u"1000\rM98P9", u"\n", u"1000\r\n"}) {
+// the program the control runs, and a "%" would end the tape at the first line: the
+// call fails and an earlier file stays as it was.
+TEST(ProgramChannel, RefusesProgramNameWithLineBreakOrTapeEnd) {
+  std::vector<std::u16string> names(std::begin(testing::kLineBreakNames), std::end(testing::kLineBreakNames));
+  names.insert(names.end(), {u"\n", u"12%", u"%"});
+  for (const std::u16string& name : names) {
     TempDir dir;
     ProgramChannel p;
     const auto file = dir.path() / "P.NC";
@@ -131,6 +139,30 @@ TEST(ProgramChannel, RefusesProgramNameWithLineBreak) {
     EXPECT_EQ(ReadFile(file), "old");
   }
 }
+
+#ifndef _WIN32
+// A write that fails part-way (the file size limit stands in for a full disk)
+// leaves the earlier program byte for byte and no temporary file beside it.
+TEST(ProgramChannel, FailedWriteKeepsTheEarlierProgram) {
+  TempDir dir;
+  ProgramChannel p;
+  const auto file = dir.path() / "P.NC";
+  const std::string good = "O1\r\n#5221 = #5221 +   1.0000\r\nM30\r\n";
+  WriteFile(file, good);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HRESULT hr = p.channel.UpdateWorkOffset(u"G54", u"2", file.u16string(), 0, 0, 0, 0, 2, 1);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(ReadFile(file), good);
+  EXPECT_EQ(testing::Files(dir.path()).size(), 1u);
+}
+#endif
 
 TEST(ProgramChannel, FailuresWriteNothing) {
   TempDir dir;
