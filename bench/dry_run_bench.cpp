@@ -1,13 +1,19 @@
-// The dry run of a large measuring program: 10,000 points on the top face of a
-// block with a bore, each a protected move to above the point, a measurement with
-// a direction and the print of its stored point, as Kolvane's FANUC-style programs
-// have them. The whole run is timed: reading the program text, interpreting every
-// block, the reference cycles' moves through the part model and the printing. The
-// target: the 10,000 points in under a second.
+// The dry run of a large measuring program: 10,000 and 1,000,000 points on the top
+// face of a block with a bore, each a protected move to above the point, a
+// measurement with a direction and the print of its stored point, as Kolvane's
+// FANUC-style programs have them. The whole run is timed: reading the program text,
+// interpreting every block, the reference cycles' moves through the part model and
+// the printing. A dry run grows linearly: the targets are 10,000 points in under a
+// second and 1,000,000 in under ten; the peak memory of the process is reported as
+// "peak_MB" (the program text, its blocks and the run's records; the travel kept for
+// the picture is bounded).
 //
 //   ninja -C build dry_run_bench && build/bench/dry_run_bench
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -19,15 +25,14 @@ namespace {
 
 using namespace kolvane::simulation;
 
-constexpr int kPoints = 10000;
 constexpr double kStylus = 0.0625;
 
-std::string Program() {
-  std::string text = "O7001 (10000 POINTS)\r\nPOPEN\r\nM06T1\r\nG65P9832\r\n";
+std::string Program(int points) {
+  std::string text = "O7001 (" + std::to_string(points) + " POINTS)\r\nPOPEN\r\nM06T1\r\nG65P9832\r\n";
   char block[256];
-  for (int i = 0; i < kPoints; ++i) {
-    // A grid of 100 by 100 points on the top face, around the bore.
-    const double x = -3.9 + 0.078 * (i % 100), y = 1.5 + 0.024 * (i / 100);
+  for (int i = 0; i < points; ++i) {
+    // A grid of 100 by 100 points on the top face, around the bore (repeated for more).
+    const double x = -3.9 + 0.078 * (i % 100), y = 1.5 + 0.024 * ((i / 100) % 100);
     std::snprintf(block, sizeof block,
                   "G65P9810X%.6fY%.6fZ0.500000F100.00\r\n"
                   "G65P9821X%.6fY%.6fZ0.000000I0.00000J0.00000K-1.00000Q0.200000F10.00\r\n"
@@ -54,8 +59,16 @@ PartModel Part() {
   return PartModel({block, bore}, {});
 }
 
-void BM_DryRun10000Points(benchmark::State& state) {
-  const std::string text = Program();
+// The peak resident memory of the process so far, in megabytes.
+double PeakMegabytes() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_DryRun(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const std::string text = Program(points);
   const PartModel part = Part();
   ControlSetup setup;
   setup.machine.stylusRadius = kStylus;
@@ -64,7 +77,9 @@ void BM_DryRun10000Points(benchmark::State& state) {
   CycleSetup cycles;
   cycles.probeTool = 1;
   size_t measured = 0;
+  double seconds = 0.0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     ProgramLibrary library(text);
     ReferenceCycles reference(cycles);
     Interpreter interpreter(library, part, setup, &reference);
@@ -75,11 +90,17 @@ void BM_DryRun10000Points(benchmark::State& state) {
     }
     measured = run.trace.measurements.size();
     benchmark::DoNotOptimize(run.output.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  if (measured != kPoints) state.SkipWithError("not every point was measured");
+  if (measured != static_cast<size_t>(points)) state.SkipWithError("not every point was measured");
   state.counters["points"] = static_cast<double>(measured);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
+  state.counters["peak_MB"] = PeakMegabytes();
+  // The wall time a point takes: the same at 10,000 and 1,000,000 points when the
+  // dry run grows linearly (bench/run-all.sh compares the two).
+  state.counters["per_point_us"] = seconds * 1e6 / static_cast<double>(state.iterations() * points);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * points);
 }
-BENCHMARK(BM_DryRun10000Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DryRun)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DryRun)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

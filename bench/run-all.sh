@@ -23,6 +23,8 @@ rows=(
   "Load the last of 1,000 machines|settings_load_bench|BM_LoadLastMachineById/real_time|BM_ReadFileBytes/real_time|1.20"
   "Scripted MoveTo|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEval|1.15"
   "Siemens ReadCncVar round trip|siemens_read_bench|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@median_us|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@floor_median_us|2.00"
+  "Dry run, a point of 1,000,000 (beside one of 10,000)|dry_run_bench|BM_DryRun/1000000/iterations:1@per_point_us|BM_DryRun/10000@per_point_us|1.50"
+  "Siemens ReadCncVar (two-thread ping-pong floor)|siemens_read_bench|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@median_us|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@pingpong_median_us|2.00"
 )
 
 declare -A ran=()

@@ -9,7 +9,7 @@
 #   include/kolvane/*.h                        the public headers
 #   lib/cmake/Kolvane/                         find_package(Kolvane 1.0 CONFIG): Kolvane::kolvane
 #   lib/pkgconfig/kolvane.pc                   pkg-config --cflags --libs kolvane
-#   share/kolvane/examples/                    the measurement plans and the example host
+#   share/kolvane/examples/                    the measurement plans, their parts and the example host
 include(CMakePackageConfigHelpers)
 
 set(KOLVANE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kolvane)
@@ -33,6 +33,8 @@ list(TRANSFORM KOLVANE_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/ OUT
 install(FILES ${kolvane_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kolvane)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/bore.json
   ${PROJECT_SOURCE_DIR}/examples/plane.json ${PROJECT_SOURCE_DIR}/examples/rotary.json
+  ${PROJECT_SOURCE_DIR}/examples/bore.part.json ${PROJECT_SOURCE_DIR}/examples/plane.part.json
+  ${PROJECT_SOURCE_DIR}/examples/rotary.part.json ${PROJECT_SOURCE_DIR}/examples/bore.nc
   DESTINATION ${CMAKE_INSTALL_DATADIR}/kolvane/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host/host.cpp
   ${PROJECT_SOURCE_DIR}/examples/host/README.md

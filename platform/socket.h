@@ -34,26 +34,36 @@ bool ResolveHostIPv4(const std::string& host, std::uint32_t* address, std::strin
 // Connects socket to address:port (address in network byte order). The attempt is
 // given up, with the error text "Connection cancelled", as soon as cancelled()
 // answers true; it is asked about every 100 ms while the connection is pending. On
-// failure false and the system's error text in *error. The socket is blocking again
-// afterwards.
+// failure false and the system's error text in *error. A connected socket is left
+// non-blocking: Receive never waits on it and SendAll waits for room within its bound.
 bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port,
                  const std::function<bool()>& cancelled, std::string* error);
+
+// Makes socket's reads and sends wait (true) or not (false); false on failure.
+bool SetBlocking(SocketHandle socket, bool blocking);
 
 // Number of bytes that can be read without blocking, or -1 when the socket cannot
 // tell (an error).
 long BytesWaiting(SocketHandle socket);
 
+inline constexpr long kReceiveWouldBlock = -2;
+
 // Reads at most size bytes into buffer; the number read, 0 at the end of the
-// stream, -1 on error.
+// stream, -1 on error, kReceiveWouldBlock when a non-blocking socket holds nothing.
 long Receive(SocketHandle socket, char* buffer, std::size_t size);
 
-// Whether the partner has closed the connection or it has failed, looked at without
-// waiting and without consuming data. Meaningful when BytesWaiting() reported 0.
-bool PeerClosed(SocketHandle socket);
-
-// Sends all of data (repeating partial sends); never raises a signal for a closed
-// connection. The number of bytes sent, or -1 on error.
+// Sends all of data on a blocking socket (repeating partial sends); never raises a
+// signal for a closed connection. The number of bytes sent, or -1 on error.
 long Send(SocketHandle socket, const char* data, std::size_t size);
+
+enum class SendResult { kSent, kTimedOut, kCancelled, kFailed };
+
+// Sends all of data on a non-blocking socket, waiting for room in its send buffer
+// for at most timeout in all; cancelled (when given) is asked about every 100 ms
+// while it waits and ends the wait. *sent (when given) receives the number of bytes
+// that went out, all of them only for kSent. Never raises a signal.
+SendResult SendAll(SocketHandle socket, const char* data, std::size_t size, std::chrono::milliseconds timeout,
+                   const std::function<bool()>& cancelled = {}, std::size_t* sent = nullptr);
 
 // Ends the sending direction: the partner reads the end of the stream after
 // everything already sent.

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -116,9 +117,10 @@ bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port,
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &length) != 0) return fail(errno);
     if (code != 0) return fail(code);
   }
-  SetNonBlocking(fd, false);
   return true;
 }
+
+bool SetBlocking(SocketHandle socket, bool blocking) { return SetNonBlocking(Fd(socket), !blocking); }
 
 long BytesWaiting(SocketHandle socket) {
   int count = 0;
@@ -129,18 +131,9 @@ long BytesWaiting(SocketHandle socket) {
 long Receive(SocketHandle socket, char* buffer, std::size_t size) {
   for (;;) {
     ssize_t rc = ::recv(Fd(socket), buffer, size, 0);
-    if (rc >= 0 || errno != EINTR) return static_cast<long>(rc);
-  }
-}
-
-bool PeerClosed(SocketHandle socket) {
-  char probe;
-  for (;;) {
-    ssize_t rc = ::recv(Fd(socket), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (rc > 0) return false;
-    if (rc == 0) return true;
-    if (errno == EINTR) continue;
-    return errno != EAGAIN && errno != EWOULDBLOCK;
+    if (rc >= 0) return static_cast<long>(rc);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kReceiveWouldBlock;
+    if (errno != EINTR) return -1;
   }
 }
 
@@ -155,6 +148,42 @@ long Send(SocketHandle socket, const char* data, std::size_t size) {
     sent += static_cast<std::size_t>(rc);
   }
   return static_cast<long>(sent);
+}
+
+SendResult SendAll(SocketHandle socket, const char* data, std::size_t size, std::chrono::milliseconds timeout,
+                   const std::function<bool()>& cancelled, std::size_t* sent) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t done = 0;
+  SendResult result = SendResult::kSent;
+  while (done < size) {
+    ssize_t rc = ::send(Fd(socket), data + done, size - done, kSendFlags);
+    if (rc >= 0) {
+      done += static_cast<std::size_t>(rc);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      result = SendResult::kFailed;
+      break;
+    }
+    // The partner's window and our buffer are full: wait for room, within bounds.
+    if (cancelled && cancelled()) {
+      result = SendResult::kCancelled;
+      break;
+    }
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result = SendResult::kTimedOut;
+      break;
+    }
+    pollfd p{Fd(socket), POLLOUT, 0};
+    if (PollFor(&p, 1, std::min(left, std::chrono::milliseconds(100))) < 0) {
+      result = SendResult::kFailed;
+      break;
+    }
+  }
+  if (sent) *sent = done;
+  return result;
 }
 
 void ShutdownSend(SocketHandle socket) { ::shutdown(Fd(socket), SHUT_WR); }

@@ -182,9 +182,10 @@ bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port,
       return fail(WSAGetLastError());
     if (result != 0) return fail(result);
   }
-  SetNonBlocking(s, false);
   return true;
 }
+
+bool SetBlocking(SocketHandle socket, bool blocking) { return SetNonBlocking(Sock(socket), !blocking); }
 
 long BytesWaiting(SocketHandle socket) {
   u_long count = 0;
@@ -195,19 +196,8 @@ long BytesWaiting(SocketHandle socket) {
 long Receive(SocketHandle socket, char* buffer, std::size_t size) {
   int chunk = static_cast<int>(std::min<std::size_t>(size, 1u << 30));
   int rc = recv(Sock(socket), buffer, chunk, 0);
-  return rc == SOCKET_ERROR ? -1 : rc;
-}
-
-bool PeerClosed(SocketHandle socket) {
-  SOCKET s = Sock(socket);
-  int readable = Readable(s, std::chrono::milliseconds(0));
-  if (readable < 0) return true;
-  if (readable == 0) return false;  // nothing waits: neither data nor the end
-  char probe;
-  int rc = recv(s, &probe, 1, MSG_PEEK);
-  if (rc > 0) return false;
-  if (rc == 0) return true;
-  return WSAGetLastError() != WSAEWOULDBLOCK;
+  if (rc != SOCKET_ERROR) return rc;
+  return WSAGetLastError() == WSAEWOULDBLOCK ? kReceiveWouldBlock : -1;
 }
 
 long Send(SocketHandle socket, const char* data, std::size_t size) {
@@ -219,6 +209,46 @@ long Send(SocketHandle socket, const char* data, std::size_t size) {
     sent += static_cast<std::size_t>(rc);
   }
   return static_cast<long>(sent);
+}
+
+SendResult SendAll(SocketHandle socket, const char* data, std::size_t size, std::chrono::milliseconds timeout,
+                   const std::function<bool()>& cancelled, std::size_t* sent) {
+  SOCKET s = Sock(socket);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t done = 0;
+  SendResult result = SendResult::kSent;
+  while (done < size) {
+    int chunk = static_cast<int>(std::min<std::size_t>(size - done, 1u << 30));
+    int rc = send(s, data + done, chunk, 0);
+    if (rc != SOCKET_ERROR) {
+      done += static_cast<std::size_t>(rc);
+      continue;
+    }
+    if (WSAGetLastError() != WSAEWOULDBLOCK) {
+      result = SendResult::kFailed;
+      break;
+    }
+    // The partner's window and our buffer are full: wait for room, within bounds.
+    if (cancelled && cancelled()) {
+      result = SendResult::kCancelled;
+      break;
+    }
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result = SendResult::kTimedOut;
+      break;
+    }
+    fd_set write;
+    FD_ZERO(&write);
+    FD_SET(s, &write);
+    timeval tv = ToTimeval(std::min(left, std::chrono::milliseconds(100)));
+    if (select(0, nullptr, &write, nullptr, &tv) < 0) {
+      result = SendResult::kFailed;
+      break;
+    }
+  }
+  if (sent) *sent = done;
+  return result;
 }
 
 void ShutdownSend(SocketHandle socket) { shutdown(Sock(socket), SD_SEND); }

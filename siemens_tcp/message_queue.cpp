@@ -1,16 +1,22 @@
 #include "siemens_tcp/message_queue.h"
 
+#include <utility>
+
 namespace kolvane::siemens_tcp {
 
-std::size_t MessageQueue::Push(const CTcpIpMsg& record) {
+std::size_t MessageQueue::Push(CTcpIpMsg record) {
   std::lock_guard lock(mutex_);
-  records_.push_back(record);
+  if (records_.size() >= capacity_) {
+    ++refused_;
+    return 0;
+  }
+  records_.push_back(std::move(record));
   return records_.size();
 }
 
-std::size_t MessageQueue::PushFront(const CTcpIpMsg& record) {
+std::size_t MessageQueue::PushFront(CTcpIpMsg record) {
   std::lock_guard lock(mutex_);
-  records_.push_front(record);
+  records_.push_front(std::move(record));
   return records_.size();
 }
 
@@ -18,7 +24,7 @@ std::size_t MessageQueue::Pop(CTcpIpMsg* out) {
   std::lock_guard lock(mutex_);
   if (records_.empty()) return 0;
   std::size_t held = records_.size();
-  *out = records_.front();
+  *out = std::move(records_.front());
   records_.pop_front();
   return held;
 }
@@ -26,6 +32,16 @@ std::size_t MessageQueue::Pop(CTcpIpMsg* out) {
 std::size_t MessageQueue::Size() const {
   std::lock_guard lock(mutex_);
   return records_.size();
+}
+
+bool MessageQueue::Full() const {
+  std::lock_guard lock(mutex_);
+  return records_.size() >= capacity_;
+}
+
+std::uint64_t MessageQueue::Refused() const {
+  std::lock_guard lock(mutex_);
+  return refused_;
 }
 
 }  // namespace kolvane::siemens_tcp

@@ -34,7 +34,11 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 }  // namespace
 
-CSiemensTcpClient::CSiemensTcpClient(const SiemensTcpTiming& timing) : timing_(timing) {}
+CSiemensTcpClient::CSiemensTcpClient(const SiemensTcpLimits& limits)
+    : limits_(limits),
+      sent_(limits.sent_capacity),
+      received_(limits.received_capacity),
+      outgoing_(limits.outgoing_capacity) {}
 
 CSiemensTcpClient::~CSiemensTcpClient() { Disconnect(); }
 
@@ -53,13 +57,23 @@ std::string CSiemensTcpClient::LastConnectionError() const {
   return last_error_;
 }
 
+SiemensTcpCounts CSiemensTcpClient::Counts() const {
+  SiemensTcpCounts counts;
+  counts.outgoing = outgoing_.Size();
+  counts.received = received_.Size();
+  counts.sent = sent_.Size();
+  counts.received_dropped = received_.Refused();
+  counts.sent_dropped = sent_.Refused();
+  return counts;
+}
+
 HRESULT CSiemensTcpClient::Queue(std::int32_t code, std::u16string_view text) {
   if (!connected_) return E_FAIL;
-  std::string narrow = platform::ToNarrow(text);
-  if (HasLineBreak(narrow)) return E_FAIL;
   // Checked with the widest sequence number, so that no record is ever cut.
-  if (!CTcpIpMsg(code, record::kLastSequence, narrow).FitsOnWire()) return E_FAIL;
-  outgoing_.Push(CTcpIpMsg(code, sequence_.Next(), std::move(narrow)));
+  CTcpIpMsg record(code, record::kLastSequence, platform::ToNarrow(text));
+  if (HasLineBreak(record.GetText()) || !record.FitsOnWire() || outgoing_.Full()) return E_FAIL;
+  record.SetSequence(sequence_.Next());
+  if (outgoing_.Push(std::move(record)) == 0) return E_FAIL;  // filled by another caller meanwhile
   wake_.Set();
   return S_OK;
 }
@@ -90,12 +104,12 @@ HRESULT CSiemensTcpClient::Connect(BSTR connstr) {
 
   // The worker tries a connection each time it is woken; the wait ends as soon as
   // it reports one.
-  const auto deadline = Clock::now() + timing_.connect_bound;
+  const auto deadline = Clock::now() + limits_.connect_bound;
   std::unique_lock lock(state_mutex_);
   while (!connected_) {
     auto now = Clock::now();
     if (now >= deadline) break;
-    state_changed_.wait_until(lock, std::min(deadline, now + timing_.connect_retry), [this] { return connected_.load(); });
+    state_changed_.wait_until(lock, std::min(deadline, now + limits_.connect_retry), [this] { return connected_.load(); });
     if (!connected_) wake_.Set();
   }
   return connected_ ? S_OK : E_FAIL;
@@ -265,25 +279,42 @@ HRESULT CSiemensTcpClient::WriteCncVar(INT index, double val) {
   return Queue(record::kWriteCncVar, platform::Format("%d %lf", index, val));
 }
 
+// The read sends its record and takes the answer on this thread, holding the link
+// for the wait: a round trip costs the partner's turn and nothing more. Records
+// queued before it leave first, and whatever else the partner sends meanwhile is
+// filed as the worker files it.
 HRESULT CSiemensTcpClient::ReadCncVar(INT index, double* pVar) {
   if (!connected_) return E_FAIL;
   if (pVar == nullptr) return E_POINTER;
-  {
-    // The wait is armed before the record leaves, so an answer cannot overtake it.
-    std::lock_guard lock(state_mutex_);
-    reply_value_ = 0.0;
-    reply_wait_ = true;
-  }
-  if (Queue(record::kReadCncVar, platform::Format("%d", index)) != S_OK) {
-    std::lock_guard lock(state_mutex_);
-    reply_wait_ = false;
+  const auto deadline = Clock::now() + limits_.read_bound;
+  auto left = [&] {
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return ms.count() > 0 ? ms : std::chrono::milliseconds(0);
+  };
+  // The worker holds the link only for steps that are bounded themselves (a read of
+  // receive_budget bytes, a send of at most send_bound).
+  std::lock_guard link(link_mutex_);
+  if (!client_ || lost_) {
+    *pVar = 0.0;
     return E_FAIL;
   }
-  std::unique_lock lock(state_mutex_);
-  bool answered = state_changed_.wait_until(lock, Clock::now() + timing_.read_bound, [this] { return !reply_wait_; });
+  CTcpIpMsg request(record::kReadCncVar, sequence_.Next(), std::to_string(index));
+  reply_value_ = 0.0;
+  reply_wait_ = true;
+  bool any = false;
+  if (SendQueued(&any) && SendRecord(request, std::min(left(), limits_.send_bound))) {
+    sent_.Push(std::move(request));
+    while (reply_wait_ && !lost_ && !Stopping()) {
+      auto wait = left();
+      if (wait.count() == 0) break;
+      if (platform::WaitReadable(client_->handle(), nullptr, wait) & platform::kSocketReadable) ServiceInput();
+    }
+  }
+  const bool answered = !reply_wait_;
   // A late answer must not land in a later read.
   reply_wait_ = false;
   *pVar = answered ? reply_value_ : 0.0;
+  if (lost_) wake_.Set();  // the worker drops the connection and reconnects
   return answered ? S_OK : E_FAIL;
 }
 

@@ -8,10 +8,13 @@
 // returns at once.
 //
 // Threads: the caller's thread (the host's apartment) and the worker. They share the
-// three record queues (each locked), the sequence counter (atomic), the wake-up
-// event, the connected and stop flags (atomic), the pending variable read (under
-// state_mutex_) and the connection endpoint and error text (under endpoint_mutex_).
-// The socket, the line buffer and the idle count belong to the worker alone.
+// three record queues (each locked and bounded), the sequence counter (atomic), the
+// wake-up event, the connected and stop flags (atomic), the connection endpoint and
+// error text (under endpoint_mutex_) and the link itself (under link_mutex_): the
+// socket, the line buffer, the idle rule and the pending variable read. Whoever
+// holds link_mutex_ does the socket's reading and writing: the worker in each
+// cycle, and ReadCncVar for its whole wait, so that a read sends its record and
+// takes the answer itself instead of handing both over to the worker.
 #pragma once
 
 #include <atomic>
@@ -35,20 +38,41 @@
 
 namespace kolvane::siemens_tcp {
 
-// The time bounds of the link. The product uses these values; tests shorten them.
-struct SiemensTcpTiming {
+// The time and size bounds of the link. The product uses these values; tests
+// shorten them.
+struct SiemensTcpLimits {
   std::chrono::milliseconds cycle_wait{1000};  // longest wait for the wake-up event per cycle
   std::chrono::milliseconds cycle_pause{100};  // pause after each connected cycle
-  int idle_limit = 20;                         // silent cycles in a row before reconnecting
+  // Silent cycles in a row before reconnecting. A cycle counts only when at least a
+  // cycle_pause has passed since the last one counted (or the last bytes), so that
+  // wake-ups for queued records do not make a live partner look silent.
+  int idle_limit = 20;
   std::chrono::milliseconds connect_bound{10000};
   std::chrono::milliseconds connect_retry{100};  // Connect wakes the worker this often while waiting
   std::chrono::milliseconds read_bound{5000};
   std::chrono::milliseconds disconnect_grace{500};  // for the partner to take the disconnect record
+  // A partner that takes no byte of a record for this long (as long as a silent
+  // partner is kept) has stopped reading: the connection counts as lost.
+  std::chrono::milliseconds send_bound{2100};
+  std::size_t receive_budget = 64 * 1024;  // bytes read per look at the socket
+  // Records held at most. A command that finds the outgoing queue full fails at once;
+  // records the partner sends while the received queue is full, and sent records
+  // while the sent queue is full, are dropped and counted (see Counts()).
+  std::size_t outgoing_capacity = 1000;
+  std::size_t received_capacity = 10000;
+  std::size_t sent_capacity = 10000;
+};
+
+// What the queues hold, and what they had to drop.
+struct SiemensTcpCounts {
+  std::size_t outgoing = 0, received = 0, sent = 0;
+  std::uint64_t received_dropped = 0;  // partner records not filed: the received queue was full
+  std::uint64_t sent_dropped = 0;      // sent records not filed: the sent queue was full
 };
 
 class CSiemensTcpClient : public ITcpClient, public IInterfac, public IInteractive, public ICncAutomation {
  public:
-  explicit CSiemensTcpClient(const SiemensTcpTiming& timing = SiemensTcpTiming());
+  explicit CSiemensTcpClient(const SiemensTcpLimits& limits = SiemensTcpLimits());
   // Ends the link as Disconnect does.
   ~CSiemensTcpClient();
   CSiemensTcpClient(const CSiemensTcpClient&) = delete;
@@ -112,26 +136,40 @@ class CSiemensTcpClient : public ITcpClient, public IInterfac, public IInteracti
   // The text of the last failed connection attempt ("" before any).
   std::string LastConnectionError() const;
 
+  SiemensTcpCounts Counts() const;
+
  private:
+  using Clock = std::chrono::steady_clock;
+
   // Builds the record (code, next sequence number, narrow text), queues it and wakes
   // the worker. E_FAIL, nothing queued and no number taken, without a connection,
-  // for a text holding a line break (it would end the record and start another
-  // one), or for a record too long for the wire.
+  // with the outgoing queue full, for a text holding a line break (it would end the
+  // record and start another one), or for a record too long for the wire.
   HRESULT Queue(std::int32_t code, std::u16string_view text);
+  bool Stopping() const { return stop_count_ != 0; }
 
   // Worker (siemens_tcp_worker.cpp).
   void WorkerMain();
   void WaitForWake(std::chrono::milliseconds timeout);
   bool TryConnect();
+  void SetConnected(bool connected);
+
+  // The link's reading and writing; the caller holds link_mutex_.
   bool ReceiveStep();
   bool SendStep();
+  // Sends the outgoing records in order, filing each in the sent queue; *any tells
+  // whether there were any. false, the record put back in front, when the link is
+  // lost or stopping.
+  bool SendQueued(bool* any);
+  // Sends one record, waiting for room at most bound; a failure or a partner that
+  // takes nothing for the whole bound marks the link lost.
+  bool SendRecord(const CTcpIpMsg& record, std::chrono::milliseconds bound);
   void ServiceInput();
   void HandleLine(std::string_view line);
   void SayGoodbye();
   void DropConnection();
-  void SetConnected(bool connected);
 
-  const SiemensTcpTiming timing_;
+  const SiemensTcpLimits limits_;
 
   // Caller's thread only.
   SHORT axes_map_[9] = {};
@@ -152,22 +190,23 @@ class CSiemensTcpClient : public ITcpClient, public IInterfac, public IInteracti
   WakeEvent wake_;
   SequenceCounter sequence_;
 
-  // The pending variable read, and the condition both waits of the caller watch
-  // (connected_ changes are announced on it too).
+  // Connect waits on this for connected_ to turn true.
   std::mutex state_mutex_;
   std::condition_variable state_changed_;
-  double reply_value_ = 0.0;  // guarded by state_mutex_
-  std::int32_t reply_index_ = 0;  // guarded by state_mutex_
-  bool reply_wait_ = false;   // guarded by state_mutex_
 
   MessageQueue sent_, received_, outgoing_;
 
-  // Worker only.
+  std::mutex link_mutex_;
+  // Replaced by the worker alone, under link_mutex_; so the worker reads it freely.
   std::unique_ptr<SocketClient> client_;
-  LineBuffer line_buffer_;
-  int idle_count_ = 0;
-  bool bytes_since_receive_ = false;  // bytes came while waiting, since the last receive step
-  bool lost_ = false;                 // the partner closed the connection or it failed
+  LineBuffer line_buffer_;              // guarded by link_mutex_
+  int idle_count_ = 0;                  // guarded by link_mutex_
+  Clock::time_point idle_mark_;         // guarded by link_mutex_: the last cycle counted, or with bytes
+  bool bytes_since_receive_ = false;    // guarded by link_mutex_: bytes came since the last receive step
+  std::atomic<bool> lost_{false};       // the partner closed the connection, it failed or stopped reading
+  bool reply_wait_ = false;             // guarded by link_mutex_: a variable read waits for its answer
+  double reply_value_ = 0.0;            // guarded by link_mutex_
+  std::int32_t reply_index_ = 0;        // guarded by link_mutex_
 };
 
 // Creates a SiemensTcpClient (aggregable) and returns interface iid of it.

@@ -3,9 +3,15 @@
 // One cycle: wait for the wake-up event (at most cycle_wait), reset it, connect when
 // there is no connection, then receive, then send the queued records or a greeting,
 // then pause (cycle_pause). Bytes that arrive while the worker waits or pauses are
-// read and handled at once, so that an answer reaches a waiting caller without
+// read and handled at once, so that partner records reach GetResponse without
 // delay; they count for the idle rule of the next receive step. The pause ends early
-// when the event is set, so a queued record leaves at once.
+// when the event is set, so a queued record leaves at once; such early cycles do not
+// count as silent ones (see SiemensTcpLimits::idle_limit).
+//
+// Nothing here waits without bound: reads take at most receive_budget bytes at a
+// time, sends wait for room at most send_bound, and every wait watches the stop
+// request, so Disconnect returns within about disconnect_grace and a little more,
+// whatever the partner does.
 
 #include <algorithm>
 #include <cctype>
@@ -19,10 +25,8 @@ namespace kolvane::siemens_tcp {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::chrono::milliseconds MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+std::chrono::milliseconds MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
@@ -79,31 +83,36 @@ void CSiemensTcpClient::SetConnected(bool connected) {
 }
 
 void CSiemensTcpClient::WorkerMain() {
-  client_.reset();
-  while (stop_count_ == 0) {
-    WaitForWake(timing_.cycle_wait);
+  while (!Stopping()) {
+    WaitForWake(limits_.cycle_wait);
     wake_.Reset();
-    if (stop_count_ != 0) break;
+    if (Stopping()) break;
     if (!client_) {
       SetConnected(false);
       if (!TryConnect()) continue;
     }
-    bool keep = ReceiveStep() && idle_count_ <= timing_.idle_limit;
-    // A connection about to be dropped sends nothing: what is queued waits for the
-    // next one.
-    if (keep) keep = SendStep();
-    if (!keep) DropConnection();
-    WaitForWake(timing_.cycle_pause);
+    {
+      std::lock_guard link(link_mutex_);
+      bool keep = ReceiveStep() && idle_count_ <= limits_.idle_limit;
+      // A connection about to be dropped sends nothing: what is queued waits for the
+      // next one.
+      if (keep) keep = SendStep();
+      if (!keep) DropConnection();
+    }
+    WaitForWake(limits_.cycle_pause);
   }
-  SayGoodbye();
-  DropConnection();
+  {
+    std::lock_guard link(link_mutex_);
+    SayGoodbye();
+    DropConnection();
+  }
   worker_alive_ = false;
 }
 
 void CSiemensTcpClient::WaitForWake(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    if (stop_count_ != 0) return;
+    if (Stopping()) return;
     auto left = MillisecondsLeft(deadline);
     if (left.count() == 0) return;
     // A connection seen closed is readable for good; it is not watched any more.
@@ -111,6 +120,7 @@ void CSiemensTcpClient::WaitForWake(std::chrono::milliseconds timeout) {
     int woke = wake_.Wait(socket, left);
     if (woke & platform::kWakerSignalled) return;
     if (woke & platform::kSocketReadable) {
+      std::lock_guard link(link_mutex_);
       ServiceInput();
       if (lost_) return;  // the cycle drops it and reconnects
     }
@@ -125,22 +135,28 @@ bool CSiemensTcpClient::TryConnect() {
     host = host_;
     port = port_;
   }
+  std::unique_ptr<SocketClient> client;
   std::string error;
   try {
-    client_ = std::make_unique<SocketClient>(host, port, [this] { return stop_count_ != 0; });
+    client = std::make_unique<SocketClient>(host, port, [this] { return Stopping(); });
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
   }
-  if (!client_) {
-    if (stop_count_ != 0) return false;  // given up for Disconnect: not a connection error
+  if (!client) {
+    if (Stopping()) return false;  // given up for Disconnect: not a connection error
     std::lock_guard lock(endpoint_mutex_);
     last_error_ = error.empty() ? "Unknown Tcpip Connect error" : error;
     return false;
   }
-  idle_count_ = 0;
-  lost_ = false;
-  bytes_since_receive_ = false;
+  {
+    std::lock_guard link(link_mutex_);
+    client_ = std::move(client);
+    idle_count_ = 0;
+    idle_mark_ = Clock::now();
+    lost_ = false;
+    bytes_since_receive_ = false;
+  }
   SetConnected(true);
   return true;
 }
@@ -149,85 +165,108 @@ bool CSiemensTcpClient::ReceiveStep() {
   if (!client_) return false;
   bool got = bytes_since_receive_;
   bytes_since_receive_ = false;
-  for (;;) {
+  for (std::size_t taken = 0; taken < limits_.receive_budget && !Stopping();) {
     bool closed = false;
-    std::string bytes = client_->ReceiveBytes(&closed);
+    std::string bytes = client_->ReceiveBytes(&closed, limits_.receive_budget - taken);
     if (closed) lost_ = true;
     if (bytes.empty()) break;
     got = true;
+    taken += bytes.size();
     line_buffer_.Feed(bytes, [this](std::string_view line) { HandleLine(line); });
   }
-  if (!got) ++idle_count_;
+  // A silent cycle counts only a full pause after the one before it, so a burst of
+  // wake-ups cannot add up to a silence the partner never kept.
+  const auto now = Clock::now();
+  if (got) {
+    idle_mark_ = now;
+  } else if (now - idle_mark_ >= limits_.cycle_pause) {
+    ++idle_count_;
+    idle_mark_ = now;
+  }
   return !lost_;
 }
 
 void CSiemensTcpClient::ServiceInput() {
-  for (;;) {
-    bool closed = false;
-    std::string bytes = client_->ReceiveBytes(&closed);
-    if (closed) lost_ = true;
-    if (bytes.empty()) return;
-    bytes_since_receive_ = true;
-    line_buffer_.Feed(bytes, [this](std::string_view line) { HandleLine(line); });
-  }
+  if (!client_) return;
+  bool closed = false;
+  std::string bytes = client_->ReceiveBytes(&closed, limits_.receive_budget);
+  if (closed) lost_ = true;
+  if (bytes.empty()) return;
+  bytes_since_receive_ = true;
+  line_buffer_.Feed(bytes, [this](std::string_view line) { HandleLine(line); });
 }
 
-bool CSiemensTcpClient::SendStep() {
-  if (!client_) return false;
+bool CSiemensTcpClient::SendRecord(const CTcpIpMsg& record, std::chrono::milliseconds bound) {
+  // Each record is followed by an empty line.
+  if (client_->SendLine(record.ToText(), bound, [this] { return Stopping(); }) == platform::SendResult::kSent)
+    return true;
+  // Failed, or the partner has not taken a byte for the whole bound: either way the
+  // connection is lost; a stop request merely ends the wait.
+  if (!Stopping()) lost_ = true;
+  return false;
+}
+
+bool CSiemensTcpClient::SendQueued(bool* any) {
   CTcpIpMsg record;
-  bool any = false;
   while (outgoing_.Pop(&record) != 0) {
-    any = true;
-    // Each record is followed by an empty line.
-    if (!client_->SendLine(record.ToText())) {
-      outgoing_.PushFront(record);  // sent after the reconnection
+    *any = true;
+    if (Stopping() || !SendRecord(record, limits_.send_bound)) {
+      outgoing_.PushFront(std::move(record));  // sent after the reconnection
       return false;
     }
-    sent_.Push(record);
+    sent_.Push(std::move(record));
   }
-  if (any) {
+  if (*any) {
     // The wake-ups of the records just sent are spent: they must not make an empty
     // cycle (a needless greeting). A record queued meanwhile keeps the event set.
     wake_.Reset();
     if (outgoing_.Size() > 0) wake_.Set();
-    return true;
   }
-  CTcpIpMsg greeting(record::kGreeting, sequence_.Next(), std::string(record::kGreetingText));
-  return client_->SendLine(greeting.ToText());
+  return true;
+}
+
+bool CSiemensTcpClient::SendStep() {
+  if (!client_) return false;
+  bool any = false;
+  if (!SendQueued(&any)) return false;
+  if (any) return true;
+  return SendRecord(CTcpIpMsg(record::kGreeting, sequence_.Next(), std::string(record::kGreetingText)),
+                    limits_.send_bound);
 }
 
 void CSiemensTcpClient::HandleLine(std::string_view line) {
   CTcpIpMsg record;
   if (!record.Parse(line)) {
-    if (idle_count_ > timing_.idle_limit) idle_count_ = 0;
+    if (idle_count_ > limits_.idle_limit) idle_count_ = 0;
     return;
   }
   idle_count_ = 0;
-  received_.Push(record);
-  if (record.GetCode() != record::kReadCncVar) return;
-
-  // An answer to a variable read: "<status> <index> <value>", status 0 for success.
-  std::string_view text = record.GetText();
-  std::int32_t status = 0, index = 0;
-  std::string value;
-  if (!ScanInt(&text, &status) || !ScanInt(&text, &index) || !ScanWord(&text, &value) || status != 0) return;
-  {
-    std::lock_guard lock(state_mutex_);
-    if (!reply_wait_) return;
-    reply_value_ = LeadingDouble(value);
-    reply_index_ = index;
-    reply_wait_ = false;
+  if (record.GetCode() == record::kReadCncVar && reply_wait_) {
+    // An answer to a variable read: "<status> <index> <value>", status 0 for success.
+    std::string_view text = record.GetText();
+    std::int32_t status = 0, index = 0;
+    std::string value;
+    if (ScanInt(&text, &status) && ScanInt(&text, &index) && ScanWord(&text, &value) && status == 0) {
+      reply_value_ = LeadingDouble(value);
+      reply_index_ = index;
+      reply_wait_ = false;
+    }
   }
-  state_changed_.notify_all();
+  // A full queue drops the record and counts it (Counts()); the answer to a read
+  // has been taken all the same.
+  received_.Push(std::move(record));
 }
 
 void CSiemensTcpClient::SayGoodbye() {
   if (!client_ || lost_) return;
-  client_->SendLine(std::string(record::kDisconnectRecord));
+  // A partner that takes nothing gets no longer than the grace for it.
+  if (client_->SendLine(std::string(record::kDisconnectRecord), limits_.disconnect_grace) !=
+      platform::SendResult::kSent)
+    return;
   // Gives the partner the time to take the record; a partner that closes its end
   // ends the wait at once.
   client_->ShutdownSend();
-  const auto deadline = Clock::now() + timing_.disconnect_grace;
+  const auto deadline = Clock::now() + limits_.disconnect_grace;
   while (!lost_) {
     auto left = MillisecondsLeft(deadline);
     if (left.count() == 0) break;
@@ -238,6 +277,7 @@ void CSiemensTcpClient::SayGoodbye() {
 void CSiemensTcpClient::DropConnection() {
   client_.reset();
   lost_ = false;
+  reply_wait_ = false;
   // A line cut off by the lost connection must not prefix the first line of the next.
   line_buffer_.Clear();
   SetConnected(false);

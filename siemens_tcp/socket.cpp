@@ -55,29 +55,31 @@ int Socket::LiveCount() {
   return gLiveSockets;
 }
 
-std::string Socket::ReceiveBytes(bool* closed) {
+std::string Socket::ReceiveBytes(bool* closed, std::size_t limit) {
+  constexpr std::size_t kChunk = 1024;
   std::string received;
   if (closed) *closed = false;
-  for (;;) {
-    long waiting = platform::BytesWaiting(handle());
-    if (waiting <= 0) {
-      if (closed && (waiting < 0 || platform::PeerClosed(handle()))) *closed = true;
-      break;
-    }
-    char buffer[1024];
-    long got = platform::Receive(handle(), buffer, sizeof buffer);
+  while (received.size() < limit) {
+    char buffer[kChunk];
+    long got = platform::Receive(handle(), buffer, kChunk);
+    if (got == platform::kReceiveWouldBlock) break;
     if (got < 1) {
       if (closed) *closed = true;
       break;
     }
     received.append(buffer, static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < kChunk) break;
   }
   return received;
 }
 
-bool Socket::SendLine(const std::string& text) {
-  std::string line = text + "\n";
-  return platform::Send(handle(), line.data(), line.size()) == static_cast<long>(line.size());
+platform::SendResult Socket::SendLine(const std::string& text, std::chrono::milliseconds timeout,
+                                      const std::function<bool()>& cancelled) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line += text;
+  line += '\n';
+  return platform::SendAll(handle(), line.data(), line.size(), timeout, cancelled);
 }
 
 void Socket::ShutdownSend() { platform::ShutdownSend(handle()); }

@@ -2,6 +2,8 @@
 // handle, and the client socket that is connected once constructed.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -29,14 +31,17 @@ class Socket {
   Socket& operator=(const Socket&) = default;
   virtual ~Socket();
 
-  // Every byte that has arrived and can be read without waiting, read 1024 at a
-  // time while the socket reports bytes waiting; possibly empty. Never waits. A read
-  // error or a closed connection counts as the absence of data; *closed (when
-  // given) tells which of them it was once nothing more could be read.
-  std::string ReceiveBytes(bool* closed = nullptr);
+  // The bytes that have arrived and can be read without waiting, read 1024 at a
+  // time, at most about limit of them (a partner that floods cannot hold the
+  // reader); possibly empty. Never waits: the connected socket is non-blocking, and
+  // a short read means nothing more waits. A read error or a closed connection
+  // counts as the absence of data; *closed (when given) tells which of them it was.
+  std::string ReceiveBytes(bool* closed = nullptr, std::size_t limit = SIZE_MAX);
 
-  // Sends text followed by one line feed; false when the send failed.
-  bool SendLine(const std::string& text);
+  // Sends text followed by one line feed, waiting for room at most timeout;
+  // cancelled is asked every 100 ms meanwhile (see platform::SendAll).
+  platform::SendResult SendLine(const std::string& text, std::chrono::milliseconds timeout,
+                                const std::function<bool()>& cancelled = {});
 
   // Ends the sending direction after what was sent (see platform::ShutdownSend).
   void ShutdownSend();

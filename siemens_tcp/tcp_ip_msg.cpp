@@ -30,7 +30,16 @@ std::string CTcpIpMsg::ToText() const {
   return record;
 }
 
-bool CTcpIpMsg::FitsOnWire() const { return FullRecord(code_, sequence_, text_).size() <= kMaxRecordLength; }
+bool CTcpIpMsg::FitsOnWire() const {
+  // The length of FullRecord without building it: two numbers, two blanks, the
+  // text and the line feed.
+  auto digits = [](std::int32_t n) {
+    std::size_t count = n < 0 ? 2 : 1;
+    for (std::int64_t v = n < 0 ? -static_cast<std::int64_t>(n) : n; v >= 10; v /= 10) ++count;
+    return count;
+  };
+  return digits(code_) + digits(sequence_) + text_.size() + 3 <= kMaxRecordLength;
+}
 
 bool CTcpIpMsg::Parse(std::string_view line) {
   std::string fields[3];

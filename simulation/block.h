@@ -49,6 +49,7 @@ struct Block {
   int program = 0;      // kProgramStart: the O number
   BlockKind kind = BlockKind::kEmpty;
   std::string problem;  // kInvalid: what is wrong
+  int alarm = 0;        // kInvalid: the control's alarm for it; 0: an error of the program
 
   std::vector<Word> words;   // kWords
   Expression target;         // kAssign, kIfThen: the number of the variable assigned

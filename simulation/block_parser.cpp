@@ -1,6 +1,8 @@
 #include "simulation/block_parser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +14,7 @@ using Op = Expression::Op;
 
 struct ParseFault {
   std::string message;
+  int alarm = 0;  // the control's alarm when it raises one for the fault, else 0
 };
 
 struct NamedFunction {
@@ -62,7 +65,9 @@ class Reader {
     if (Take('.'))
       while (IsDigit(Peek())) ++at_;
     if (at_ == start || (at_ == start + 1 && s_[start] == '.')) Fail("expected a number");
-    return std::strtod(s_.substr(start, at_ - start).c_str(), nullptr);
+    double v = 0.0;  // "1." and ".5" read as strtod reads them, without its locale
+    std::from_chars(s_.data() + start, s_.data() + at_, v);
+    return v;
   }
   int Integer(const char* what) {
     size_t start = at_;
@@ -90,6 +95,7 @@ class Reader {
   // The number of the variable that #n / #[expr] names, as an expression.
   Expression VariableTarget() {
     if (Take('[')) {
+      BracketLevel level(*this);
       Expression e = Expr();
       Expect(']', "to close #[");
       return e;
@@ -153,6 +159,7 @@ class Reader {
   }
   Expression Bracketed(const char* what) {
     Expect('[', what);
+    BracketLevel level(*this);
     Expression e = Expr();
     Expect(']', what);
     return e;
@@ -175,6 +182,7 @@ class Reader {
       }
       if (TakeWord("POW")) {
         Expect('[', "after POW");
+        BracketLevel level(*this);
         Expression e = Expr();
         Expect(',', "between the arguments of POW");
         e.Append(Expr());
@@ -227,15 +235,34 @@ class Reader {
     Reader& reader;
   };
 
+  // The control nests brackets five deep, those of functions and of #[ included;
+  // a sixth level is its alarm 118.
+  static constexpr int kBracketLevels = 5;
+  struct BracketLevel {
+    explicit BracketLevel(Reader& r) : reader(r) {
+      if (++reader.brackets_ > kBracketLevels)
+        throw ParseFault{"PARENTHESIS NESTING ERROR: brackets nested deeper than " + std::to_string(kBracketLevels) +
+                             " levels",
+                         kAlarmBracketNesting};
+    }
+    ~BracketLevel() { --reader.brackets_; }
+    Reader& reader;
+  };
+
   std::string s_;
   size_t at_ = 0;
   int depth_ = 0;
+  int brackets_ = 0;
 };
 
 // The line without its comments and blanks; the comments' text goes to comment.
 // An unclosed "(" is a fault.
 std::string Clean(std::string_view line, std::string& comment) {
+  // Generated blocks have neither comments nor blanks: those are copied whole.
+  if (std::none_of(line.begin(), line.end(), [](char c) { return c == '(' || c == ' ' || c == '\t'; }))
+    return std::string(line);
   std::string out;
+  out.reserve(line.size());
   for (size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
     if (c == '(') {
@@ -355,6 +382,48 @@ void ParseBody(Reader& r, Block& block) {
 
 }  // namespace
 
+BlockOutline BlockParser::Outline(std::string_view line) {
+  BlockOutline o;
+  std::string comment, text;
+  try {
+    text = Clean(line, comment);
+  } catch (const ParseFault&) {
+    o.content = true;
+    return o;
+  }
+  if (!text.empty() && text.front() == '/') text.erase(0, 1);
+  if (text.empty() || text == "%") return o;
+  o.content = true;
+  size_t at = 0;
+  // A whole number of up to eight digits at `at`; -1 when there is none.
+  auto number = [&]() {
+    const size_t start = at;
+    while (at < text.size() && IsDigit(text[at]) && at - start < 8) ++at;
+    return at == start ? -1 : std::atoi(text.substr(start, at - start).c_str());
+  };
+  if (text[0] == 'O') {
+    ++at;
+    const int program = number();
+    if (program >= 0 && at == text.size()) o.program = program;
+    return o;
+  }
+  if (text[0] == 'N') {
+    ++at;
+    o.label = number();
+  }
+  const std::string_view rest = std::string_view(text).substr(at);
+  auto loopAtEnd = [&](size_t from) {  // the single digit m that ends the line
+    return from + 1 == rest.size() && IsDigit(rest[from]) ? rest[from] - '0' : 0;
+  };
+  if (rest.starts_with("WHILE[")) {
+    const size_t doAt = rest.rfind("DO");
+    if (doAt != std::string_view::npos) o.loop = loopAtEnd(doAt + 2);
+  } else if (rest.starts_with("END")) {
+    o.loop = -loopAtEnd(3);
+  }
+  return o;
+}
+
 Block BlockParser::Parse(std::string_view line, size_t lineNumber) {
   Block block;
   block.line = lineNumber;
@@ -375,6 +444,7 @@ Block BlockParser::Parse(std::string_view line, size_t lineNumber) {
   } catch (const ParseFault& fault) {
     block.kind = BlockKind::kInvalid;
     block.problem = fault.message;
+    block.alarm = fault.alarm;
   }
   return block;
 }

@@ -26,6 +26,9 @@ class CycleContext {
   virtual size_t printedLines() const = 0;
   // The line of the call that runs the cycle.
   virtual size_t callLine() const = 0;
+  // The line of the main program's block that runs now: the call, or the call of
+  // the macro that made it.
+  virtual size_t mainLine() const = 0;
 
  protected:
   ~CycleContext() = default;

@@ -76,7 +76,9 @@ Expression Expression::Variable(int number) {
   return e;
 }
 
-void Expression::Append(const Expression& other) { code_.insert(code_.end(), other.code_.begin(), other.code_.end()); }
+void Expression::Append(const Expression& other) {
+  for (const Instruction& in : other.code_) code_.push_back(in);
+}
 
 void Expression::Emit(Op op, double value, int variable, Function function) {
   code_.push_back({op, function, variable, value});

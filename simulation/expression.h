@@ -4,6 +4,7 @@
 // SQRT ABS ROUND FIX FUP LN EXP POW BIN BCD; angles in degrees).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,13 +60,39 @@ class Expression {
     int variable;
     double value;
   };
-  std::vector<Instruction> code_;
+  // Most expressions are one constant or one variable: those stay in the object,
+  // so that reading a block allocates nothing for them.
+  class Code {
+   public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Instruction& operator[](size_t i) const { return size_ <= 1 ? one_ : more_[i]; }
+    const Instruction* begin() const { return size_ <= 1 ? &one_ : more_.data(); }
+    const Instruction* end() const { return begin() + size_; }
+    void push_back(const Instruction& in) {
+      if (size_ == 0) one_ = in;
+      else {
+        if (size_ == 1) more_.assign(1, one_);
+        more_.push_back(in);
+      }
+      ++size_;
+    }
+
+   private:
+    Instruction one_{};
+    std::vector<Instruction> more_;
+    size_t size_ = 0;
+  };
+  Code code_;
 };
 
 // The control's alarm numbers for expression faults.
 constexpr int kAlarmOverflow = 111;
 constexpr int kAlarmDividedByZero = 112;
 constexpr int kAlarmVariableOutOfRange = 115;
+constexpr int kAlarmBracketNesting = 118;
 constexpr int kAlarmArgument = 119;
+constexpr int kAlarmLoopNumber = 126;      // DO numbers and their nesting (three levels)
+constexpr int kAlarmSequenceNumber = 128;  // a branch the control cannot make (into a loop)
 
 }  // namespace kolvane::simulation

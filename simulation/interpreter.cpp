@@ -38,7 +38,39 @@ int Whole(std::optional<double> v, char letter, double fallback, double low, dou
 }
 constexpr double kMostProgram = 99999999, kMostRepeats = 9999, kMostCode = 99999999;
 
+// A value in an address, as the control takes it: rounded (halves away from zero)
+// to the address's least increment. Axes and the words of a circle take the least
+// input increment (0.001 mm, 0.0001 in, 0.001 degree); the feed is taken as it is;
+// G takes one decimal (G54.1); the other addresses take whole numbers.
+double RoundToAddress(char letter, double v, bool metric) {
+  auto to = [v](double increment) { return std::round(v / increment) * increment; };
+  switch (letter) {
+    case 'F': return v;
+    case 'G': return to(0.1);
+    case 'A': case 'B': case 'C': return to(0.001);
+    case 'X': case 'Y': case 'Z': case 'I': case 'J': case 'K': case 'R': case 'U': case 'V': case 'W': case 'Q':
+      return to(metric ? 0.001 : 0.0001);
+    default: return std::round(v);
+  }
+}
+
 }  // namespace
+
+void Interpreter::AssignArgument(char letter, const Value& v, Arguments& arguments, ArgumentsGiven& given) {
+  // Argument assignment I gives each letter its variable; assignment II takes I, J
+  // and K in up to ten sets: the n-th I is #(4 + 3(n - 1)), its J and K the two
+  // after. Where both name one variable, the argument given later counts.
+  int variable = kArgumentVariable[letter - 'A'];
+  const size_t slot = static_cast<size_t>(letter - 'A');
+  if (letter == 'I' || letter == 'J' || letter == 'K') {
+    const int set = given[slot]++;
+    if (set >= 10) Error(std::string("the argument ") + letter + " is given more than ten times (argument assignment II)");
+    variable += 3 * set;
+  } else if (given[slot]++ > 0) {
+    Error(std::string("the argument ") + letter + " is given twice");
+  }
+  arguments[static_cast<size_t>(variable)] = v;
+}
 
 Interpreter::Interpreter(const ProgramLibrary& programs, const PartModel& part, const ControlSetup& setup,
                          CycleLibrary* cycles)
@@ -55,7 +87,8 @@ Stop Interpreter::Located(Stop stop) const {
   }
   if (stop.calls.empty())
     for (const Frame& f : frames_)
-      stop.calls.push_back({f.program->number, f.current < f.program->blocks.size() ? f.program->blocks[f.current].line : 0});
+      stop.calls.push_back({f.program->number, f.current < f.program->size() ? f.program->LineOf(f.current) : 0,
+                            f.program->resident});
   return stop;
 }
 
@@ -67,7 +100,7 @@ RunResult Interpreter::Run() {
     for (const auto& [number, value] : setup_.variables) Write(number, Value::Of(value));
     while (!finished_) {
       Frame& frame = frames_.back();
-      if (frame.next >= frame.program->blocks.size()) {
+      if (frame.next >= frame.program->size()) {
         if (frames_.size() > 1)
           Error("O" + std::to_string(frame.program->number) + " ends without M99 (its caller never gets control back)");
         finished_ = true;
@@ -76,7 +109,7 @@ RunResult Interpreter::Run() {
         break;
       }
       frame.current = frame.next++;
-      current_ = &frame.program->blocks[frame.current];
+      current_ = &programs_.BlockAt(*frame.program, frame.current);
       if (++steps_ > setup_.stepLimit)
         StopRun(StopKind::kStepLimit, "more than " + std::to_string(setup_.stepLimit) +
                                           " blocks ran; the program may never end (a loop whose condition stays true?)");
@@ -87,12 +120,19 @@ RunResult Interpreter::Run() {
     result.stop = Located(stop.stop());
   }
   result.steps = steps_;
-  result.output = port_.output();
   result.printedLines = port_.lines();
-  result.trace = machine_.trace();
+  // Run is called once: what the run made moves into the result.
+  result.output = port_.TakeOutput();
+  result.trace = std::move(machine_.trace());
   result.seconds = machine_.seconds();
   result.notes = notes_;
   return result;
+}
+
+size_t Interpreter::mainLine() const {
+  if (frames_.empty()) return 0;
+  const Frame& main = frames_.front();
+  return main.current < main.program->size() ? main.program->LineOf(main.current) : 0;
 }
 
 bool Interpreter::Condition(const Expression& condition) { return condition.Evaluate(*this).Or0() != 0.0; }
@@ -101,7 +141,9 @@ void Interpreter::Execute(const Block& block) {
   switch (block.kind) {
     case BlockKind::kEmpty:
     case BlockKind::kProgramStart: return;
-    case BlockKind::kInvalid: Error(block.problem);
+    case BlockKind::kInvalid:
+      if (block.alarm != 0) StopRun(StopKind::kAlarm, block.problem, block.alarm);
+      Error(block.problem);
     case BlockKind::kAssign:
       Write(Expression::VariableNumber(block.target.Evaluate(*this).Or0()), block.value.Evaluate(*this));
       return;
@@ -130,15 +172,23 @@ void Interpreter::Execute(const Block& block) {
 
 void Interpreter::Jump(const Expression& label) {
   Value v = label.Evaluate(*this);
-  if (v.vacant || v.number < 1 || v.number > 99999 || v.number != std::floor(v.number))
-    Error("GOTO needs a sequence number from 1 to 99999");
-  const int n = static_cast<int>(v.number);
+  // The value is rounded to a whole sequence number, as in every address.
+  const double rounded = std::round(v.number);
+  if (v.vacant || rounded < 1 || rounded > 99999) Error("GOTO needs a sequence number from 1 to 99999");
+  const int n = static_cast<int>(rounded);
   Frame& frame = frames_.back();
   long at = frame.program->FindLabel(n, frame.current);
   if (at < 0) {
     std::string where = frame.program->number != 0 ? "O" + std::to_string(frame.program->number) : "the main program";
     Error("GOTO " + std::to_string(n) + ": " + where + " has no block N" + std::to_string(n));
   }
+  // A branch may leave a loop and move within it, never enter it from outside.
+  const size_t target = static_cast<size_t>(at);
+  for (const auto& [loop, end] : frame.program->loops)
+    if (target > loop && target <= end && !(frame.current >= loop && frame.current <= end))
+      StopRun(StopKind::kAlarm,
+              "ILLEGAL MACRO SEQUENCE NUMBER: GOTO " + std::to_string(n) + " leads into a WHILE loop from outside it",
+              kAlarmSequenceNumber);
   frame.next = static_cast<size_t>(at);
 }
 
@@ -191,6 +241,7 @@ void Interpreter::ExecuteWords(const Block& block) {
   std::vector<double> g, m;
   std::array<std::optional<double>, 26> words{};
   Arguments arguments{};
+  ArgumentsGiven given{};
   bool macroCall = false;
   for (const Word& w : block.words)
     if (w.letter == 'G' && w.value.IsConstant() && IsCode(w.value.constant(), 65)) macroCall = true;
@@ -199,22 +250,22 @@ void Interpreter::ExecuteWords(const Block& block) {
     const Value v = w.value.Evaluate(*this);
     if (w.letter == 'G' && !(macroCall && IsCode(v.Or0(), 65))) {
       if (macroCall) Error("G65 stands alone with its arguments; " + Code('G', v.Or0()) + " cannot share its block");
-      if (!v.vacant) g.push_back(v.number);
+      if (!v.vacant) g.push_back(RoundToAddress('G', v.number, machine_.setup().metric));
       continue;
     }
     if (w.letter == 'M' && !macroCall) {
-      if (!v.vacant) m.push_back(v.number);
+      if (!v.vacant) m.push_back(RoundToAddress('M', v.number, machine_.setup().metric));
       continue;
     }
     const size_t i = static_cast<size_t>(w.letter - 'A');
     if (macroCall && kArgumentVariable[i] != 0) {
-      Value& argument = arguments[static_cast<size_t>(kArgumentVariable[i])];
-      if (!argument.vacant) Error(std::string("the argument ") + w.letter + " is given twice (argument assignment II is not simulated)");
-      argument = v;
+      AssignArgument(w.letter, v, arguments, given);
       continue;
     }
     if (words[i]) Error(std::string("the address ") + w.letter + " is given twice in one block");
-    if (!v.vacant) words[i] = v.number;  // a vacant value leaves the word out, as on the control
+    // A vacant value leaves the word out, as on the control; a value is rounded to
+    // what the address takes.
+    if (!v.vacant) words[i] = RoundToAddress(w.letter, v.number, machine_.setup().metric);
   }
   auto word = [&](char letter) -> std::optional<double>& { return words[static_cast<size_t>(letter - 'A')]; };
 

@@ -71,6 +71,7 @@ class Interpreter final : public VariableReader, public CycleContext {
   MachineState& machine() override { return machine_; }
   size_t printedLines() const override { return port_.lines(); }
   size_t callLine() const override { return current_ != nullptr ? current_->line : 0; }
+  size_t mainLine() const override;
   const VariableStore& variables() const { return store_; }
 
  private:
@@ -84,6 +85,8 @@ class Interpreter final : public VariableReader, public CycleContext {
     Arguments arguments{};
   };
 
+  using ArgumentsGiven = std::array<int, 26>;  // how often each letter came
+  void AssignArgument(char letter, const Value& v, Arguments& arguments, ArgumentsGiven& given);
   void Execute(const Block& block);
   void ExecuteWords(const Block& block);
   void Jump(const Expression& label);

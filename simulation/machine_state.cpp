@@ -85,7 +85,9 @@ std::string MachineState::FeatureName(size_t feature) const {
 
 void MachineState::Record(const AxisValues& from, const AxisValues& to, TravelKind kind, size_t line) {
   const Vec3 a{from[0], from[1], from[2]}, b{to[0], to[1], to[2]};
-  if (Distance(a, b) > 0.0) trace_.segments.push_back({a, b, kind, line});
+  if (Distance(a, b) == 0.0) return;
+  if (trace_.segments.size() < setup_.travelKept) trace_.segments.push_back({a, b, kind, line});
+  else ++trace_.segmentsDropped;
 }
 
 MachineState::Result MachineState::Travel(const std::function<Pose(double)>& path, double travel,

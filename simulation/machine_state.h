@@ -29,6 +29,8 @@ struct MachineSetup {
   bool metric = false;        // the control works in millimetres (else inches)
   double stylusRadius = 0.0;  // the ball's radius
   Vec3 start;                 // the ball centre when the program starts (machine coordinates)
+  // How many pieces of travel the trace keeps for the picture; the rest are counted.
+  size_t travelKept = 100'000;
 };
 
 class MachineState {

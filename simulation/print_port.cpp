@@ -1,5 +1,6 @@
 #include "simulation/print_port.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -28,12 +29,21 @@ void PrintPort::Print(const std::vector<PrintPiece>& pieces, VariableReader& var
 }
 
 std::string PrintPort::FormatNumber(double v, int whole, int fraction, PrintStyle style) {
+  // Rounded at the last digit printed, halves away from zero, as the control does
+  // (printf would round the binary value, so that 0.125 printed with two digits
+  // would lose its half).
+  const double scaled = std::round(std::fabs(v) * std::pow(10.0, fraction));
   char digits[400];
-  std::snprintf(digits, sizeof digits, "%.*f", fraction, std::fabs(v));
+  if (scaled < 1e18) {
+    // The common case, without printf's exact decimal conversion of the double.
+    *std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(scaled)).ptr = '\0';
+  } else {
+    std::snprintf(digits, sizeof digits, "%.0f", scaled);
+  }
   std::string text(digits);
-  size_t point = text.find('.');
-  std::string integer = text.substr(0, point);
-  std::string decimals = point == std::string::npos ? "." : text.substr(point);
+  if (static_cast<int>(text.size()) <= fraction) text.insert(0, static_cast<size_t>(fraction) + 1 - text.size(), '0');
+  std::string integer = text.substr(0, text.size() - static_cast<size_t>(fraction));
+  std::string decimals = "." + text.substr(integer.size());
   // The digits above the a-th are not printed; a leading zero is not a digit.
   if (static_cast<int>(integer.size()) > whole) integer.erase(0, integer.size() - static_cast<size_t>(whole));
   size_t nonZero = integer.find_first_not_of('0');

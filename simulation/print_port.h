@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/block.h"
@@ -32,6 +33,7 @@ class PrintPort {
 
   // Everything sent so far.
   const std::string& output() const { return output_; }
+  std::string TakeOutput() { return std::move(output_); }
   size_t lines() const { return lines_; }
 
   // v as #n[ab] prints it in style.

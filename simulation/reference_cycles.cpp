@@ -1,5 +1,6 @@
 #include "simulation/reference_cycles.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@ namespace kolvane::simulation {
 namespace {
 
 // Local variables of the G65 arguments.
-constexpr int kF = 9, kI = 4, kJ = 5, kK = 6, kQ = 17, kX = 24, kY = 25, kZ = 26;
+constexpr int kA = 1, kC = 3, kD = 7, kF = 9, kI = 4, kJ = 5, kK = 6, kQ = 17, kX = 24, kY = 25, kZ = 26;
 
 std::string Point(const Vec3& p) {
   char text[96];
@@ -67,10 +68,10 @@ void ReferenceCycles::ProtectedMove(const Arguments& a, CycleContext& c) {
     Alarm(kAlarmBadArguments, "MOVE WITHOUT " + missing + ": O" + std::to_string(kCycleProtectedMove) +
                                   " moves to X, Y and Z, and the call gives no " + missing);
   const Vec3 target{a[kX].number, a[kY].number, a[kZ].number};
-  MoveProtected(target, Point(target), Feed(a, c.machine()), c);
+  MoveProtected(target, "", Feed(a, c.machine()), c);
 }
 
-void ReferenceCycles::MoveProtected(const Vec3& work, const std::string& where, double feed, CycleContext& c) {
+void ReferenceCycles::MoveProtected(const Vec3& work, const char* what, double feed, CycleContext& c) {
   MachineState& m = c.machine();
   const Vec3 target = m.ToMachine(work);
   AxisValues axes = m.machine();
@@ -78,7 +79,7 @@ void ReferenceCycles::MoveProtected(const Vec3& work, const std::string& where, 
   MachineState::Result r = m.MoveLinear(axes, TravelKind::kProtected, feed, c.callLine());
   if (r.contact)
     Alarm(kAlarmPathObstructed, "PATH OBSTRUCTED: the probe met " + m.FeatureName(r.contact->feature) + " at " +
-                                    Point(m.ToWork(r.contact->centre)) + " on its way to " + where +
+                                    Point(m.ToWork(r.contact->centre)) + " on its way to " + what + Point(work) +
                                     " and stopped (collision)");
 }
 
@@ -109,13 +110,15 @@ void ReferenceCycles::SingleAxis(const Arguments& a, CycleContext& c) {
 
 void ReferenceCycles::VectorMeasure(const Arguments& a, CycleContext& c) {
   RequireProbe(kCycleVectorMeasure);
-  if (a[kX].vacant || a[kY].vacant)
-    Alarm(kAlarmBadArguments, "POINT WITHOUT " + std::string(a[kX].vacant ? "X" : "Y") + ": O" +
-                                  std::to_string(kCycleVectorMeasure) + " measures the point X Y [Z]");
   MachineState& m = c.machine();
   const Vec3 here = m.WorkCentre();
+  if (!a[kD].vacant && a[kX].vacant && a[kY].vacant) return AngleMeasure(a, c);
+  if (a[kX].vacant || a[kY].vacant)
+    Alarm(kAlarmBadArguments, "POINT WITHOUT " + std::string(a[kX].vacant ? "X" : "Y") + ": O" +
+                                  std::to_string(kCycleVectorMeasure) + " measures the point X Y [Z] or along A by D");
   const Vec3 point{a[kX].number, a[kY].number, a[kZ].vacant ? here.z : a[kZ].number};
-  const bool directed = !a[kI].vacant || !a[kJ].vacant || !a[kK].vacant;
+  // With C (the point form) I, J, K are no direction: the probe goes straight for the point.
+  const bool directed = a[kC].vacant && (!a[kI].vacant || !a[kJ].vacant || !a[kK].vacant);
   const Vec3 direction = directed ? Normalised({a[kI].Or0(), a[kJ].Or0(), a[kK].Or0()}) : Normalised(point - here);
   if (Length(direction) == 0.0)
     Alarm(kAlarmBadArguments, directed ? "NO DIRECTION: I, J and K are all 0"
@@ -128,12 +131,27 @@ void ReferenceCycles::VectorMeasure(const Arguments& a, CycleContext& c) {
       Alarm(kAlarmBadArguments, "APPROACH Q" + std::to_string(approach) +
                                     ": the measuring move must start before the surface (Q above 0)");
     const Vec3 start = point - direction * approach;
-    MoveProtected(start, "the approach point " + Point(start), Feed(a, m), c);
+    MoveProtected(start, "the approach point ", Feed(a, m), c);
   }
   Measure(point, direction, Feed(a, m), c);
 }
 
-void ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c) {
+void ReferenceCycles::AngleMeasure(const Arguments& a, CycleContext& c) {
+  MachineState& m = c.machine();
+  const double distance = a[kD].number, angle = a[kA].Or0() * kDegree;
+  if (!(distance > 0.0))
+    Alarm(kAlarmBadArguments, "DISTANCE D" + std::to_string(distance) + ": O" + std::to_string(kCycleVectorMeasure) +
+                                  " measures along A at the distance D from the probe (D above 0)");
+  const Vec3 direction{std::cos(angle), std::sin(angle), 0.0};
+  const Vec3 reported = Measure(m.WorkCentre() + direction * distance, direction, Feed(a, m), c);
+  // The angle form's result as the 2D support macro takes it: pushed out by the
+  // stylus radius once more along A (the macro takes the mean radius off again).
+  const double radius = c.Read(setup_.probeRadius).Or0();
+  c.Write(kAngleResultX, Value::Of(reported.x + direction.x * radius));
+  c.Write(kAngleResultY, Value::Of(reported.y + direction.y * radius));
+}
+
+Vec3 ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c) {
   MachineState& m = c.machine();
   const Vec3 here = m.WorkCentre();
   // Search from here through the point and searchBeyond() past it.
@@ -155,6 +173,8 @@ void ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double f
 
   Measurement measured;
   measured.line = c.callLine();
+  measured.mainLine = c.mainLine();
+  measured.aim = point;
   measured.feature = r.contact->feature;
   measured.direction = direction;
   measured.centre = r.contact->centre;
@@ -167,7 +187,8 @@ void ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double f
   m.trace().measurements.push_back(measured);
 
   // Back along the way it came.
-  MoveProtected(here, "the start of the measuring move " + Point(here), feed, c);
+  MoveProtected(here, "the start of the measuring move ", feed, c);
+  return reported;
 }
 
 }  // namespace kolvane::simulation

@@ -4,7 +4,11 @@
 //   O9810 protected positioning  X Y Z (all three), F
 //   O9811 single-axis measurement  one of X, Y, Z: the target on that axis
 //   O9821 vector measurement  X Y [Z] the point, [I J K] the direction, [Q] the
-//         approach, F; without Z in the XY plane at the current height
+//         approach, F; without Z in the XY plane at the current height; with C
+//         (the point form, J1. X Y Z C1.) straight from the probe to the point;
+//         D A the angle form: along the angle A in the XY plane, the surface at
+//         the distance D from the probe, the result also in #135, #136 as the 2D
+//         support macro reads it
 //   O9832 probe on, O9833 probe off
 //   the units check (the machine's UnitsMacro, 9724 by default): leaves 1.0 (mm)
 //         or 0.03937 (inch) in the machine's UnitsAddress
@@ -36,6 +40,12 @@ constexpr int kCycleVectorMeasure = 9821;
 constexpr int kCycleProbeOn = 9832;
 constexpr int kCycleProbeOff = 9833;
 
+// Where the angle form of O9821 leaves its X and Y for the 2D support macro.
+constexpr int kAngleResultX = 135, kAngleResultY = 136;
+// The radius the cycles' Z results are compensated by, as the support macros read
+// it (the control holds the stylus radius there).
+constexpr int kCycleZRadius = 116;
+
 // Their alarms (3000 + n, as #3000 = n raises them).
 constexpr int kAlarmPathObstructed = 3075;
 constexpr int kAlarmNoContact = 3076;
@@ -59,13 +69,15 @@ class ReferenceCycles : public CycleLibrary {
   void ProtectedMove(const Arguments& a, CycleContext& c);
   void SingleAxis(const Arguments& a, CycleContext& c);
   void VectorMeasure(const Arguments& a, CycleContext& c);
+  void AngleMeasure(const Arguments& a, CycleContext& c);
   void ProbeOn(CycleContext& c);
   // The measuring move from the ball's position along direction towards point and
   // beyond it; stores the result, then brings the ball back to where it started.
-  void Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c);
+  Vec3 Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c);
   void RequireProbe(int program) const;
-  // A protected move to work (work coordinates); where names it in the alarm.
-  void MoveProtected(const Vec3& work, const std::string& where, double feed, CycleContext& c);
+  // A protected move to work (work coordinates); the alarm names it as what
+  // followed by the point (written only when it is raised).
+  void MoveProtected(const Vec3& work, const char* what, double feed, CycleContext& c);
 
   CycleSetup setup_;
   bool probeOn_ = false;

@@ -4,7 +4,10 @@ namespace kolvane::simulation {
 
 std::string Stop::Describe() const {
   // A stop before the first block (a starting value the control refuses) has no line.
-  std::string text = line > 0 ? "line " + std::to_string(line) + ": " : "before the first block: ";
+  std::string text = line > 0 ? "line " + std::to_string(line) : "before the first block";
+  if (line > 0 && !calls.empty() && calls.back().resident)
+    text += " of O" + std::to_string(calls.back().program) + " (a program the control holds)";
+  text += ": ";
   switch (kind) {
     case StopKind::kAlarm: text += "alarm " + std::to_string(alarm) + " "; break;
     case StopKind::kCollision: text += "collision: "; break;

@@ -20,6 +20,7 @@ enum class StopKind { kAlarm, kError, kCollision, kStepLimit };
 struct CallSite {
   int program = 0;
   size_t line = 0;
+  bool resident = false;  // a program the control holds (its lines count from its O line)
 };
 
 struct Stop {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ struct TravelSegment {
 // made of it.
 struct Measurement {
   size_t line = 0;        // of the cycle's call
+  size_t mainLine = 0;    // of the main program's block that led to it (the call itself, or a macro's call)
   size_t feature = 0;     // index of the feature touched
+  Vec3 aim;               // the point the cycle measured towards (work coordinates)
   Vec3 direction;         // the probing direction
   Vec3 centre, touch;     // the ball centre and the touched point (machine coordinates)
   Vec3 normal;            // the touched surface's outward normal
@@ -40,6 +43,10 @@ struct Measurement {
   size_t printedBefore = 0;     // lines the output port had sent before it
 };
 
+// A run's measurements, one a point: a deque, so that a long run neither copies
+// them as they grow nor holds room for as many again.
+using Measurements = std::deque<Measurement>;
+
 // The stylus met the part where it must not (the move that stopped the run).
 struct Collision {
   size_t line = 0;
@@ -48,8 +55,9 @@ struct Collision {
 };
 
 struct Trace {
-  std::vector<TravelSegment> segments;
-  std::vector<Measurement> measurements;
+  std::vector<TravelSegment> segments;  // the first MachineSetup::travelKept of them
+  size_t segmentsDropped = 0;           // pieces of travel past those
+  Measurements measurements;
   std::vector<Collision> collisions;
   std::vector<std::string> notes;  // table moves and the like, "line 12: table A to 90.000"
 };

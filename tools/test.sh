@@ -5,7 +5,7 @@
 # stops), as the main-job command does, so that it also works on a fresh machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh --tests
 build=${KOLVANE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON >/dev/null
 cmake --build "$build" --parallel

@@ -34,7 +34,7 @@ quiet() {
 }
 cleanup() {
   if [ "$deb_installed" = 1 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq kolvane </dev/null >/dev/null 2>&1 || true
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq kolvane </dev/null >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -135,7 +135,7 @@ if dpkg-query -W -f='${Status}' kolvane 2>/dev/null | grep -q "install ok instal
   exit 0
 fi
 deb_installed=1
-DEBIAN_FRONTEND=noninteractive quiet apt-get install -y -qq --no-install-recommends "$deb" </dev/null
+DEBIAN_FRONTEND=noninteractive quiet apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$deb" </dev/null
 step "installed $(basename "$deb") with apt-get"
 quiet /usr/bin/kolvane machines add 2 --controller 0 --name "Host example" --home "$work/deb-home"
 /usr/bin/kolvane program /usr/share/kolvane/examples/bore.json --machine 2 --home "$work/deb-home" >"$work/deb-program.out" ||
@@ -149,7 +149,7 @@ run_host deb-cmake "$work/host-deb-cmake/kolvane_host" "$work/deb-home"
 # shellcheck disable=SC2046
 quiet c++ -std=c++17 /usr/share/kolvane/examples/host/host.cpp $(pkg-config --cflags --libs kolvane) -o "$work/host-deb-pc"
 run_host deb-pkg-config "$work/host-deb-pc" "$work/deb-home"
-DEBIAN_FRONTEND=noninteractive quiet apt-get remove --purge -y -qq kolvane </dev/null
+DEBIAN_FRONTEND=noninteractive quiet apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq kolvane </dev/null
 deb_installed=0
 [ ! -e /usr/bin/kolvane ] || fail "/usr/bin/kolvane is still there after the package was removed"
 step "removed the package again"

@@ -64,6 +64,30 @@ TEST(SiemensTcpClientLinkTest, ReadCncVarTakesTheFirstAnswerWithStatusZero) {
   EXPECT_EQ(link.interactive->ReadCncVar(7, nullptr), E_POINTER);
 }
 
+TEST(SiemensTcpClientLinkTest, ReadCncVarGoesOutAfterTheCommandsQueuedBeforeIt) {
+  Link link(QuietTiming());
+  ASSERT_NO_FATAL_FAILURE(link.Open());
+  std::thread partner([&] {
+    EXPECT_EQ(link.partner.NextCommand(), "16 2 1.000000 2.000000 3.000000 0.000000");
+    EXPECT_EQ(link.partner.NextCommand(), "12 3  ");
+    EXPECT_EQ(link.partner.NextCommand(), "28 4 9");
+    link.partner.Send("5 5 first\n28 4 0 9 -2.5\n");
+  });
+  ASSERT_EQ(link.probe->Move(1, 2, 3), S_OK);
+  ASSERT_EQ(link.probe->ExitMonitor(), S_OK);
+  double value = 0;
+  EXPECT_EQ(link.interactive->ReadCncVar(9, &value), S_OK);
+  EXPECT_EQ(value, -2.5);
+  partner.join();
+  // Filed in the order they went out and came in.
+  std::vector<int> sent;
+  for (auto command = link.AwaitCommand(100ms); command; command = link.AwaitCommand(100ms))
+    sent.push_back(command->GetCode());
+  EXPECT_EQ(sent, (std::vector<int>{16, 12, 28}));
+  EXPECT_EQ(link.AwaitResponse(), CTcpIpMsg(5, 5, "first"));
+  EXPECT_EQ(link.AwaitResponse(), CTcpIpMsg(28, 4, "0 9 -2.5"));
+}
+
 TEST(SiemensTcpClientLinkTest, ReadCncVarWithoutAValidAnswerFailsAtItsBound) {
   auto timing = QuietTiming();
   timing.read_bound = 200ms;

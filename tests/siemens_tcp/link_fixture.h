@@ -18,8 +18,8 @@ namespace kolvane::siemens_tcp::testing {
 
 // No cycle ends by itself while a test looks at the wire: only the records the test
 // causes are sent, so sequence numbers are exact.
-inline SiemensTcpTiming QuietTiming() {
-  SiemensTcpTiming t;
+inline SiemensTcpLimits QuietTiming() {
+  SiemensTcpLimits t;
   t.cycle_wait = 10s;
   t.cycle_pause = 0ms;
   t.idle_limit = 1000;
@@ -31,8 +31,8 @@ inline SiemensTcpTiming QuietTiming() {
 }
 
 // Cycles in quick succession, for the idle and reconnection rules.
-inline SiemensTcpTiming FastTiming() {
-  SiemensTcpTiming t;
+inline SiemensTcpLimits FastTiming() {
+  SiemensTcpLimits t;
   t.cycle_wait = 20ms;
   t.cycle_pause = 0ms;
   t.idle_limit = 20;
@@ -44,7 +44,7 @@ inline SiemensTcpTiming FastTiming() {
 }
 
 struct Link {
-  explicit Link(const SiemensTcpTiming& timing, bool listening = true) : partner(listening) {
+  explicit Link(const SiemensTcpLimits& timing, bool listening = true) : partner(listening) {
     HRESULT hr = platform::ComObject<CSiemensTcpClient>::Create(nullptr, IID_ITcpClient, tcp.out_void(), timing);
     if (hr != S_OK) throw std::runtime_error("no client");
     object = static_cast<CSiemensTcpClient*>(tcp.get());

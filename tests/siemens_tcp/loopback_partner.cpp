@@ -30,6 +30,14 @@ bool LoopbackPartner::Accept(std::chrono::milliseconds timeout) {
   return connection_ != platform::kInvalidSocket;
 }
 
+bool LoopbackPartner::AcceptWhileOpen(std::chrono::milliseconds timeout) {
+  platform::SocketHandle next = platform::Accept(listener_, timeout);
+  if (next == platform::kInvalidSocket) return false;
+  CloseConnection();
+  connection_ = next;
+  return true;
+}
+
 void LoopbackPartner::CloseConnection() {
   platform::CloseSocket(connection_);
   connection_ = platform::kInvalidSocket;

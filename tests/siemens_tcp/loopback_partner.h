@@ -31,6 +31,9 @@ class LoopbackPartner {
   bool Listen();
   // Accepts the next connection (closing the one before); false on time-out.
   bool Accept(std::chrono::milliseconds timeout = 5s);
+  // Accepts the next connection while the one before stays open, then closes that
+  // one: true when the client connected anew by itself.
+  bool AcceptWhileOpen(std::chrono::milliseconds timeout = 5s);
   void CloseConnection();
 
   void Send(std::string_view bytes);

@@ -33,7 +33,7 @@ TEST(SocketTest, SendLineAddsOneLineFeedAndReceiveReportsTheEnd) {
   LoopbackPartner partner;
   SocketClient client("localhost", partner.port());
   ASSERT_TRUE(partner.Accept());
-  EXPECT_TRUE(client.SendLine("10 1 0101"));
+  EXPECT_EQ(client.SendLine("10 1 0101", std::chrono::seconds(1)), platform::SendResult::kSent);
   EXPECT_EQ(partner.ReadLine(), "10 1 0101");
 
   partner.CloseConnection();
@@ -82,7 +82,7 @@ TEST(SocketTest, CopiesShareOneHandleUntilTheLastGoes) {
     EXPECT_EQ(Socket::LiveCount(), 1);
     ASSERT_TRUE(partner.Accept());
     client.reset();
-    EXPECT_TRUE(copy.SendLine("still open"));
+    EXPECT_EQ(copy.SendLine("still open", std::chrono::seconds(1)), platform::SendResult::kSent);
     EXPECT_EQ(partner.ReadLine(), "still open");
   }
   EXPECT_EQ(Socket::LiveCount(), 0);

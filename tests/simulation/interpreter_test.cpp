@@ -7,23 +7,10 @@
 
 #include "simulation/interpreter.h"
 #include "simulation/program_library.h"
+#include "run_program.h"
 
 namespace kolvane::simulation {
 namespace {
-
-RunResult RunProgram(const std::string& text, const ControlSetup& setup = {}, const PartModel& part = {}) {
-  ProgramLibrary library(text);
-  Interpreter interpreter(library, part, setup, nullptr);
-  return interpreter.Run();
-}
-
-// The printed lines without the port's control codes.
-std::string Printed(const RunResult& r) {
-  std::string out;
-  for (char c : r.output)
-    if (c != kPortOpenCode && c != kPortCloseCode) out += c;
-  return out;
-}
 
 TEST(Interpreter, ExpressionsFollowTheControlsRules) {
   RunResult r = RunProgram(
@@ -145,12 +132,28 @@ TEST(Interpreter, StopsNameTheLine) {
   }
 }
 
+TEST(Interpreter, HeldProgramsServeCallsTheTextCannot) {
+  // O20 is in the text and held: the text's counts. O30 is only held; its fault
+  // names its own line, counted from its O line.
+  const std::string held = "O20\nPOPEN\nDPRNT[HELD]\nM99\nO30\n#1 = 1\n#2 = #1 / 0\nM99\n";
+  ProgramLibrary library("O1\nG65 P20\nG65 P30\nM30\nO20\nPOPEN\nDPRNT[TEXT]\nM99\n", held);
+  EXPECT_TRUE(library.problems().empty()) << "a held program is no second copy of the text's";
+  Interpreter interpreter(library, PartModel{}, ControlSetup{}, nullptr);
+  const RunResult r = interpreter.Run();
+  EXPECT_EQ(Printed(r), "TEXT\n");
+  ASSERT_TRUE(r.stop.has_value());
+  EXPECT_EQ(r.stop->Describe(),
+            "line 3 of O30 (a program the control holds): alarm 112 DIVIDED BY ZERO: #2 = #1 / 0 (in O30 called from "
+            "line 3)");
+}
+
 TEST(Interpreter, InputThatWouldRunAwayIsRefused) {
   // Brackets nested without end, a repeat count past the control's, a starting
   // value the control has no variable for.
   RunResult deep = RunProgram("O1\n#1 = " + std::string(2000, '[') + "1" + std::string(2000, ']') + "\n");
   ASSERT_TRUE(deep.stop.has_value());
-  EXPECT_EQ(deep.stop->Describe().substr(0, 48), "line 2: brackets nested deeper than 32 at \"[[[[[");
+  EXPECT_EQ(deep.stop->Describe().substr(0, 90),
+            "line 2: alarm 118 PARENTHESIS NESTING ERROR: brackets nested deeper than 5 levels: #1 = [[");
   RunResult repeats = RunProgram("O1\nM98 P2 L100000\nM30\nO2\nM99\n");
   ASSERT_TRUE(repeats.stop.has_value());
   EXPECT_EQ(repeats.stop->Describe(),

@@ -80,6 +80,11 @@ TEST(ReferenceCycles, MeasurementsLandWhereTheGeometryPutsThem) {
       {"a point with a direction", &sphere, {2, 0, 2}, "G65P9821X0.6Y0Z0.8I-0.6J0K-0.8Q0.5", {0.6, 0, 0.8}},
       {"a single axis in -X", &boss, {3, 0, -0.5}, "G65P9811X1.", {1, 0, -0.5}},
       {"a single axis in -Z", &face, {5, 0, 1}, "G65P9811Z0", {5, 0, 0.002 - 0.005 + kStylus * (1 / cosTilt - 1)}},
+      // The point form of the proposals: J1. with C is no direction, so straight
+      // down from the start, as without I, J, K.
+      {"the point form", &face, {1, 0, 1}, "G65P9821J1.X1.Y0Z0C1.", {1, 0, 0.002 - 0.001 + kStylus * (1 / cosTilt - 1)}},
+      // The angle form from the bore's drawn centre: along A = 0 at the distance D.
+      {"the angle form in the bore", &block, {0, 0, -0.5}, "G65P9821D1.A0", {boreX, 0, -0.5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +96,33 @@ TEST(ReferenceCycles, MeasurementsLandWhereTheGeometryPutsThem) {
     ASSERT_EQ(o.run.trace.measurements.size(), 1u);
     EXPECT_EQ(o.run.trace.measurements[0].line, 3u);
   }
+}
+
+TEST(ReferenceCycles, TheAngleFormLeavesWhatTheSupportMacroTakes) {
+  // A bore of radius 1 about the origin, measured from its centre at 30 degrees;
+  // the 2D support macro of the proposals (O1002) takes the mean tip radius off
+  // #135, #136 along the angle and gives the measured point again.
+  const PartModel block({Feature(FeatureType::kBox, {-2, -2, -2}, {0, 0, 1}, 0, 0, {2, 2, 0}),
+                         Feature(FeatureType::kBore, {0, 0, -1.5}, {0, 0, 1}, 1.5, 1)},
+                        {});
+  const std::string support =
+      "O1002 (2D SUPPORT MACRO)\n#33 = [#501+#502]/2.0\n#124 = #135 - #33*COS[#1]\n"
+      "#125 = #136 - #33*SIN[#1]\n#126 = #126 - #116 + #33\nM99\n";
+  ControlSetup setup;
+  setup.machine.start = {0, 0, -0.5};
+  setup.machine.stylusRadius = kStylus;
+  setup.variables = {{501, kStylus}, {502, kStylus}, {kCycleZRadius, kStylus}};
+  ProgramLibrary library("M06T1\nG65P9832\nG65P9821D1.A30.\nG65P1002A30.\nM30\n", support);
+  ReferenceCycles reference{CycleSetup{}};
+  Interpreter interpreter(library, block, setup, &reference);
+  const RunResult run = interpreter.Run();
+  ASSERT_FALSE(run.stop) << run.stop->Describe();
+  const double c = std::cos(30 * kDegree), s = std::sin(30 * kDegree);
+  EXPECT_NEAR(interpreter.variables().Find(124)->Or0(), c, 1e-9);
+  EXPECT_NEAR(interpreter.variables().Find(125)->Or0(), s, 1e-9);
+  EXPECT_NEAR(interpreter.variables().Find(126)->Or0(), -0.5, 1e-9);
+  ASSERT_EQ(run.trace.measurements.size(), 1u);
+  EXPECT_NEAR(Distance(run.trace.measurements[0].aim, {c, s, -0.5}), 0.0, 1e-9) << "aimed D along A";
 }
 
 TEST(ReferenceCycles, AlarmsNameTheLineOfTheCall) {
@@ -118,6 +150,9 @@ TEST(ReferenceCycles, AlarmsNameTheLineOfTheCall) {
        "line 2: alarm 3092 PROBE NOT IN THE SPINDLE: the probe is T1, the spindle holds T4: G65P9832"},
       {"a single-axis call with two axes", "G65P9832\nG65P9811X1.Z0\n", {},
        "line 2: alarm 3091 ONE AXIS: O9811 measures along one of X, Y, Z; the call gives 2: G65P9811X1.Z0"},
+      {"an angle form without a distance", "G65P9832\nG65P9821D0A90.\n", {},
+       "line 2: alarm 3091 DISTANCE D0.000000: O9821 measures along A at the distance D from the probe (D above 0): "
+       "G65P9821D0A90."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli_runner.h"
 #include "qif_validation.h"
@@ -115,12 +116,18 @@ TEST(KolvaneQif, EveryBundledDryRunValidates) {
                        home.path())
                 .status,
             0);
+  // The bore's part and the plane's plan give tolerances: their characteristics
+  // come with verdicts, and the document's verdict is the run's.
   struct Case {
     const char* plan;
     const char* feature;
+    std::vector<std::string> characteristics;
   };
-  for (const Case c : {Case{"bore", "<CircleFeatureMeasurement "}, Case{"plane", "<PlaneFeatureMeasurement "},
-                       Case{"rotary", "<PointFeatureMeasurement "}}) {
+  const Case cases[] = {
+      {"bore", "<CircleFeatureMeasurement ", {"<DiameterCharacteristicMeasurement ", "<PositionCharacteristicMeasurement "}},
+      {"plane", "<PlaneFeatureMeasurement ", {"<FlatnessCharacteristicMeasurement "}},
+      {"rotary", "<PointFeatureMeasurement ", {}}};
+  for (const Case& c : cases) {
     const std::string qif = home / (std::string(c.plan) + ".qif");
     RunResult r = RunKolvane({"simulate", ExamplePlan(std::string(c.plan) + ".json"), "--part",
                               ExamplePlan(std::string(c.plan) + ".part.json"), "--machine", "2", "--qif", qif, "--home",
@@ -131,7 +138,27 @@ TEST(KolvaneQif, EveryBundledDryRunValidates) {
     const std::string document = ReadFile(qif);
     EXPECT_NE(document.find(c.feature), std::string::npos) << c.plan;
     EXPECT_NE(document.find("<PointFeatureNominal "), std::string::npos) << c.plan << ": the points have nominals";
+    for (const std::string& characteristic : c.characteristics)
+      EXPECT_NE(document.find(characteristic), std::string::npos) << c.plan << ": " << characteristic;
+    EXPECT_EQ(Count(document, "<CharacteristicStatusEnum>PASS</CharacteristicStatusEnum>"), c.characteristics.size())
+        << c.plan;
+    EXPECT_NE(document.find("<InspectionStatusEnum>PASS</InspectionStatusEnum>"), std::string::npos) << c.plan;
   }
+
+  // Out of tolerance: the bore held to a tenth of a thousandth.
+  std::string part = ReadFile(ExamplePlan("bore.part.json"));
+  part.replace(part.find("\"tolerance\": 0.002"), 18, "\"tolerance\": 0.0001");
+  WriteFile(home / "tight.part.json", part);
+  RunResult tight = RunKolvane({"simulate", ExamplePlan("bore.json"), "--part", home / "tight.part.json", "--machine",
+                                "2", "--qif", home / "tight.qif", "--home", home.path()},
+                               home.path());
+  EXPECT_EQ(tight.status, 9) << tight.err;
+  EXPECT_EQ(QifValidationErrors(home / "tight.qif"), "");
+  const std::string document = ReadFile(home / "tight.qif");
+  EXPECT_NE(document.find("<CharacteristicStatusEnum>FAIL</CharacteristicStatusEnum>"), std::string::npos);
+  EXPECT_NE(document.find("<InspectionStatusEnum>FAIL</InspectionStatusEnum>"), std::string::npos);
+  EXPECT_NE(document.find("<MaxValue>0.0002</MaxValue><MinValue>-0.0002</MinValue>"), std::string::npos)
+      << "the diameter may differ by twice the band";
 }
 
 TEST(KolvaneQif, CharacteristicsCarryNominalActualToleranceAndVerdict) {
@@ -140,6 +167,7 @@ TEST(KolvaneQif, CharacteristicsCarryNominalActualToleranceAndVerdict) {
   DryRunQif run;
   run.header.description = "a bore and a face";
   run.header.metric = true;
+  run.header.passed = false;  // the run's verdict
   QifFeature bore{"bore", QifFeature::Shape::kCircle, true, {0, 0, -5}, {0, 0, 1}, {0.01, 0, -5}, {0, 0, 1}, 20,
                   20.004, {}};
   bore.characteristics = {{Kind::kDiameter, 20, 20.004, 0.004, -0.01, 0.01},

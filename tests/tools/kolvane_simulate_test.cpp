@@ -120,14 +120,16 @@ TEST(KolvaneSimulate, TheReportComparesWithThePartAsDrawn) {
             "Read back: 4 stored points, 1 evaluation, 0 alignments, 0 prompts; the end of execution (records 3 and 9).\n"
             "Note: line 24: the main program ends without M30 or M02\n"
             "\n"
-            "\"bore\" (bore, diameter 2.0000): 4 points\n"
+            "\"bore\" (bore, diameter 2.0000): 4 points, tolerance 0.0020: in tolerance (largest deviation 0.0010)\n"
             "   high    low  index          X          Y          Z  nominal X  nominal Y  nominal Z  deviation\n"
             "      1      1      1     1.0010     0.0000    -0.5000     1.0000     0.0000    -0.5000     0.0010\n"
             "      1      1      2     0.0000     1.0003    -0.5000     0.0000     1.0000    -0.5000     0.0003\n"
             "      1      1      3    -1.0002     0.0000    -0.5000    -1.0000     0.0000    -0.5000     0.0002\n"
             "      1      1      4     0.0000    -1.0009    -0.5000     0.0000    -1.0000    -0.5000     0.0009\n"
             "  circle of 4 points: centre X0.0004 Y-0.0003 Z-0.5000, diameter 2.0012 (drawn: centre X0.0000 Y0.0000 "
-            "Z-0.5000, diameter 2.0000; +0.0012)\n");
+            "Z-0.5000, diameter 2.0000; +0.0012)\n"
+            "\n"
+            "Verdict: in tolerance\n");
   // The picture: the measuring moves in red and a contact point per measurement.
   std::string svg = ReadFile(home / "bore.svg");
   size_t contacts = 0;
@@ -160,14 +162,14 @@ TEST(KolvaneSimulate, AlarmsAndErrorsNameTheLine) {
   } cases[] = {
       {"a move template that drops Z", ExamplePlan("bore.json"), ExamplePart("bore.part.json"), "3",
        "kolvane: the dry run stopped at line 7: alarm 3091 MOVE WITHOUT Z: O9810 moves to X, Y and Z, and the call "
-       "gives no Z: G65P9810X0.000000Y0.000000F100.00\n",
+       "gives no Z: G65P9810X0.000000Y0.000000F100.00 (step 2 (\"move\"))\n",
        "Read back: 0 stored points, 0 evaluations, 0 alignments, 0 prompts; no end of execution (records 3 and 9 "
        "missing).\n"},
       {"a move through the part", home / "through.json", ExamplePart("bore.part.json"), "2",
        // It clears the bore's mouth and comes down onto the top face beyond it.
        "kolvane: the dry run stopped at line 7: alarm 3075 PATH OBSTRUCTED: the probe met \"block\" at X1.8750 "
        "Y0.0000 Z0.0625 on its way to X3.0000 Y0.0000 Z-0.5000 and stopped (collision): "
-       "G65P9810X3.000000Y0.000000Z-0.500000F100.00\n",
+       "G65P9810X3.000000Y0.000000Z-0.500000F100.00 (step 2 (\"move\"))\n",
        "The program stopped: 6 blocks"},
       {"a jump to a missing label", ExamplePlan("bore.json"), home / "metric.json", "4",
        "kolvane: the dry run stopped at line 9: GOTO 9999: O7001 has no block N9999: GOTO 9999 (END PROGRAM, UNITS "

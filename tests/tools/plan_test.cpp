@@ -53,7 +53,7 @@ TEST(Plan, MalformedPlansNameTheStepAndTheField) {
       {R"({"program": {"number": "O1"}, "steps": []})", "p.json, program, field \"name\": is missing"},
       {R"({"program": {"number": 1, "name": "A"}, "steps": []})", "p.json, program, field \"number\": expected a text"},
       {"{" + program + R"(, "steps": [], "machines": 1})",
-       "p.json, field \"machines\": is not a field of a plan; its fields are format, machine, program, steps"},
+       "p.json, field \"machines\": is not a field of a plan; its fields are format, machine, program, tolerance, steps"},
       {"{" + program + R"(, "steps": [], "format": "other/2"})", "p.json, field \"format\": expected \"kolvane-plan/1\""},
       {"{" + program + R"(, "steps": [], "machine": 1.5})", "p.json, field \"machine\": expected an integer"},
       {withSteps("3"), "p.json: step 1: expected an object with an \"op\" field"},

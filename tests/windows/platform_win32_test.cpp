@@ -167,11 +167,11 @@ TEST_F(Winsock, LoopbackExchangeAndPeerClose) {
   }
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "PING\n");
   EXPECT_EQ(BytesWaiting(server), 0);
-  EXPECT_FALSE(PeerClosed(server));
+  ASSERT_TRUE(SetBlocking(server, false));
+  EXPECT_EQ(Receive(server, buffer, sizeof buffer), kReceiveWouldBlock);  // open, nothing waits
 
   ShutdownSend(client);
   EXPECT_EQ(WaitReadable(server, nullptr, 5000ms) & kSocketReadable, kSocketReadable);
-  EXPECT_TRUE(PeerClosed(server));
   EXPECT_EQ(Receive(server, buffer, sizeof buffer), 0);
   CloseSocket(server);
   CloseSocket(client);

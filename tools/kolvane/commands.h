@@ -21,15 +21,20 @@ struct ProgramOptions {
 int RunProgram(const CommonOptions& common, const ProgramOptions& options);
 
 struct SimulateOptions {
-  std::string plan;
+  std::string plan;     // the plan whose program runs, or
+  std::string nc;       // a program text that runs as it stands
   std::string part;
   std::optional<int> machine;
   std::string records;  // empty: the printed output is not kept
   std::string preview;  // empty: no picture
   std::string qif;      // empty: no QIF document
+  std::string html;     // empty: no page
   bool json = false;
 };
-// Ends with kExitDryRunStopped when the program stopped before its end.
+// Ends with kExitDryRunStopped when the program stopped before its end,
+// kExitDryRunOffPlan when it does not measure where the plan asks,
+// kExitOutOfTolerance when a feature is out of tolerance, kExitNotSimulated when
+// the machine's dialect has no simulated control.
 int RunSimulate(const CommonOptions& common, const SimulateOptions& options);
 
 struct DefaultsOptions {

@@ -35,6 +35,9 @@ std::string RenderDryRunPreview(const simulation::RunResult& run, const std::str
     path.markers.push_back({ToPlan(c.touch), std::to_string(c.line), false, true});
   }
   path.notes = run.trace.notes;
+  if (run.trace.segmentsDropped > 0)
+    path.notes.push_back("the travel is drawn up to its " + std::to_string(run.trace.segments.size()) +
+                         "th piece; " + std::to_string(run.trace.segmentsDropped) + " more are not drawn");
   if (run.stop) path.notes.push_back("stopped at " + run.stop->Describe());
   return RenderPreview(path, title);
 }

@@ -110,13 +110,17 @@ void Characteristic(QifWriter& qif, const std::string& feature, int item, int me
 
 }  // namespace
 
-DryRunQif DryRunQifOf(const DryRunInfo& info, const simulation::PartModel& part,
-                      const std::vector<FeatureResult>& features) {
+DryRunQif DryRunQifOf(const DryRunOutcome& outcome, const simulation::PartModel& part) {
+  using Kind = QifCharacteristic::Kind;
+  const DryRunInfo& info = outcome.info;
   DryRunQif run;
   run.header.description = "dry run of program " + info.program + " on machine " + std::to_string(info.machine) +
                            " (" + info.machineName + "), part " + info.part;
   run.header.metric = info.metric;
-  for (const FeatureResult& r : features) {
+  if (outcome.verdict.overall != Verdict::kNotJudged)
+    run.header.passed = outcome.verdict.overall == Verdict::kInTolerance;
+  for (size_t i = 0; i < outcome.features.size(); ++i) {
+    const FeatureResult& r = outcome.features[i];
     for (const FeaturePoint& p : r.points) {
       QifPoint point;
       point.name = "point " + std::to_string(p.record.high) + "." + std::to_string(p.record.low) + "." +
@@ -130,7 +134,11 @@ DryRunQif DryRunQifOf(const DryRunInfo& info, const simulation::PartModel& part,
     }
     if (!r.feature) continue;
     const simulation::PartFeature& f = part.features()[*r.feature];
-    const Fit fit = FitFeature(part, r);
+    const FeatureFit fit = FitFeature(part, r);
+    const std::optional<double> tolerance =
+        i < outcome.verdict.features.size() ? outcome.verdict.features[i].tolerance : std::nullopt;
+    const bool judged = tolerance.has_value();
+    const double band = tolerance.value_or(0.0);
     QifFeature feature;
     feature.name = f.name;
     feature.normal = feature.nominalNormal = f.nominal.axis;
@@ -141,10 +149,18 @@ DryRunQif DryRunQifOf(const DryRunInfo& info, const simulation::PartModel& part,
       feature.location = fit.centre;
       feature.nominalDiameter = fit.nominalDiameter;
       feature.diameter = fit.diameter;
+      if (judged) {
+        const double off = fit.diameter - fit.nominalDiameter;
+        const Vec3 d = fit.centre - fit.nominalCentre;
+        const double position = 2 * std::sqrt(simulation::Dot(d, d));
+        feature.characteristics = {{Kind::kDiameter, fit.nominalDiameter, fit.diameter, off, -2 * band, 2 * band},
+                                   {Kind::kPosition, 0, position, position, 0, 2 * band}};
+      }
     } else if (fit.height && f.nominal.type == FeatureType::kPlane) {
       feature.shape = QifFeature::Shape::kPlane;
       feature.nominalLocation = f.nominal.point;
       feature.location = f.nominal.point + f.nominal.axis * fit.meanHeight;
+      if (judged) feature.characteristics = {{Kind::kFlatness, 0, fit.flatness, fit.flatness, 0, 2 * band}};
     } else {
       continue;
     }
@@ -155,7 +171,6 @@ DryRunQif DryRunQifOf(const DryRunInfo& info, const simulation::PartModel& part,
 
 void WriteDryRunQif(const std::string& path, const DryRunQif& run) {
   QifWriter qif;
-  QifHeader header = run.header;
   for (const QifPoint& p : run.points) {
     std::optional<int> item;
     if (p.nominal) item = FeatureOfTheDrawing(qif, "Point", p.name, *p.nominal, p.normal, std::nullopt, false);
@@ -177,13 +192,10 @@ void WriteDryRunQif(const std::string& path, const DryRunQif& run) {
     qif.Point("Normal", f.normal.x, f.normal.y, f.normal.z);
     if (circle) qif.Text("Diameter", QifWriter::Number(f.diameter));
     qif.EndItem();
-    for (const QifCharacteristic& c : f.characteristics) {
-      Characteristic(qif, f.name, item, measurement, c);
-      header.passed = header.passed.value_or(true) && c.pass();
-    }
+    for (const QifCharacteristic& c : f.characteristics) Characteristic(qif, f.name, item, measurement, c);
   }
   OutputFile out(path, "QIF document");
-  qif.Finish(header, out);
+  qif.Finish(run.header, out);
   out.Commit();
 }
 

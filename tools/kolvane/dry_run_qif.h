@@ -2,9 +2,9 @@
 // file knows what the printed records cannot: the drawing. So each measured point
 // is a point feature with its nominal (where the probe meets the part as drawn)
 // and its measurement; each bore and boss whose points give a circle, and each face,
-// is a feature with its nominal and its fit; and where the part file gives a
-// tolerance, the feature's characteristics (diameter, position, flatness) carry
-// nominal, actual, deviation, tolerance and verdict.
+// is a feature with its nominal and its fit; and where a tolerance applies (the
+// part file's, else the plan's), the feature's characteristics (diameter, position,
+// flatness) carry nominal, actual, deviation, tolerance and verdict.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "simulation/geometry.h"
 #include "tools/kolvane/dry_run_report.h"
+#include "tools/kolvane/dry_run_features.h"
 #include "tools/kolvane/qif_writer.h"
 
 namespace kolvane::tools {
@@ -47,14 +48,17 @@ struct QifPoint {
 };
 
 struct DryRunQif {
-  QifHeader header;
+  QifHeader header;  // its verdict (passed) is the run's; nothing when nothing was judged
   std::vector<QifFeature> features;
   std::vector<QifPoint> points;
 };
 
-// What the dry run's report found, in QIF's terms.
-DryRunQif DryRunQifOf(const DryRunInfo& info, const simulation::PartModel& part,
-                      const std::vector<FeatureResult>& features);
+// What the dry run found, in QIF's terms. A feature's tolerance is a band either
+// side of the drawing that its points must lie within; so its diameter may differ
+// by twice the band either way, its centre may lie in a circle of twice the band
+// (the position's diametrical zone), and its flatness is at most twice the band.
+// The document's verdict is the dry run's own.
+DryRunQif DryRunQifOf(const DryRunOutcome& outcome, const simulation::PartModel& part);
 
 // Writes the document to path (under a temporary name until it is whole).
 void WriteDryRunQif(const std::string& path, const DryRunQif& run);

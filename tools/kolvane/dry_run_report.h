@@ -1,63 +1,50 @@
-// The report of `kolvane simulate`: how the run ended, and for each feature of
-// the part that the program measured, the points the records brought back beside
-// the points the probe reports on the part as drawn, with a fitted circle for bores
-// and bosses and the height and flatness for planes.
+// The report of `kolvane simulate`: how the run ended, what it brought back, where
+// the program left the plan, and for each feature of the part that the program
+// measured, the points the records brought back beside the points the probe
+// reports on the part as drawn, with a fitted circle for bores and bosses, the
+// height and flatness for planes, and the verdict against the tolerance.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "results/measured_results.h"
 #include "simulation/interpreter.h"
 #include "simulation/part_model.h"
+#include "tools/kolvane/dry_run_features.h"
 
 namespace kolvane::tools {
 
 struct DryRunInfo {
-  std::string program;  // "O7001 BORE-2IN"
+  std::string program;  // "O7001 BORE-2IN", or the program file
   int32_t machine = 0;
   std::string machineName;
   std::string part;     // the part's name, else its file
   bool metric = false;
 };
 
-// One point of a feature: the stored point read back and the measurement that made it.
-struct FeaturePoint {
-  results::StoredPoint record;
-  const simulation::Measurement* measurement = nullptr;
-  double deviation() const;  // along the probing direction, measured minus nominal; 0 without a nominal
+// Everything the writers of the report read.
+struct DryRunOutcome {
+  DryRunInfo info;
+  simulation::RunResult run;
+  results::MeasuredResults read;  // what the result reader made of the printed output
+  std::vector<FeatureResult> features;
+  DryRunVerdict verdict;
+  bool planned = false;                // the program came from a plan (its check ran)
+  std::vector<std::string> offPlan;    // the plan check's findings, each naming step and line
+  std::string stopStep;                // the plan step of the stop's line ("step 5 ("measure")"), else empty
+  std::vector<std::string> loadNotes;  // faults found while loading the program text
+
+  // The outcome in one phrase: "stopped", "off the plan", "out of tolerance",
+  // "in tolerance", "not judged".
+  std::string Summary() const;
 };
 
-struct FeatureResult {
-  std::optional<size_t> feature;  // index in the part; nothing for points no measurement made
-  std::vector<FeaturePoint> points;
-};
+std::string FormatDryRunText(const DryRunOutcome& outcome, const simulation::PartModel& part);
+std::string FormatDryRunJson(const DryRunOutcome& outcome, const simulation::PartModel& part);
 
-// What the points say about a feature's size and place.
-struct Fit {
-  bool circle = false;  // centre and diameter (bores, bosses)
-  simulation::Vec3 centre, nominalCentre;
-  double diameter = 0, nominalDiameter = 0;
-  bool height = false;  // along the normal (planes, the end faces of bosses and bores)
-  double meanHeight = 0, flatness = 0;
-  size_t points = 0;
-};
-
-// The circle through the points across a boss's or a bore's axis, else the height
-// and flatness of the points on a face; nothing for points no measurement made.
-Fit FitFeature(const simulation::PartModel& part, const FeatureResult& result);
-
-// The points grouped by the feature the last measurement before each record
-// touched, in the order the features were first measured.
-std::vector<FeatureResult> GroupByFeature(const simulation::RunResult& run, const results::MeasuredResults& read);
-
-// The report; read is what the result reader made of the printed output.
-std::string FormatDryRunText(const DryRunInfo& info, const simulation::RunResult& run, const simulation::PartModel& part,
-                             const results::MeasuredResults& read, const std::vector<FeatureResult>& features);
-std::string FormatDryRunJson(const DryRunInfo& info, const simulation::RunResult& run, const simulation::PartModel& part,
-                             const results::MeasuredResults& read, const std::vector<FeatureResult>& features);
+// Whether the output has the records of the end of execution (3 and 9).
+bool EndOfExecutionRead(const results::MeasuredResults& read);
 
 }  // namespace kolvane::tools

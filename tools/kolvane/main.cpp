@@ -39,9 +39,13 @@ int main(int argc, char** argv) {
 
   SimulateOptions simulate;
   auto* simulateCmd = app.add_subcommand("simulate", "Dry run: run the program of a plan against a simulated part");
-  simulateCmd->add_option("plan", simulate.plan, "Measurement plan (JSON, see examples/README.md)")
-      ->required()
-      ->type_name("PLAN.json");
+  auto* simulatePlan = simulateCmd->add_option("plan", simulate.plan, "Measurement plan (JSON, see examples/README.md)")
+                           ->type_name("PLAN.json");
+  simulateCmd->add_option("--nc", simulate.nc, "Run this Macro B program text instead of a plan's program")
+      ->type_name("PROGRAM")
+      ->excludes(simulatePlan);
+  simulateCmd->add_option("--html", simulate.html, "Also write the report as one self-contained HTML page")
+      ->type_name("FILE.html");
   simulateCmd->add_option("--part", simulate.part, "The simulated part (JSON, see docs/dry-run.md)")
       ->required()
       ->type_name("PART.json");

@@ -75,12 +75,12 @@ PartFeature ReadFeature(ObjectReader& r, size_t index, bool hasTable) {
   s.type = static_cast<FeatureType>(type);
   switch (s.type) {
     case FeatureType::kPlane:
-      r.RejectUnknownFields({"name", "type", "point", "normal", "on-table", "error"}, "a plane");
+      r.RejectUnknownFields({"name", "type", "point", "normal", "on-table", "error", "tolerance"}, "a plane");
       s.point = ToVec(r.Point("point"));
       s.axis = Direction(r, "normal");
       break;
     case FeatureType::kBox: {
-      r.RejectUnknownFields({"name", "type", "min", "max", "on-table", "error"}, "a box");
+      r.RejectUnknownFields({"name", "type", "min", "max", "on-table", "error", "tolerance"}, "a box");
       s.point = ToVec(r.Point("min"));
       s.corner = ToVec(r.Point("max"));
       if (!(s.point.x < s.corner.x && s.point.y < s.corner.y && s.point.z < s.corner.z))
@@ -88,13 +88,13 @@ PartFeature ReadFeature(ObjectReader& r, size_t index, bool hasTable) {
       break;
     }
     case FeatureType::kSphere:
-      r.RejectUnknownFields({"name", "type", "center", "diameter", "on-table", "error"}, "a sphere");
+      r.RejectUnknownFields({"name", "type", "center", "diameter", "on-table", "error", "tolerance"}, "a sphere");
       s.point = ToVec(r.Point("center"));
       s.radius = Positive(r, "diameter") / 2.0;
       break;
     case FeatureType::kBoss:
     case FeatureType::kBore: {
-      r.RejectUnknownFields({"name", "type", "from", "to", "diameter", "on-table", "error"},
+      r.RejectUnknownFields({"name", "type", "from", "to", "diameter", "on-table", "error", "tolerance"},
                             s.type == FeatureType::kBoss ? "a boss" : "a bore");
       s.point = ToVec(r.Point("from"));
       const simulation::Vec3 to = ToVec(r.Point("to"));
@@ -168,6 +168,8 @@ PartSetup ParsePartFile(std::string_view text, std::string_view source) {
       place += " (\"" + name->get<std::string>() + "\")";
     ObjectReader r(features[i], place);
     parsed.push_back(ReadFeature(r, i, table.letter != 0));
+    setup.tolerances.push_back(r.Find("tolerance") != nullptr ? std::optional<double>(Positive(r, "tolerance"))
+                                                                : std::nullopt);
     material = material || !parsed.back().isHole();
   }
   if (!material)

@@ -22,6 +22,9 @@ struct PartSetup {
   double stylusRadius = 0.0;
   std::optional<simulation::Vec3> start;  // nothing: DefaultStart()
   std::vector<std::pair<int, double>> variables;
+  // Each feature's "tolerance" (by feature index): the band, either side of the
+  // drawing, that its measured points must lie within; nothing: the plan's.
+  std::vector<std::optional<double>> tolerances;
 
   // Where the probe starts when the file does not say: over the origin of X and Y,
   // above the part's top by half the part's size, and by 1 at least.

@@ -28,20 +28,6 @@ std::string Num(double v) {
   return text;
 }
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 Vec3 Along(const Vec3& p, const Vec3& d, double t) { return {p.x + d.x * t, p.y + d.y * t, p.z + d.z * t}; }
 
 double Distance(const Vec3& a, const Vec3& b) {
@@ -188,7 +174,7 @@ void RenderView(std::string& svg, const Path& path, const View& view, double off
     else
       svg += "<rect x=\"" + Num(x - 3) + "\" y=\"" + Num(y - 3) + "\" width=\"6\" height=\"6\" fill=\"#2a7a2a\"/>\n";
     svg += "<text x=\"" + Num(x + 5) + "\" y=\"" + Num(y - 5 + 11.0 * stacked) + "\" font-size=\"10\" fill=\"" +
-           (m.collision ? "black" : m.isPoint ? "#d02020" : "#2a7a2a") + "\">" + Escape(m.label) + "</text>\n";
+           (m.collision ? "black" : m.isPoint ? "#d02020" : "#2a7a2a") + "\">" + EscapeMarkup(m.label) + "</text>\n";
   }
   svg += "</g>\n";
 }
@@ -206,7 +192,7 @@ std::string RenderPreview(const PreviewPath& path, std::string_view title) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
          "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" font-family=\"sans-serif\">\n";
-  svg += "<title>" + Escape(title) + "</title>\n";
+  svg += "<title>" + EscapeMarkup(title) + "</title>\n";
   RenderView(svg, path, top, 10);
   RenderView(svg, path, side, 20 + kPanelWidth);
   const double legendY = kPanelHeight + 45;
@@ -219,15 +205,30 @@ std::string RenderPreview(const PreviewPath& path, std::string_view title) {
          "<line x1=\"420\" y1=\"" + Num(legendY) + "\" x2=\"450\" y2=\"" + Num(legendY) +
          "\" stroke=\"#d02020\" stroke-width=\"2\"/><circle cx=\"450\" cy=\"" + Num(legendY) +
          "\" r=\"3\" fill=\"#d02020\"/><text x=\"458\" y=\"" + Num(legendY + 4) +
-         "\">" + Escape(path.pointLegend) + "</text>\n"
+         "\">" + EscapeMarkup(path.pointLegend) + "</text>\n"
          "<rect x=\"640\" y=\"" + Num(legendY - 4) + "\" width=\"6\" height=\"6\" fill=\"#2a7a2a\"/><text x=\"652\" y=\"" +
          Num(legendY + 4) + "\">table or wrist move</text>\n"
          "</g>\n";
   for (size_t i = 0; i < path.notes.size(); ++i)
     svg += "<text x=\"10\" y=\"" + Num(legendY + 22 + 14.0 * i) + "\" font-size=\"11\" fill=\"#2a7a2a\">" +
-           Escape(path.notes[i]) + "</text>\n";
+           EscapeMarkup(path.notes[i]) + "</text>\n";
   svg += "</svg>\n";
   return svg;
+}
+
+std::string EscapeMarkup(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace kolvane::tools

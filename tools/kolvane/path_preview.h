@@ -41,4 +41,7 @@ std::string RenderPreview(const PreviewPath& path, std::string_view title);
 // The picture as an SVG document (UTF-8). Numbers are written in the C locale.
 std::string RenderPathPreview(const Plan& plan);
 
+// Text made safe inside SVG or HTML markup, in text and in quoted attributes.
+std::string EscapeMarkup(std::string_view text);
+
 }  // namespace kolvane::tools

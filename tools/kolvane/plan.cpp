@@ -154,11 +154,15 @@ namespace {
 Plan ReadPlanHead(const json& document, std::string_view source) {
   Plan plan;
   ObjectReader top(document, std::string(source));
-  top.RejectUnknownFields({"format", "machine", "program", "steps"}, "a plan");
+  top.RejectUnknownFields({"format", "machine", "program", "tolerance", "steps"}, "a plan");
   if (const json* format = top.Find("format");
       format != nullptr && !(format->is_string() && format->get<std::string>() == "kolvane-plan/1"))
     top.Fail("format", "expected \"kolvane-plan/1\"");
   if (top.Find("machine") != nullptr) plan.machine = top.Integer("machine");
+  if (top.Find("tolerance") != nullptr) {
+    plan.tolerance = top.Number("tolerance");
+    if (!(*plan.tolerance > 0)) top.Fail("tolerance", "expected a positive number");
+  }
   const json& program = top.Require("program");
   if (!program.is_object()) top.Fail("program", "expected an object");
   {

@@ -102,6 +102,9 @@ struct Plan {
   std::u16string name;     // the program's name, reported back with result record 1
   std::u16string comment;  // the header comment
   std::optional<int32_t> machine;
+  // The tolerance of the features the part file gives none: the band, either side
+  // of the drawing, that their measured points must lie within (the dry run).
+  std::optional<double> tolerance;
   std::vector<Step> steps;
 };
 

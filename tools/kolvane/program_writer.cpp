@@ -88,9 +88,16 @@ void ProgramWriter::Write(const Plan& plan, const Output& out) {
   WriteEnd(out);
 }
 
-std::u16string ProgramWriter::Write(const Plan& plan) {
+std::u16string ProgramWriter::Write(const Plan& plan, std::vector<size_t>* stepStarts) {
   std::u16string program;
-  Write(plan, [&](std::u16string_view block) { program += block; });
+  const Output append = [&](std::u16string_view block) { program += block; };
+  WriteStart(plan, append);
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    if (stepStarts != nullptr) stepStarts->push_back(program.size());
+    WriteStep(plan.steps[i], i + 1, append);
+  }
+  if (stepStarts != nullptr) stepStarts->push_back(program.size());
+  WriteEnd(append);
   return program;
 }
 

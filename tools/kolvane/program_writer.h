@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contract/interfaces.h"
 #include "platform/bstr.h"
@@ -32,8 +33,10 @@ class ProgramWriter {
   // every block stands on its own line. A failing operation throws Failure naming
   // the operation and the step.
   void Write(const Plan& plan, const Output& out);
-  // The whole program as one text.
-  std::u16string Write(const Plan& plan);
+  // The whole program as one text. stepStarts, when given, receives where each
+  // step's text begins in the program (offsets), and last where the texts after the
+  // steps begin.
+  std::u16string Write(const Plan& plan, std::vector<size_t>* stepStarts = nullptr);
 
   // The same in parts, for a plan read step by step: the head (the plan's number,
   // name and comment) and the start texts, each step (number counts from 1), then

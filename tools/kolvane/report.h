@@ -22,6 +22,9 @@ enum ExitStatus : int {
   kExitFile = 5,             // a file cannot be read or written
   kExitBadValue = 6,         // a machine setting value is refused
   kExitDryRunStopped = 7,    // the simulated program stopped with an alarm or an error
+  kExitDryRunOffPlan = 8,    // the program ran, but does not measure where the plan asks
+  kExitOutOfTolerance = 9,   // the program ran as planned, but the part is out of tolerance
+  kExitNotSimulated = 10,    // the machine's dialect has no simulated control
 };
 
 // The one exception the tool uses internally: caught in main, printed to standard

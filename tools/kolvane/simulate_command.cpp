@@ -1,9 +1,11 @@
-// `kolvane simulate PLAN.json --part PART.json`: the dry run. The program of the
-// plan is generated as `kolvane program` generates it, run on the simulated control
-// against the part, and what it printed is read back with the result reader, as
-// the host reads it, and compared with the part as drawn.
-#include <algorithm>
+// `kolvane simulate PLAN.json --part PART.json` (or `--nc PROGRAM`): the dry run.
+// The program of the plan is generated as `kolvane program` generates it (or read
+// from the file), run on the simulated control of the machine as the user has set
+// it up, against the part; what it printed is read back with the result reader, as
+// the host reads it, checked against the plan, and compared with the part as drawn
+// and its tolerances.
 #include <cstdio>
+#include <utility>
 
 #include "platform/text.h"
 #include "results/record_form.h"
@@ -12,84 +14,108 @@
 #include "simulation/program_library.h"
 #include "simulation/reference_cycles.h"
 #include "tools/kolvane/commands.h"
+#include "tools/kolvane/dry_run_control.h"
+#include "tools/kolvane/dry_run_page.h"
 #include "tools/kolvane/dry_run_preview.h"
 #include "tools/kolvane/dry_run_qif.h"
 #include "tools/kolvane/dry_run_report.h"
+#include "tools/kolvane/json_object_reader.h"
 #include "tools/kolvane/machine_list.h"
 #include "tools/kolvane/output_file.h"
 #include "tools/kolvane/part_file.h"
 #include "tools/kolvane/plan.h"
+#include "tools/kolvane/plan_check.h"
 #include "tools/kolvane/program_writer.h"
 #include "tools/kolvane/report.h"
 #include "tools/kolvane/session.h"
 
 namespace kolvane::tools {
 
+namespace {
+
+// The status a dry run ends with, the worst first.
+int ExitStatusOf(const DryRunOutcome& o) {
+  if (o.run.stop) return kExitDryRunStopped;
+  if (!o.offPlan.empty()) return kExitDryRunOffPlan;
+  if (o.verdict.overall == Verdict::kOutOfTolerance) return kExitOutOfTolerance;
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
-  Plan plan = ReadPlanFile(options.plan);
+  if (options.plan.empty() == options.nc.empty())
+    throw Failure(kExitUsage, "simulate runs the program of a plan (PLAN.json) or a program text (--nc PROGRAM): give one");
+  std::optional<Plan> plan;
+  if (!options.plan.empty()) plan = ReadPlanFile(options.plan);
+  const std::string text = options.nc.empty() ? std::string() : ReadInputFile(options.nc, "program");
   PartSetup part = ReadPartFile(options.part);
   Session session(common);
-  const int id = options.machine ? *options.machine : plan.machine.value_or(kDefaultMachine);
+  const int id = options.machine ? *options.machine : plan ? plan->machine.value_or(kDefaultMachine) : kDefaultMachine;
   platform::ComPtr<IDefaults> controller = session.Controller(id);
-  ProgramWriter writer(controller.get());
-  const std::string program = platform::ToUtf8(writer.Write(plan));
   machines::MachineDefinition record;
   {
     MachineList list(session.home().directory);
     record = list.Load(*list.SlotOf(id)).record;
   }
+  RequireDryRunCovers(record);
 
-  // The simulated control: the machine's units unless the part file says what the
-  // control is set to, its axes, its probe and its result variables.
-  const bool metric = part.metric.value_or(record.Units != 0);
-  simulation::ControlSetup control;
-  control.machine.axesMap = record.AxesMapString.empty() ? "XYZABC" : platform::ToUtf8(record.AxesMapString);
-  control.machine.metric = metric;
-  control.machine.stylusRadius = part.stylusRadius;
-  control.machine.start = part.start.value_or(part.DefaultStart());
-  // The control keeps the calibrated stylus radius where the machine says.
-  if (record.ProbeSizeAddress > 0) control.variables.push_back({record.ProbeSizeAddress, part.stylusRadius});
-  control.variables.insert(control.variables.end(), part.variables.begin(), part.variables.end());
-  // The host answers the prompts the program waits for.
-  for (const Step& step : plan.steps)
-    if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) control.hostClears.push_back(wait->variable);
-
-  simulation::CycleSetup cycleSetup;
-  cycleSetup.resultX = record.RptMeasX;
-  cycleSetup.resultY = record.RptMeasY;
-  cycleSetup.resultZ = record.RptMeasZ;
-  cycleSetup.probeRadius = record.ProbeSizeAddress;
-  if (record.UnitsMacro > 0) cycleSetup.unitsMacro = record.UnitsMacro;
-  cycleSetup.unitsVariable = record.UnitsAddress;
-  cycleSetup.metric = metric;
-  cycleSetup.probeTool = record.ToolLocation;
-  simulation::ReferenceCycles cycles(cycleSetup);
-
-  const simulation::ProgramLibrary library(program);
-  simulation::Interpreter interpreter(library, part.part, control, &cycles);
-  const simulation::RunResult run = interpreter.Run();
-
-  if (!options.records.empty()) WriteOutput(options.records, run.output, "printed records");
-  DryRunInfo info;
-  info.program = platform::ToUtf8(plan.number + u" " + plan.name);
-  info.machine = id;
-  info.machineName = platform::ToUtf8(record.MachineName);
-  info.part = part.name.empty() ? options.part : "\"" + part.name + "\"";
-  info.metric = metric;
-  // Read back as the host reads it: the machine's own records in the DPRNT form.
-  const results::MeasuredResults read = results::ReadRecords(run.output, results::FanucForm(), record.MachineID);
-  const std::vector<FeatureResult> features = GroupByFeature(run, read);
-  if (!options.preview.empty()) WriteOutput(options.preview, RenderDryRunPreview(run, info.program), "preview");
-  if (!options.qif.empty()) WriteDryRunQif(options.qif, DryRunQifOf(info, part.part, features));
-  WriteOutput("", options.json ? FormatDryRunJson(info, run, part.part, read, features)
-                               : FormatDryRunText(info, run, part.part, read, features),
-              "report");
-  if (run.stop) {
-    std::fprintf(stderr, "kolvane: the dry run stopped at %s\n", run.stop->Describe().c_str());
-    return kExitDryRunStopped;
+  std::string program = text;
+  StepLines stepLines;
+  if (plan) {
+    ProgramWriter writer(controller.get());
+    std::vector<size_t> starts;
+    const std::u16string written = writer.Write(*plan, &starts);
+    stepLines = StepLines::FromOffsets(written, starts);
+    program = platform::ToUtf8(written);
   }
-  for (const std::string& problem : library.problems()) std::fprintf(stderr, "kolvane: note: %s\n", problem.c_str());
-  return kExitOk;
+
+  DryRunControl dry = MakeDryRunControl(record, part);
+  // The host answers the prompts the program waits for.
+  if (plan)
+    for (const Step& step : plan->steps)
+      if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
+  simulation::ReferenceCycles cycles(dry.cycles);
+  const simulation::ProgramLibrary library(std::move(program), dry.resident);
+  simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
+
+  DryRunOutcome o;
+  o.run = interpreter.Run();
+  if (!options.records.empty()) WriteOutput(options.records, o.run.output, "printed records");
+  o.info.program = plan ? platform::ToUtf8(plan->number + u" " + plan->name) : "the program in " + options.nc;
+  o.info.machine = id;
+  o.info.machineName = platform::ToUtf8(record.MachineName);
+  o.info.part = part.name.empty() ? options.part : "\"" + part.name + "\"";
+  o.info.metric = dry.metric;
+  // Read back as the host reads it: the machine's own records in the DPRNT form.
+  o.read = results::ReadRecords(o.run.output, results::FanucForm(), record.MachineID);
+  o.features = GroupByFeature(o.run, o.read);
+  o.verdict = JudgeFeatures(part.part, o.features, part.tolerances, plan ? plan->tolerance : std::nullopt);
+  o.loadNotes = library.problems();
+  if (plan) {
+    o.planned = true;
+    for (const PlanDeviation& d :
+         CheckAgainstPlan(*plan, stepLines, o.run.trace.measurements, o.run.finished, dry.metric))
+      o.offPlan.push_back(d.Describe(*plan));
+    if (o.run.stop) {
+      const simulation::Stop& s = *o.run.stop;
+      o.stopStep = stepLines.Name(*plan, s.calls.empty() ? s.line : s.calls.front().line);
+    }
+  }
+
+  if (!options.preview.empty()) WriteOutput(options.preview, RenderDryRunPreview(o.run, o.info.program), "preview");
+  if (!options.html.empty()) WriteOutput(options.html, RenderDryRunPage(o, part.part), "page");
+  if (!options.qif.empty()) WriteDryRunQif(options.qif, DryRunQifOf(o, part.part));
+  WriteOutput("", options.json ? FormatDryRunJson(o, part.part) : FormatDryRunText(o, part.part), "report");
+  const int status = ExitStatusOf(o);
+  if (status == kExitDryRunStopped)
+    std::fprintf(stderr, "kolvane: the dry run stopped at %s%s\n", o.run.stop->Describe().c_str(),
+                 o.stopStep.empty() ? "" : (" (" + o.stopStep + ")").c_str());
+  else if (status == kExitDryRunOffPlan)
+    std::fprintf(stderr, "kolvane: the program does not measure where the plan asks: %s\n", o.offPlan.front().c_str());
+  else if (status == kExitOutOfTolerance)
+    std::fprintf(stderr, "kolvane: the program ran as planned; the part is out of tolerance\n");
+  return status;
 }
 
 }  // namespace kolvane::tools

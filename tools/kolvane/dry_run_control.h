@@ -1,0 +1,41 @@
+// The simulated control of a machine, as the user has set the machine up: its
+// axes, units, probe and result variables from the machine definition, the support
+// macros its controller writes (held in the control's memory, as on a machine that
+// has them loaded), and the check that the dry run covers the machine's dialect.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "machines/machine_definition.h"
+#include "simulation/interpreter.h"
+#include "simulation/reference_cycles.h"
+#include "tools/kolvane/part_file.h"
+
+namespace kolvane::tools {
+
+struct DryRunControl {
+  simulation::ControlSetup control;
+  simulation::CycleSetup cycles;
+  std::string resident;  // the programs the control holds: the controller's support macros
+  bool metric = false;
+};
+
+// The dialect of a machine's controller as the dry run names it ("the FANUC-style
+// base dialect"), and whether the simulated control runs its programs.
+struct DryRunDialect {
+  std::string name;
+  bool covered = false;
+};
+DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record);
+
+// Throws Failure(kExitNotSimulated) naming the machine's dialect and the dialects
+// that are covered, for a machine whose programs the simulated control cannot run.
+void RequireDryRunCovers(const machines::MachineDefinition& record);
+
+// The control for the machine and part: the part's units, else the machine's; the
+// stylus radius in the variables the machine's macros read it from; the part's
+// variables last, so that they can override any of these.
+DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const PartSetup& part);
+
+}  // namespace kolvane::tools
