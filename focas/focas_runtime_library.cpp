@@ -1,4 +1,5 @@
 #include "focas/focas_runtime_library.h"
+#include "platform/environment.h"
 
 #include <cstdlib>
 
@@ -45,9 +46,7 @@ RuntimeFocasLibrary::RuntimeFocasLibrary(const std::string& name) {
 }
 
 std::string RuntimeFocasLibrary::ConfiguredName() {
-  const char* configured = std::getenv("KOLVANE_FOCAS_LIBRARY");
-  if (configured != nullptr && *configured != '\0') return configured;
-  return kDefaultLibrary;
+  return platform::EnvironmentVariable("KOLVANE_FOCAS_LIBRARY").value_or(kDefaultLibrary);
 }
 
 std::shared_ptr<FocasLibrary> RuntimeFocasLibrary::LoadConfigured() {

@@ -1,6 +1,7 @@
 #include "focas/simulated_controller.h"
 
 #include "focas/macro_block.h"
+#include "platform/environment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +60,8 @@ SimulatedController::SimulatedController() { Reset(); }
 SimulatedController& SimulatedController::Shared() {
   static SimulatedController* instance = [] {
     auto* sim = new SimulatedController();  // lives as long as the process
-    if (const char* base = std::getenv("KOLVANE_FOCAS_SIM_MACRO_BASE"); base != nullptr && *base != '\0') {
-      const long long number = std::strtoll(base, nullptr, 10);  // saturates where atoi would overflow
+    if (const auto base = platform::EnvironmentVariable("KOLVANE_FOCAS_SIM_MACRO_BASE")) {
+      const long long number = std::strtoll(base->c_str(), nullptr, 10);  // saturates where atoi would overflow
       if (number >= INT32_MIN && number <= INT32_MAX) sim->SetMacroProgram(static_cast<int>(number));
     }
     return sim;

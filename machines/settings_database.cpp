@@ -1,5 +1,6 @@
 #include "machines/settings_database.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <random>
-#include <thread>
 
 #include "platform/durable_file.h"
 #include "platform/file_io.h"
@@ -31,6 +31,10 @@ constexpr const char* kRecoverySuffix = "Recover";
 constexpr const char* kUnreadableSuffix = ".unreadable-";
 constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kCompensationFileName = "COMPENS.DAT";
+// A file being written is named after the file it replaces: "<name>.new-" and eight
+// hexadecimal digits.
+constexpr const char* kTemporaryInfix = ".new-";
+constexpr int kTemporaryDigits = 8;
 
 constexpr size_t kCompensationValues = 1514;
 
@@ -87,7 +91,7 @@ std::string TemporaryNameFor(const std::string& path) {
   static std::mt19937_64 generator{std::random_device{}()};
   for (;;) {
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".new-%08x", static_cast<unsigned>(generator()));
+    std::snprintf(suffix, sizeof suffix, "%s%0*x", kTemporaryInfix, kTemporaryDigits, static_cast<unsigned>(generator()));
     std::string name = path + suffix;
     std::error_code ec;
     if (!fs::exists(name, ec)) return name;
@@ -96,18 +100,29 @@ std::string TemporaryNameFor(const std::string& path) {
 
 std::string ParentDirectory(const std::string& path) { return fs::path(path).parent_path().string(); }
 
-// Renames from over to. On Windows a name that another program has open for reading
-// (a load that takes no lock) cannot be replaced until it is closed, so the rename is
-// tried again for a while; elsewhere a rename replaces an open file at once.
-void RenameOver(const std::string& from, const std::string& to, std::error_code& ec) {
-  fs::rename(from, to, ec);
-#ifdef _WIN32
-  constexpr int kAttempts = 100;
-  for (int attempt = 1; ec && attempt < kAttempts && fs::exists(from); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    fs::rename(from, to, ec);
+// Whether name is one that TemporaryNameFor(path) gives, for a path of that file name.
+bool IsTemporaryNameOf(const std::string& name, const std::string& fileName) {
+  const std::string prefix = fileName + kTemporaryInfix;
+  if (name.size() != prefix.size() + kTemporaryDigits || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes what saves of the file at path left behind when they were killed before
+// their rename: the new files and the new backups under their temporary names.
+// Called only while the lock is held, so no save that is still running (every save
+// holds the lock from its new file to its rename) has a temporary name here.
+void RemoveStaleTemporaries(const std::string& path) {
+  const fs::path file(path);
+  const std::string names[] = {file.filename().string(), file.filename().string() + kBackupSuffix};
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!std::any_of(std::begin(names), std::end(names), [&](const std::string& n) { return IsTemporaryNameOf(name, n); }))
+      continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
   }
-#endif
 }
 
 std::string Timestamp() {
@@ -326,7 +341,7 @@ void SettingsDatabase::MakeBackup() {
       return;
     }
   }
-  RenameOver(temporary, backup, ec);
+  platform::RenameOver(temporary, backup, ec);
   // Where the backup already was this very file (another program backed up the same
   // version), the rename does nothing and the temporary name is still there.
   std::error_code ignored;
@@ -387,6 +402,7 @@ int SettingsDatabase::Save() {
     SettingsDatabase* database;
     ~Unlock() { database->UnlockFile(); }
   } unlock{this};
+  RemoveStaleTemporaries(filePath_);
   const std::string records = EncodeSettingRecords(settings_);
   const std::string_view pieces[] = {SettingsFileHeader(), records};
   const std::string temporary = TemporaryNameFor(filePath_);
@@ -402,7 +418,7 @@ int SettingsDatabase::Save() {
   }
   if (saveHook_ && !saveHook_(SaveStep::kBackupMade)) return -1;
 
-  RenameOver(temporary, filePath_, ec);
+  platform::RenameOver(temporary, filePath_, ec);
   if (ec) {
     fs::remove(temporary, ec);
     return -1;

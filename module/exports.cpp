@@ -3,6 +3,7 @@
 // On POSIX the declarations are the public header kolvane/exports.h, so that what
 // hosts are told and what the library defines cannot differ.
 #include "module/module.h"
+#include "platform/com.h"
 #include "platform/dynamic_library.h"
 #include "platform/export.h"
 #include "platform/text.h"
@@ -14,17 +15,13 @@ using namespace kolvane;
 
 extern "C" {
 
-#ifdef _WIN32
-// COM calls the entry point with references, as objbase.h declares it.
-KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return module::GetClassObject(clsid, iid, out);
+KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(platform::ClassIdArgument clsid,
+                                                        platform::InterfaceIdArgument iid, void** out) {
+  const CLSID* classId = platform::GuidAddress(clsid);
+  const IID* interfaceId = platform::GuidAddress(iid);
+  if (classId == nullptr || interfaceId == nullptr) return E_INVALIDARG;
+  return module::GetClassObject(*classId, *interfaceId, out);
 }
-#else
-KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(const CLSID* clsid, const IID* iid, void** out) {
-  if (clsid == nullptr || iid == nullptr) return E_INVALIDARG;
-  return module::GetClassObject(*clsid, *iid, out);
-}
-#endif
 
 KOLVANE_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() { return module::CanUnloadNow(); }
 

@@ -33,3 +33,20 @@ constexpr HRESULT TYPE_E_REGISTRYACCESS = static_cast<HRESULT>(0x8002801Cu);
 
 inline void VariantInit(VARIANT* value) { std::memset(value, 0, sizeof *value); }  // VT_EMPTY
 #endif  // _WIN32
+
+namespace kolvane::platform {
+
+// How DllGetClassObject takes its class and interface: by reference, as objbase.h
+// declares it, on Windows; by address, as kolvane/exports.h declares it, elsewhere.
+// GuidAddress gives the address either way (null when a host passed none).
+#ifdef _WIN32
+using ClassIdArgument = REFCLSID;
+using InterfaceIdArgument = REFIID;
+#else
+using ClassIdArgument = const CLSID*;
+using InterfaceIdArgument = const IID*;
+#endif
+inline const GUID* GuidAddress(const GUID& guid) { return &guid; }
+inline const GUID* GuidAddress(const GUID* guid) { return guid; }
+
+}  // namespace kolvane::platform

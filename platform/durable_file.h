@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ bool SyncFile(const std::string& path);
 // Flushes a directory's entries (names created or renamed in it) to the disk. True
 // where the platform needs no such step.
 bool SyncDirectory(const std::string& directory);
+
+// Renames from over to, replacing it; ec tells what failed. On Windows a name that
+// another program has open for reading cannot be replaced until it is closed, so the
+// rename is tried again for a while there; elsewhere a rename replaces an open file
+// at once.
+void RenameOver(const std::string& from, const std::string& to, std::error_code& ec);
 
 }  // namespace kolvane::platform

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/durable_file.h"
 
@@ -49,6 +50,10 @@ bool SyncFile(const std::string& path) { return SyncPath(path, O_RDONLY); }
 
 bool SyncDirectory(const std::string& directory) {
   return SyncPath(directory.empty() ? std::string(".") : directory, O_RDONLY | O_DIRECTORY);
+}
+
+void RenameOver(const std::string& from, const std::string& to, std::error_code& ec) {
+  std::filesystem::rename(from, to, ec);
 }
 
 }  // namespace kolvane::platform

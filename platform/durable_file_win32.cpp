@@ -3,6 +3,10 @@
 // system journals them), so SyncDirectory has nothing to do. Paths are narrow
 // text (the ANSI code page), as the callers' other file operations take them.
 #ifdef _WIN32
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "platform/durable_file.h"
 #include "platform/text.h"
 #include "platform/windows_text.h"
@@ -50,6 +54,16 @@ bool SyncFile(const std::string& path) {
 }
 
 bool SyncDirectory(const std::string&) { return true; }
+
+void RenameOver(const std::string& from, const std::string& to, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  constexpr int kAttempts = 100;
+  fs::rename(from, to, ec);
+  for (int attempt = 1; ec && attempt < kAttempts && fs::exists(from); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::rename(from, to, ec);
+  }
+}
 
 }  // namespace kolvane::platform
 #endif

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/environment.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -168,10 +169,9 @@ HRESULT FileRegistry::Commit() {
 
 #ifndef _WIN32
 std::string RegistryFilePath() {
-  if (const char* p = std::getenv("KOLVANE_REGISTRY"); p && *p) return p;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/kolvane/registry";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config/kolvane/registry";
+  if (auto path = EnvironmentVariable("KOLVANE_REGISTRY")) return *path;
+  if (auto config = EnvironmentVariable("XDG_CONFIG_HOME")) return *config + "/kolvane/registry";
+  return EnvironmentVariable("HOME").value_or(".") + "/.config/kolvane/registry";
 }
 
 std::unique_ptr<Registry> OpenRegistry() { return std::make_unique<FileRegistry>(RegistryFilePath()); }

@@ -1,4 +1,5 @@
 #include "scripting/tcl_runtime.h"
+#include "platform/environment.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -13,9 +14,7 @@ platform::DynamicLibrary* gPinned = nullptr;
 }  // namespace
 
 std::string TclLibraryName() {
-  const char* override = std::getenv("KOLVANE_TCL_LIBRARY");
-  if (override != nullptr && *override != '\0') return override;
-  return KOLVANE_TCL_RUNTIME_NAME;
+  return platform::EnvironmentVariable("KOLVANE_TCL_LIBRARY").value_or(KOLVANE_TCL_RUNTIME_NAME);
 }
 
 bool OpenTclLibrary(platform::DynamicLibrary& library) {

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Kolvane needs. As root it
 # installs what is missing (apt-get update once, first); otherwise it names them.
-# With --tests it also installs what only the tests need (headless Chromium, which
-# loads the dry run's HTML page).
+# With --tests it also installs what only the tests need: headless Chromium, which
+# loads the dry run's HTML page; lintian, which checks the Debian packages; man,
+# which formats the manual page.
 set -euo pipefail
 # (dpkg-dev and file: cpack's dependency search for the Debian package.)
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev dpkg-dev file
           libxml2-dev)  # libxml2-dev: the QIF writer
 # (libxml2-utils: xmllint, with which the tests validate every QIF document.)
-[ "${1:-}" = "--tests" ] && packages+=(chromium libxml2-utils)
+[ "${1:-}" = "--tests" ] && packages+=(chromium lintian man-db groff-base libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

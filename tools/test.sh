@@ -5,6 +5,8 @@
 # stops), as the main-job command does, so that it also works on a fresh machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# --tests: also what only the tests need (Chromium for the dry run's page, lintian
+# for the Debian packages, man for the manual page as it formats it).
 bash tools/install-deps.sh --tests
 build=${KOLVANE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON >/dev/null

@@ -137,6 +137,73 @@ TEST(SettingsSharing, ASaveWaitsForTheLockAndFailsClearlyWhenItCannotBeHad) {
   EXPECT_EQ(ReadFile(host.databasePath()).size(), NumberFile(6).size() + 656);
 }
 
+// A save killed before its rename leaves its new file (and its new backup) under a
+// temporary name. The next save, holding the lock, removes those of its own file and
+// nothing else: not another file's, not a name that only looks alike.
+TEST(SettingsSharing, ASaveRemovesTheTemporariesThatKilledSavesOfTheFileLeft) {
+  using Step = SettingsDatabase::SaveStep;
+  HostFixture host;
+  WriteFile(host.databasePath(), NumberFile(6));
+  for (Step stop : {Step::kNewFileWritten, Step::kBackupMade}) {
+    SettingsDatabase killed = host.NewDatabase();
+    ASSERT_EQ(killed.OpenKey(kSettingsKey), 0);
+    ASSERT_EQ(killed.SetNumber(u"Lost", 1), 0);
+    killed.SetSaveInterruptionForTesting([&](Step step) { return step != stop; });
+    ASSERT_EQ(killed.Save(), -1);
+  }
+  const std::string data = host.dataDirectory() + "/";
+  WriteFile(data + "CncSettings.dato.new-0badf00d", "a backup being made");
+  const std::vector<std::string> others = {"Other.dat.new-0badf00d", "CncSettings.dat.new-notes.txt",
+                                           "CncSettings.dat.new-0badf00d.txt", "CncSettings.dat.new-0BADF00D",
+                                           "CncSettings.datRecover.new-0badf00d"};
+  for (const std::string& name : others) WriteFile(data + name, "not a save's");
+  size_t temporaries = 0;
+  for (const std::string& name : FilesIn(host.dataDirectory()))
+    temporaries += name.starts_with("CncSettings.dat.new-") || name.starts_with("CncSettings.dato.new-");
+  // The second killed save removed the first one's new file already.
+  ASSERT_EQ(temporaries, 1 + 1 + 3u) << "the killed save left its new file";
+
+  SettingsDatabase next = host.NewDatabase();
+  ASSERT_EQ(next.OpenKey(kSettingsKey), 0);
+  ASSERT_EQ(next.SetNumber(u"Added", 1), 0);
+  ASSERT_EQ(next.Save(), 0);
+  std::vector<std::string> expected = {"CncSettings.dat", "CncSettings.dat.lock", "CncSettings.dato"};
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(host.dataDirectory()), expected);
+  for (const std::string& name : others) EXPECT_EQ(ReadFile(data + name), "not a save's");
+}
+
+// The temporary of a save that is still running is not stale: a save that waits for
+// that save's lock leaves it alone, and the running save completes.
+TEST(SettingsSharing, ASaveLeavesTheNewFileOfASaveStillRunning) {
+  using Step = SettingsDatabase::SaveStep;
+  HostFixture host;
+  WriteFile(host.databasePath(), NumberFile(6));
+  SettingsDatabase running = host.NewDatabase();
+  ASSERT_EQ(running.OpenKey(kSettingsKey), 0);
+  ASSERT_EQ(running.SetNumber(u"Running", 1), 0);
+  SettingsDatabase waiting = host.NewDatabase();
+  waiting.SetLockWait(20ms);
+  ASSERT_EQ(waiting.OpenKey(kSettingsKey), 0);
+  ASSERT_EQ(waiting.SetNumber(u"Waiting", 1), 0);
+  std::vector<std::string> seen;
+  int waitingResult = 0;
+  running.SetSaveInterruptionForTesting([&](Step step) {
+    if (step != Step::kNewFileWritten) return true;
+    UserMessageCapture capture;  // the busy lock is reported
+    waitingResult = waiting.Save();
+    seen = FilesIn(host.dataDirectory());
+    return true;
+  });
+  ASSERT_EQ(running.Save(), 0);
+  EXPECT_EQ(waitingResult, -1);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& n) { return n.starts_with("CncSettings.dat.new-"); }), 1);
+  EXPECT_EQ(ReadFile(host.databasePath()).size(), NumberFile(6).size() + 656);
+  EXPECT_EQ(FilesIn(host.dataDirectory()),
+            (std::vector<std::string>{"CncSettings.dat", "CncSettings.dat.lock", "CncSettings.dato"}));
+}
+
 TEST(SettingsSharing, CreatingADatabaseWaitsForTheLockToo) {
   HostFixture host;
   SettingsDatabase holder = host.NewDatabase();

@@ -105,7 +105,7 @@ TEST_F(KolvaneMachines, RefusedChangesLeaveTheFileAsItWas) {
       {{"add", "2", "--set", "Units"}, 2, "kolvane: --set takes FIELD=VALUE; \"Units\" has no =VALUE\n"},
       {{"add", "2", "--set", "=1"}, 2, "kolvane: --set takes FIELD=VALUE; \"=1\" has no field\n"},
       {{"set", "4", "Units", "1"}, 4, "kolvane: no machine with id 4 in SETTINGS (ids there: 1)\n"},
-      {{"add", "1"}, 6, "kolvane: a machine with id 1 is already in SETTINGS\n"},
+      {{"add", "1"}, 11, "kolvane: a machine with id 1 is already in SETTINGS\n"},
       {{"add", "2", "--set", "Units=x"}, 6, "kolvane: Units takes an integer; \"x\" is not one (nothing was changed)\n"},
       {{"add", "2", "--name", std::string(256, 'x')}, 6,
        "kolvane: --name: MachineName takes at most 255 characters; the value has 256 (nothing was changed)\n"},
@@ -123,6 +123,45 @@ TEST_F(KolvaneMachines, RefusedChangesLeaveTheFileAsItWas) {
     }
     EXPECT_EQ(ReadFile(SettingsFile()), before);
   }
+}
+
+// A machine whose record was cut short: show says so, set refuses to save over the
+// damage (the missing settings would be saved as the defaults that stand in for
+// them) and changes it only when asked with --fill-missing.
+TEST_F(KolvaneMachines, AMachineWithMissingSettingsIsChangedOnlyWhenAsked) {
+  ASSERT_EQ(Run({"list"}).status, 0);
+  ChangeSettings([](machines::SettingsDatabase& db) {
+    ASSERT_EQ(db.SetText(u"MachineName_2", u"Cut short"), 0);
+    ASSERT_EQ(db.SetNumber(u"MachineID_2", 5), 0);
+    ASSERT_EQ(db.SetNumber(u"NumberMachines", 2), 0);
+  });
+  const std::string damaged = ReadFile(SettingsFile());
+  RunResult show = Run({"show", "5"});
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(show.err, "kolvane: some settings of machine 5 are missing; defaults shown\n");
+
+  RunResult refused = Run({"set", "5", "Units", "1"});
+  EXPECT_EQ(refused.status, 12);
+  EXPECT_EQ(refused.err, "kolvane: some settings of machine 5 are missing in " + SettingsFile() +
+                             "; nothing was changed ('kolvane machines show 5' shows it; --fill-missing saves the "
+                             "change with the missing settings as their defaults)\n");
+  EXPECT_EQ(ReadFile(SettingsFile()), damaged);
+  EXPECT_NE(Run({"list"}).out.find("5   Cut short  0           0          inch   no (settings missing)\n"),
+            std::string::npos);
+
+  RunResult proposals = Run({"defaults", "5"});
+  EXPECT_EQ(proposals.status, 12);
+  EXPECT_EQ(proposals.err, refused.err);
+  EXPECT_EQ(ReadFile(SettingsFile()), damaged);
+  EXPECT_EQ(Run({"defaults", "5", "--dry-run"}).status, 0) << "a dry run changes nothing";
+
+  RunResult filled = Run({"set", "5", "Units", "1", "--fill-missing"});
+  EXPECT_EQ(filled.status, 0) << filled.err;
+  EXPECT_EQ(filled.out, "machine 5: Units = 1\n");
+  EXPECT_EQ(filled.err, "kolvane: machine 5 lacked some settings; they were saved with their defaults\n");
+  EXPECT_NE(Run({"list"}).out.find("5   Cut short  0           0          mm     yes\n"), std::string::npos);
+  // A complete machine needs no option.
+  EXPECT_EQ(Run({"set", "1", "Units", "1", "--fill-missing"}).err, "");
 }
 
 // A damaged count: "NumberMachines" says 2147483647 while the file holds one machine.

@@ -3,7 +3,11 @@
 // and the whole program text compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <sstream>
+#include <vector>
 
 #include "cli_runner.h"
 
@@ -395,6 +399,53 @@ TEST(KolvaneProgram, ACommandLineWithoutAPlanIsAUsageError) {
   RunResult r = RunKolvane({"program", "--home", home.path()}, home.path());
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("plan is required"), std::string::npos) << r.err;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The README's first example is what tools/run-example.sh shows: the machine set up
+// in a new home, then the program of the bore plan, its middle left out ("...").
+TEST(KolvaneProgram, TheReadmeExampleIsWhatTheToolPrints) {
+  const std::string readme = ReadFile(std::string(KOLVANE_SOURCE_DIR) + "/README.md");
+  const size_t intro = readme.find("The first sets up machine 2");
+  ASSERT_NE(intro, std::string::npos);
+  const size_t start = readme.find("```\n", intro) + 4;
+  const std::string block = readme.substr(start, readme.find("```", start) - start);
+  // The temporary home of the example stands for the test's own.
+  const std::vector<std::string> shown =
+      Lines(std::regex_replace(block, std::regex("/tmp/kolvane-home\\.[A-Za-z0-9]+"), "HOME"));
+
+  TempDir home;
+  RunResult add = RunKolvane({"machines", "add", "2", "--controller", "0", "--name", "Mill", "--home", home.path()},
+                             home.path());
+  ASSERT_EQ(add.status, 0) << add.err;
+  RunResult program = RunKolvane({"program", ExamplePlan("bore.json"), "--machine", "2", "--home", home.path()},
+                                 home.path());
+  ASSERT_EQ(program.status, 0) << program.err;
+  std::string printed = add.err + add.out + program.out;
+  for (size_t at; (at = printed.find(Native(home.path()))) != std::string::npos;) printed.replace(at, home.path().size(), "HOME");
+  std::replace(printed.begin(), printed.end(), '\\', '/');  // the paths as the README writes them
+  const std::vector<std::string> lines = Lines(printed);
+
+  const auto gap = std::find(shown.begin(), shown.end(), "...");
+  ASSERT_NE(gap, shown.end()) << block;
+  const std::vector<std::string> head(shown.begin(), gap), tail(gap + 1, shown.end());
+  ASSERT_GE(lines.size(), head.size() + tail.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(tail.size()), lines.end()), tail);
+}
+
+TEST(KolvaneProgram, TheToolSaysItsVersion) {
+  TempDir home;
+  RunResult r = RunKolvane({"--version"}, home.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "kolvane 1.0\n");
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

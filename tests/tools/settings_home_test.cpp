@@ -31,16 +31,17 @@ TEST(SettingsHome, TheFirstPlaceGivenWins) {
     SCOPED_TRACE(c.directory);
     SettingsHome home = ResolveSettingsHome(
         c.cli,
-        [&](const char* name) -> const char* {
+        [&](const char* name) -> std::optional<std::string> {
           auto it = c.env.find(name);
-          return it == c.env.end() ? nullptr : it->second.c_str();
+          if (it == c.env.end() || it->second.empty()) return std::nullopt;
+          return it->second;
         },
         [&] { return c.host; });
     // Windows joins with its own separator.
     EXPECT_EQ(std::filesystem::path(home.directory).make_preferred(), std::filesystem::path(c.directory).make_preferred());
     EXPECT_EQ(home.source, c.source);
   }
-  EXPECT_THROW(ResolveSettingsHome("", [](const char*) -> const char* { return nullptr; }, [] { return ""; }), Failure);
+  EXPECT_THROW(ResolveSettingsHome("", [](const char*) -> std::optional<std::string> { return std::nullopt; }, [] { return ""; }), Failure);
 }
 
 TEST(SettingsHome, TheBinaryUsesKolvaneHomeThenThePerUserDirectory) {

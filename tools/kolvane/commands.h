@@ -64,10 +64,19 @@ struct MachineAddOptions {
   std::optional<int> interfaceType;
 };
 int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options);
-// `machines defaults ID [--dry-run]`: the proposals of the machine's controller
-// applied again, each changed setting shown.
-int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun);
-int RunMachinesSet(const CommonOptions& common, int id, const std::string& field, const std::string& value);
+// `machines defaults ID [--dry-run] [--fill-missing]`: the proposals of the machine's
+// controller applied again, each changed setting shown. A machine whose settings
+// are incomplete is changed only with fillMissing, as `machines set` does.
+int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun, bool fillMissing);
+struct MachineSetOptions {
+  int id = 0;
+  std::optional<std::string> field;  // both required; missing ones are named by the command
+  std::optional<std::string> value;
+  // A machine whose record lacks settings is changed only with this: the missing
+  // settings are then saved with their defaults.
+  bool fillMissing = false;
+};
+int RunMachinesSet(const CommonOptions& common, const MachineSetOptions& options);
 int RunMachinesRemove(const CommonOptions& common, int id);
 
 // The machine a command works on when none is named: the plan's, else 1 (the test

@@ -134,6 +134,27 @@ void UseController(MachineDefinition& record, int ct, std::optional<int> it) {
     record.InterfaceType = allowed & -allowed;  // the lowest bit
 }
 
+// What show, and a change refused or made, say of a machine whose record was cut short.
+std::string MissingSettingsText(int id) { return "some settings of machine " + std::to_string(id) + " are missing"; }
+
+// A machine whose record lacks settings is changed only on request (--fill-missing):
+// saving it would store the defaults that stand in for the missing settings as if
+// they had been read, and the damage would no longer show. Throws
+// Failure(kExitIncompleteMachine) otherwise.
+void RequireCompleteOrAsked(const MachineList& list, const MachineList::Loaded& m, int id, bool fillMissing) {
+  if (m.complete || fillMissing) return;
+  throw Failure(kExitIncompleteMachine,
+                MissingSettingsText(id) + " in " + list.settingsFile() + "; nothing was changed ('kolvane machines show " +
+                    std::to_string(id) +
+                    "' shows it; --fill-missing saves the change with the missing settings as their defaults)");
+}
+
+// After the save of a machine that RequireCompleteOrAsked let through.
+void TellFilled(const MachineList::Loaded& m, int id) {
+  if (!m.complete)
+    std::fprintf(stderr, "kolvane: machine %d lacked some settings; they were saved with their defaults\n", id);
+}
+
 void PrintSkipped(int id, const std::vector<SkippedProposal>& skipped) {
   for (const SkippedProposal& s : skipped)
     std::printf("machine %d: %s kept, no proposal (%s)\n", id, s.field.c_str(), s.reason.c_str());
@@ -186,7 +207,7 @@ int RunMachinesShow(const CommonOptions& common, int id, bool json) {
   for (const MachineField& f : MachineFields()) width = std::max(width, f.name.size());
   for (const MachineField& f : MachineFields())
     std::printf("%s%s\n", Pad(f.name, width + 2).c_str(), Display(m.record, f).c_str());
-  if (!m.complete) std::fprintf(stderr, "kolvane: some settings of machine %d are missing; defaults shown\n", id);
+  if (!m.complete) std::fprintf(stderr, "kolvane: %s; defaults shown\n", MissingSettingsText(id).c_str());
   return kExitOk;
 }
 
@@ -196,8 +217,8 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
   Session session(common);
   MachineList list(session.home().directory, MachineList::Access::kChange);
   if (list.Contains(options.id))
-    throw Failure(kExitBadValue, "a machine with id " + std::to_string(options.id) + " is already in " +
-                                     list.settingsFile());
+    throw Failure(kExitMachineExists, "a machine with id " + std::to_string(options.id) + " is already in " +
+                                          list.settingsFile());
   MachineDefinition record;
   if (options.from) record = list.Load(RequireSlot(list, *options.from)).record;
   record.MachineID = options.id;
@@ -247,11 +268,13 @@ int RunMachinesAdd(const CommonOptions& common, const MachineAddOptions& options
   return kExitOk;
 }
 
-int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun) {
+int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun, bool fillMissing) {
   Session session(common);
   MachineList list(session.home().directory, dryRun ? MachineList::Access::kRead : MachineList::Access::kChange);
   const int32_t slot = RequireSlot(list, id);
-  const MachineDefinition before = list.Load(slot).record;
+  const MachineList::Loaded loaded = list.Load(slot);
+  if (!dryRun) RequireCompleteOrAsked(list, loaded, id, fillMissing);
+  const MachineDefinition before = loaded.record;
   MachineDefinition record = before;
   const std::vector<SkippedProposal> skipped = ApplyControllerProposals(record);
   int changed = 0;
@@ -272,26 +295,37 @@ int RunMachinesDefaults(const CommonOptions& common, int id, bool dryRun) {
     list.Commit();
     std::printf("machine %d: %d %s changed in %s\n", id, changed, changed == 1 ? "setting" : "settings",
                 list.settingsFile().c_str());
+    TellFilled(loaded, id);
   }
   PrintSkipped(id, skipped);
   return kExitOk;
 }
 
-int RunMachinesSet(const CommonOptions& common, int id, const std::string& field, const std::string& value) {
+int RunMachinesSet(const CommonOptions& common, const MachineSetOptions& options) {
+  const int id = options.id;
+  if (!options.field)
+    throw Failure(kExitUsage, "machines set " + std::to_string(id) +
+                                  ": the field and its value are missing (kolvane machines set ID FIELD VALUE)");
+  if (!options.value)
+    throw Failure(kExitUsage, "machines set " + std::to_string(id) + " " + *options.field +
+                                  ": the value is missing (kolvane machines set ID FIELD VALUE; '' is an empty text)");
+  const std::string& field = *options.field;
   Session session(common);
   MachineList list(session.home().directory, MachineList::Access::kChange);
   const int32_t slot = RequireSlot(list, id);
   MachineList::Loaded m = list.Load(slot);
-  Apply(m.record, field, value);
+  RequireCompleteOrAsked(list, m, id, options.fillMissing);
+  Apply(m.record, field, *options.value);
   if (field == "MachineID" && m.record.MachineID != id && list.Contains(m.record.MachineID))
-    throw Failure(kExitBadValue, "a machine with id " + std::to_string(m.record.MachineID) + " is already in " +
-                                     list.settingsFile());
+    throw Failure(kExitMachineExists, "a machine with id " + std::to_string(m.record.MachineID) + " is already in " +
+                                          list.settingsFile() + " (nothing was changed)");
   list.Save(slot, m.record);
   list.Commit();
   // Shown as stored, which is not always as given (EnableInterface 5 is stored as 0).
   MachineList::Loaded stored = list.Load(slot);
   std::printf("machine %d: %s = %s\n", m.record.MachineID, field.c_str(),
               Display(stored.record, *FindMachineField(field)).c_str());
+  TellFilled(m, id);
   return kExitOk;
 }
 

@@ -25,6 +25,8 @@ enum ExitStatus : int {
   kExitDryRunOffPlan = 8,    // the program ran, but does not measure where the plan asks
   kExitOutOfTolerance = 9,   // the program ran as planned, but the part is out of tolerance
   kExitNotSimulated = 10,    // the machine's dialect has no simulated control
+  kExitMachineExists = 11,   // a machine with the id to be given is in the settings file already
+  kExitIncompleteMachine = 12,  // the machine's settings are incomplete; it is changed only on request
 };
 
 // The one exception the tool uses internally: caught in main, printed to standard

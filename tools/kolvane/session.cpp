@@ -13,20 +13,20 @@
 #include "platform/file_io.h"
 #include "tools/kolvane/machine_list.h"
 #include "tools/kolvane/report.h"
+#include "platform/environment.h"
 
 namespace kolvane::tools {
 
-SettingsHome ResolveSettingsHome(const std::string& cliHome, const std::function<const char*(const char*)>& getenv,
+SettingsHome ResolveSettingsHome(const std::string& cliHome, const Environment& environment,
                                  const std::function<std::string()>& hostSearch) {
   if (!cliHome.empty()) return {cliHome, "--home"};
-  if (const char* env = getenv("KOLVANE_HOME"); env != nullptr && *env != '\0') return {env, "KOLVANE_HOME"};
+  if (auto env = environment("KOLVANE_HOME")) return {*env, "KOLVANE_HOME"};
   if (std::string host = hostSearch(); !host.empty()) return {host, "host installation"};
-  if (const char* xdg = getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
-    return {platform::JoinPath(xdg, "kolvane"), "per-user data directory"};
-  const char* home = getenv("HOME");
-  if (home == nullptr || *home == '\0')
-    throw Failure(kExitFile, "cannot tell where the settings live: no --home, KOLVANE_HOME or HOME");
-  return {platform::JoinPath(platform::JoinPath(platform::JoinPath(home, ".local"), "share"), "kolvane"),
+  if (auto xdg = environment("XDG_DATA_HOME"); xdg && xdg->front() == '/')
+    return {platform::JoinPath(*xdg, "kolvane"), "per-user data directory"};
+  const std::optional<std::string> home = environment("HOME");
+  if (!home) throw Failure(kExitFile, "cannot tell where the settings live: no --home, KOLVANE_HOME or HOME");
+  return {platform::JoinPath(platform::JoinPath(platform::JoinPath(*home, ".local"), "share"), "kolvane"),
           "per-user data directory"};
 }
 
@@ -36,7 +36,7 @@ std::string SettingsFilePath(const std::string& home) {
 
 Session::Session(const CommonOptions& common) {
   home_ = ResolveSettingsHome(
-      common.home, [](const char* name) { return std::getenv(name); },
+      common.home, platform::EnvironmentVariable,
       [] { return machines::HostDirectory::Search().Find(); });
   std::error_code error;
   std::filesystem::create_directories(home_.directory, error);

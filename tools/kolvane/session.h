@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "contract/interfaces.h"
@@ -19,9 +20,11 @@ struct SettingsHome {
 // The settings home by the tool's rule: --home, else $KOLVANE_HOME, else the
 // library's own search for the host installation (CNC_REMOTE.TXT in the current
 // directory, else the running host), else $XDG_DATA_HOME/kolvane, else
-// ~/.local/share/kolvane. getenv is a parameter so that the rule can be tested.
-SettingsHome ResolveSettingsHome(const std::string& cliHome,
-                                 const std::function<const char*(const char*)>& getenv,
+// ~/.local/share/kolvane. The environment is a parameter so that the rule can be
+// tested: it answers as platform::EnvironmentVariable does (nothing for an unset or
+// empty variable).
+using Environment = std::function<std::optional<std::string>(const char*)>;
+SettingsHome ResolveSettingsHome(const std::string& cliHome, const Environment& environment,
                                  const std::function<std::string()>& hostSearch);
 
 // The settings file below a home.
