@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark with repetitions and prints one table: each figure of the
 # library beside its floor measured in the same program and run, their ratio and
-# the target ratio. Medians of the repetitions are compared.
+# the target ratio. Medians of the repetitions are compared; the repetitions of a
+# program's benchmarks are interleaved in random order, so that a library figure and
+# its floor meet the same load.
 #
 #   bash bench/run-all.sh [BUILD_DIR] [REPETITIONS]
 #
@@ -17,11 +19,19 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 # figure | program | library (benchmark name, or name@counter) | floor (same) | target ratio
+# A target of "-" marks a second, looser floor shown for comparison only.
 rows=(
-  "MoveTo expansion|template_expansion_bench|BM_MoveTo|BM_MoveToBareSnprintf|1.10"
-  "Measure expansion|template_expansion_bench|BM_Measure|BM_MeasureBareSnprintf|1.20"
-  "Load the last of 1,000 machines|settings_load_bench|BM_LoadLastMachineById/real_time|BM_ReadFileBytes/real_time|1.20"
-  "Scripted MoveTo|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEval|1.15"
+  "MoveTo expansion / to_chars text, one BSTR|template_expansion_bench|BM_MoveTo|BM_MoveToFloorBstr|1.20"
+  "MoveTo expansion / to_chars text, narrow|template_expansion_bench|BM_MoveTo|BM_MoveToFloorNarrow|-"
+  "MoveTo expansion / snprintf of its numbers|template_expansion_bench|BM_MoveTo|BM_MoveToBareSnprintf|-"
+  "Measure expansion / to_chars text, one BSTR|template_expansion_bench|BM_Measure|BM_MeasureFloorBstr|1.20"
+  "Measure expansion / to_chars text, narrow|template_expansion_bench|BM_Measure|BM_MeasureFloorNarrow|-"
+  "Measure expansion / snprintf of its numbers|template_expansion_bench|BM_Measure|BM_MeasureBareSnprintf|-"
+  "Scripted MoveTo / bare Tcl_EvalObjv|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEvalObjv|1.30"
+  "Scripted MoveTo / bare Tcl_Eval|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEval|-"
+  "Load the last of 10 machines / read the bytes|settings_load_bench|BM_LoadLastMachineById/10/real_time|BM_ReadFileBytes/10/real_time|1.20"
+  "Load the last of 1,000 machines / read the bytes|settings_load_bench|BM_LoadLastMachineById/1000/real_time|BM_ReadFileBytes/1000/real_time|1.20"
+  "Load the last of 10,000 machines / read the bytes|settings_load_bench|BM_LoadLastMachineById/10000/real_time|BM_ReadFileBytes/10000/real_time|1.20"
   "Siemens ReadCncVar round trip|siemens_read_bench|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@median_us|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@floor_median_us|2.00"
   "Dry run, a point of 1,000,000 (beside one of 10,000)|dry_run_bench|BM_DryRun/1000000/iterations:1@per_point_us|BM_DryRun/10000@per_point_us|1.50"
   "Siemens ReadCncVar (two-thread ping-pong floor)|siemens_read_bench|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@median_us|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@pingpong_median_us|2.00"
@@ -38,7 +48,7 @@ for row in "${rows[@]}"; do
   fi
   echo "running $program ($repetitions repetitions)..." >&2
   "$build/bench/$program" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
-    --benchmark_format=json >"$out/$program.json" 2>/dev/null
+    --benchmark_enable_random_interleaving=true --benchmark_format=json >"$out/$program.json" 2>/dev/null
 done
 
 printf '%s\n' "${rows[@]}" | python3 -c '
@@ -60,18 +70,22 @@ def shown(v, unit):
         if v >= s:
             return f"{v / s:.2f} {u}"
     return f"{v:.0f} ns"
-print("| figure | library | floor | ratio | target |")
+print("| figure / floor | library | floor | ratio | target |")
 print("|---|---|---|---|---|")
 for line in sys.stdin:
     figure, program, lib, floor, target = line.rstrip("\n").split("|")
     (lv, lu), (fv, fu) = value(program, lib), value(program, floor)
     ratio = lv / fv
+    if target == "-":
+        print(f"| {figure} | {shown(lv, lu)} | {shown(fv, fu)} | {ratio:.2f}x | - |")
+        continue
     mark = "" if ratio <= float(target) else " (above)"
     print(f"| {figure} | {shown(lv, lu)} | {shown(fv, fu)} | {ratio:.2f}x{mark} | {float(target):.2f}x |")
 ' "$out"
 
 # The whole-program benchmark is a host program of its own with its own table:
-# each controller class's 1,000-point program beside the snprintf floor.
+# each controller class's 1,000-point program beside the replay of its lines and
+# the numbers floor.
 if [ -x "$build/bench/whole_program_bench" ]; then
   echo
   "$build/bench/whole_program_bench"

@@ -1,14 +1,22 @@
-// A scripted MoveTo against a bare Tcl_Eval of the same command text in the same
-// interpreter: the difference is the library's own work on the call path (argument
-// formatting, text conversion, the "ScriptDebug" check, copying the answer into the
-// result buffer and the returned string). Target: the scripted call within 1.5x
-// the bare evaluation.
+// A scripted MoveTo against its floors in the same interpreter, the difference being
+// the library's own work on the call path (argument formatting, the "ScriptDebug"
+// check, reading "tclResult" into the result buffer and the returned string):
+//
+// - BM_BareTclEvalObjv: a bare Tcl_EvalObjv of the same words, the objects of
+//   "tclx" and "MoveTo" kept, those of the numbers made for each call (as the
+//   numbers of each call differ). Target: the scripted call within 1.3x of it.
+// - BM_BareTclEval: a bare Tcl_Eval of the same command text, an older and looser
+//   floor (Tcl parses the text and looks the command up each time).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#define USE_TCL_STUBS
+#include <tcl.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "machines/machine_definition.h"
 #include "platform/bstr.h"
@@ -81,5 +89,30 @@ void BM_BareTclEval(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tcl.Eval(command));
 }
 BENCHMARK(BM_BareTclEval);
+
+void BM_BareTclEvalObjv(benchmark::State& state) {
+  Fixture& f = Shared();
+  if (!f.ready) return state.SkipWithError("Tcl or the scripts could not be loaded");
+  Tcl_Interp* interp = f.scripted->Session().Interpreter().handle();
+  Tcl_Obj* command = Tcl_NewStringObj("tclx", -1);
+  Tcl_Obj* proc = Tcl_NewStringObj("MoveTo", -1);
+  Tcl_IncrRefCount(command);
+  Tcl_IncrRefCount(proc);
+  const char* numbers[] = {"1.000000", "2.000000", "3.000000", "500.000000", "1"};
+  for (auto _ : state) {
+    Tcl_Obj* objv[7] = {command, proc};
+    for (int i = 0; i < 5; ++i) {
+      objv[2 + i] = Tcl_NewStringObj(numbers[i], -1);
+      Tcl_IncrRefCount(objv[2 + i]);
+    }
+    benchmark::DoNotOptimize(Tcl_EvalObjv(interp, 7, objv, 0));
+    for (int i = 2; i < 7; ++i) Tcl_DecrRefCount(objv[i]);
+  }
+  if (std::string(f.scripted->Session().Interpreter().GetVar("tclResult")) != "G65P9810X1.000000Y2.000000Z3.000000F500.000000")
+    state.SkipWithError("the bare call answered something else");
+  Tcl_DecrRefCount(command);
+  Tcl_DecrRefCount(proc);
+}
+BENCHMARK(BM_BareTclEvalObjv);
 
 }  // namespace

@@ -1,10 +1,12 @@
-// Loading one machine from a large settings file: a file of 1,000 machines (about
-// 117,000 settings, 77 MB) and the last machine loaded by id, against the time it
-// takes only to read the file's bytes into memory.
+// Loading one machine from a settings file, what a host's first GetControllerById
+// costs: files of 10, 1,000 and 10,000 machines (about 117 settings, 77 kB, per
+// machine) and the last machine loaded by id, against the floor of reading the
+// file's bytes into memory. Target: the load within 1.2x of the floor at every size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,12 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kolvane::machines;
 
-constexpr int32_t kMachines = 1000;
-
-// Builds the file once per run in a temporary host directory, removed at exit.
+// Builds a file of `machines` machines once per run in a temporary host directory,
+// removed at exit.
 class LargeDatabase {
  public:
-  LargeDatabase() {
+  explicit LargeDatabase(int32_t machines) : machines_(machines) {
     std::random_device rd;
     directory_ = fs::temp_directory_path() / ("kolvane-bench-" + std::to_string(rd()));
     fs::create_directories(directory_);
@@ -32,8 +33,8 @@ class LargeDatabase {
     db.CreateDatabase(u"");
     {
       MachineStore store(db);
-      store.WriteNumber(u"NumberMachines", kMachines);
-      for (int32_t slot = 0; slot < kMachines; ++slot) {
+      store.WriteNumber(u"NumberMachines", machines_);
+      for (int32_t slot = 0; slot < machines_; ++slot) {
         store.record().MachineID = slot + 1;
         store.record().MachineName = kolvane::platform::Format("Machine %d", slot + 1);
         store.SaveMachine(slot);
@@ -48,23 +49,28 @@ class LargeDatabase {
     fs::remove_all(directory_, ec);
   }
   std::string directory() const { return directory_.string(); }
+  int32_t machines() const { return machines_; }
   const std::string& path() const { return path_; }
   size_t settings() const { return settings_; }
 
  private:
+  int32_t machines_;
   fs::path directory_;
   std::string path_;
   size_t settings_ = 0;
 };
 
-LargeDatabase& Database() {
-  static LargeDatabase db;
-  return db;
+LargeDatabase& Database(int64_t machines) {
+  static std::map<int64_t, std::unique_ptr<LargeDatabase>> databases;
+  auto& db = databases[machines];
+  if (!db) db = std::make_unique<LargeDatabase>(static_cast<int32_t>(machines));
+  return *db;
 }
 
 // The floor: the file's bytes read into a buffer of its size.
 void BM_ReadFileBytes(benchmark::State& state) {
-  const std::string& path = Database().path();
+  LargeDatabase& db = Database(state.range(0));
+  const std::string& path = db.path();
   const size_t size = fs::file_size(path);
   for (auto _ : state) {
     std::unique_ptr<char[]> buffer(new char[size]);
@@ -75,24 +81,25 @@ void BM_ReadFileBytes(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-  state.counters["settings"] = static_cast<double>(Database().settings());
+  state.counters["settings"] = static_cast<double>(db.settings());
 }
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFileBytes)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What GetControllerById does: open the process-wide database (reading the whole
 // file), find the last machine by id, load its record, release the database.
 void BM_LoadLastMachineById(benchmark::State& state) {
-  SettingsDatabase::SetHostDirectoryOverride(Database().directory());
+  LargeDatabase& db = Database(state.range(0));
+  SettingsDatabase::SetHostDirectoryOverride(db.directory());
   for (auto _ : state) {
     MachineDefinition record;
-    if (!LoadMachineDefinitionById(kMachines, record) || record.MachineID != kMachines)
+    if (!LoadMachineDefinitionById(db.machines(), record) || record.MachineID != db.machines())
       state.SkipWithError("machine not loaded");
     benchmark::DoNotOptimize(record.MachineID);
   }
   SettingsDatabase::SetHostDirectoryOverride(std::nullopt);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(Database().path())));
-  state.counters["settings"] = static_cast<double>(Database().settings());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(db.path())));
+  state.counters["settings"] = static_cast<double>(db.settings());
 }
-BENCHMARK(BM_LoadLastMachineById)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadLastMachineById)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,15 +1,25 @@
 // Template expansion is the hot path of program generation: every positioning move
 // and every measured point of a program is one MoveTo or Measure. These benchmarks
 // time both operations (template expansion, number formatting and the returned
-// string) next to the bare snprintf calls that format the same numbers, the floor
-// that any expansion has to pay. The target: an expansion costs at most twice its
-// bare calls.
+// string) next to their floors, the least that any expansion of the same text costs:
+//
+// - BM_*FloorBstr: the very same text built by hand (each literal piece copied, each
+//   number written with std::to_chars into a reused buffer), widened to UTF-16 into
+//   one newly allocated BSTR and freed, as the operation must hand it out. Target:
+//   the expansion within 1.2x of it.
+// - BM_*FloorNarrow: the same narrow text without the BSTR.
+// - BM_*BareSnprintf: the numbers alone through snprintf, an older and looser floor
+//   (slower than the library, since snprintf parses its format and consults the
+//   locale each time).
 //
 //   ninja -C build template_expansion_bench && build/bench/template_expansion_bench
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "generation/controller.h"
 #include "generation/template_expansion.h"
@@ -77,6 +87,69 @@ void BM_MoveToBareSnprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveToBareSnprintf);
 
+// One piece of a hand-built text: a literal, then (with decimals >= 0) a number.
+struct Piece {
+  std::string_view literal;
+  int decimals;
+};
+
+// The text of pieces and their numbers in buffer, each literal copied and each
+// number written by std::to_chars; its length.
+template <size_t N>
+size_t BuildByHand(char* buffer, const Piece (&pieces)[N], const double* values) {
+  char* at = buffer;
+  size_t next = 0;
+  for (const Piece& p : pieces) {
+    std::memcpy(at, p.literal.data(), p.literal.size());
+    at += p.literal.size();
+    if (p.decimals >= 0)
+      at = std::to_chars(at, buffer + 256, values[next++], std::chars_format::fixed, p.decimals).ptr;
+  }
+  return static_cast<size_t>(at - buffer);
+}
+
+// BuildByHand, widened into one new BSTR, as an operation returns it.
+template <size_t N>
+BSTR BuildBstrByHand(const Piece (&pieces)[N], const double* values) {
+  char narrow[256];
+  const size_t n = BuildByHand(narrow, pieces, values);
+  BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(n));
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(narrow[i]);
+  return out;
+}
+
+constexpr Piece kMovePieces[] = {{"G65P9810X", 4}, {"Y", 4}, {"Z", 4}, {"F", 2}, {"C1.", -1}};
+
+void BM_MoveToFloorNarrow(benchmark::State& state) {
+  char buffer[256];
+  double v[4] = {kX, kY, kZ, kSpeed};
+  size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    n = BuildByHand(buffer, kMovePieces, v);
+    benchmark::DoNotOptimize(buffer);
+    benchmark::ClobberMemory();
+  }
+  if (std::string_view(buffer, n) != "G65P9810X12.3456Y-7.2500Z101.5000F500.00C1.")
+    state.SkipWithError("the floor built another text");
+}
+BENCHMARK(BM_MoveToFloorNarrow);
+
+void BM_MoveToFloorBstr(benchmark::State& state) {
+  double v[4] = {kX, kY, kZ, kSpeed};
+  Machine m;
+  BSTR check = BuildBstrByHand(kMovePieces, v);
+  if (kolvane::platform::BstrView(check) != m.Move()) state.SkipWithError("the floor built another text");
+  SysFreeString(check);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    BSTR out = BuildBstrByHand(kMovePieces, v);
+    benchmark::DoNotOptimize(out);
+    SysFreeString(out);
+  }
+}
+BENCHMARK(BM_MoveToFloorBstr);
+
 void BM_Measure(benchmark::State& state) {
   Machine m;
   if (m.Measurement() != u"G65P9811X12.3456Y-7.2500Z101.5000I0.00000J0.60000K-0.80000F500.00R0.0000A0.000P0.2000")
@@ -115,5 +188,38 @@ void BM_MeasureBareSnprintf(benchmark::State& state) {
     state.SkipWithError("the bare calls formatted other numbers");
 }
 BENCHMARK(BM_MeasureBareSnprintf);
+
+constexpr Piece kMeasurePieces[] = {{"G65P9811X", 4}, {"Y", 4}, {"Z", 4}, {"I", 5}, {"J", 5}, {"K", 5},
+                                    {"F", 2},         {"R", 4}, {"A", 3}, {"P", 4}};
+
+void BM_MeasureFloorNarrow(benchmark::State& state) {
+  char buffer[256];
+  double v[10] = {kX, kY, kZ, kDx, kDy, kDz, kSpeed, 0.0, 0.0, kPrehit};
+  size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    n = BuildByHand(buffer, kMeasurePieces, v);
+    benchmark::DoNotOptimize(buffer);
+    benchmark::ClobberMemory();
+  }
+  if (std::string_view(buffer, n) != "G65P9811X12.3456Y-7.2500Z101.5000I0.00000J0.60000K-0.80000F500.00R0.0000A0.000P0.2000")
+    state.SkipWithError("the floor built another text");
+}
+BENCHMARK(BM_MeasureFloorNarrow);
+
+void BM_MeasureFloorBstr(benchmark::State& state) {
+  double v[10] = {kX, kY, kZ, kDx, kDy, kDz, kSpeed, 0.0, 0.0, kPrehit};
+  Machine m;
+  BSTR check = BuildBstrByHand(kMeasurePieces, v);
+  if (kolvane::platform::BstrView(check) != m.Measurement()) state.SkipWithError("the floor built another text");
+  SysFreeString(check);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    BSTR out = BuildBstrByHand(kMeasurePieces, v);
+    benchmark::DoNotOptimize(out);
+    SysFreeString(out);
+  }
+}
+BENCHMARK(BM_MeasureFloorBstr);
 
 }  // namespace

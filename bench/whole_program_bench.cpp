@@ -7,13 +7,20 @@
 // libkolvane.so loaded at run time, MakeCtrlr::GetControllerById for a machine of
 // the settings file, every piece a BSTR handed out and passed through
 // UpdateLineTerminator. Each machine is set up from its controller's own proposals
-// (as `kolvane machines add --controller` does). The scripted class runs a small
-// dialect script of its own.
+// (as `kolvane machines add --controller` does). The scripted class runs the
+// example dialect of examples/scripted.
 //
-// The floor is the bare snprintf of the same numbers: the 13 numbers each point
-// carries (move x, y, z and feed; measurement x, y, z, direction, feed, prehit and
-// retract) with "%.4f", what any program text of those numbers costs at least.
-// Target: every class within 3x of the floor per point.
+// Two floors, each run in turn with the program:
+// - the replay: the very program that the class wrote, handed out again line by
+//   line, each line one newly allocated BSTR of its bytes appended to the program
+//   text (what any library must at least do to hand the host these bytes). Target:
+//   the compiled classes within 2.5x of it per point, the scripted class (every step
+//   a Tcl procedure of the user's script) within 8x.
+// - the numbers: the 13 numbers each point carries (move x, y, z and feed;
+//   measurement x, y, z, direction, feed, prehit and retract) with std::to_chars
+//   "%.4f" into a reused buffer, what any program text of those numbers costs.
+// Times are medians of repeated rounds, each round running the program and its
+// floors in turn.
 //
 //   ninja -C build whole_program_bench && build/bench/whole_program_bench
 //
@@ -23,13 +30,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
+#include <stdexcept>
 #include <utility>
 #include <string>
 #include <typeinfo>
@@ -56,34 +66,20 @@ using factory::ControllerClass;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPoints = 1000;
-constexpr double kTarget = 3.0;
+constexpr double kTarget = 2.5;          // compiled classes, against the replay
+constexpr double kScriptedTarget = 8.0;  // the scripted class, against the replay
 constexpr int kFirstMachineId = 101;
-constexpr const char kScriptedMachineName[] = "Bench";
-
-// A dialect script for the scripted class: what a user writes for a simple
-// controller that takes the numbers as the library hands them over (six decimals).
-// Procedures it does not define answer nothing (no proposal).
-constexpr const char kScriptedDialect[] =
-    "proc unknown {name args} { return {} }\n"
-    "proc ProgramHeader {name comment vb sb mb} { return \"$name ($comment)\\r\\n\" }\n"
-    "proc ProgramName {code id units name} { return \"(PROGRAM $name)\\r\\n\" }\n"
-    "proc GetProgramStartString {s} { return $s }\n"
-    "proc GetLoadProbeString {s} { return $s }\n"
-    "proc GetEnableProbeString {s} { return $s }\n"
-    "proc MoveTo {x y z f p} { return \"G01X${x}Y${y}Z${z}F${f}\\r\\n\" }\n"
-    "proc Measure {x y z dx dy dz f prehit retract type util} {\n"
-    "  return \"G31X${x}Y${y}Z${z}I${dx}J${dy}K${dz}F${f}\\r\\n\"\n"
-    "}\n"
-    "proc OutputStoredPointBc {code id high low index l r t1 t2} {\n"
-    "  return \"WRITE $code*$id*$high*$low*$index*X*Y*Z\\r\\n\"\n"
-    "}\n"
-    "proc Evaluate {code id high low} { return \"WRITE $code*$id*$high*$low\\r\\n\" }\n"
-    "proc DefaultExecuteEnd {a b id} { return \"WRITE $a*$id\\r\\nWRITE $b*$id\\r\\n\" }\n"
-    "proc DefaultEndProgram {off end} { return \"$off\\r\\nM30\\r\\n\" }\n";
+// The machine of the example dialect (examples/scripted/.../Scripted_Example.tcl).
+constexpr const char kScriptedMachineName[] = "Example";
 
 void Write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The measurements a plan takes in turn, as far as the controller makes them (a
@@ -131,26 +127,64 @@ tools::Plan MakePlan(const std::vector<tools::MeasureKind>& kinds) {
   return plan;
 }
 
-// The fastest of repeated runs of a and of b, in seconds, the two run in turn so
-// that both meet the same conditions: at least 5 rounds and 0.3 s, at most 200
-// rounds. The fastest run is the one that other work on the machine disturbed least.
-template <class A, class B>
-std::pair<double, double> FastestInTurn(A&& a, B&& b) {
-  double fastestA = 1e300, fastestB = 1e300;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The medians of repeated runs of each of runs, in seconds, the runs of one round
+// made in turn so that all meet the same conditions: at least 7 rounds and 0.5 s,
+// at most 200 rounds.
+template <class... Runs>
+std::vector<double> MediansInTurn(Runs&&... runs) {
+  std::vector<std::vector<double>> times(sizeof...(Runs));
   auto seconds = [](auto&& fn) {
     const auto t0 = Clock::now();
     fn();
     return std::chrono::duration<double>(Clock::now() - t0).count();
   };
   const auto start = Clock::now();
-  for (int round = 0; round < 5 || (Clock::now() - start < std::chrono::milliseconds(300) && round < 200); ++round) {
-    fastestA = std::min(fastestA, seconds(a));
-    fastestB = std::min(fastestB, seconds(b));
+  for (int round = 0; round < 7 || (Clock::now() - start < std::chrono::milliseconds(500) && round < 200); ++round) {
+    size_t i = 0;
+    ((times[i++].push_back(seconds(runs))), ...);
   }
-  return {fastestA, fastestB};
+  std::vector<double> medians;
+  for (auto& t : times) medians.push_back(Median(t));
+  return medians;
 }
 
-// The floor: the numbers of every point of the plan through snprintf.
+// The replay floor: the program's lines (each up to and with its line end), handed
+// out again, each as one new BSTR appended to the program text.
+class Replay {
+ public:
+  explicit Replay(std::u16string_view program) {
+    const char16_t end = program.find(u'\n') != std::u16string_view::npos ? u'\n' : u'\r';
+    size_t at = 0;
+    while (at < program.size()) {
+      size_t next = program.find(end, at);
+      next = next == std::u16string_view::npos ? program.size() : next + 1;
+      lines_.push_back(program.substr(at, next - at));
+      at = next;
+    }
+    program_.reserve(program.size());
+  }
+  void operator()() {
+    program_.clear();
+    for (std::u16string_view line : lines_) {
+      BSTR piece = SysAllocStringLen(line.data(), static_cast<UINT>(line.size()));
+      program_ += platform::BstrView(piece);
+      SysFreeString(piece);
+    }
+  }
+  const std::u16string& program() const { return program_; }
+
+ private:
+  std::vector<std::u16string_view> lines_;
+  std::u16string program_;
+};
+
+// The numbers floor: the numbers of every point of the plan through std::to_chars.
 class Floor {
  public:
   explicit Floor(const tools::Plan& plan) : plan_(plan) {}
@@ -167,7 +201,9 @@ class Floor {
   size_t characters() const { return characters_; }  // read at the end, so no call is left out
 
  private:
-  void Number(double v) { characters_ += static_cast<size_t>(std::snprintf(buffer_, sizeof buffer_, "%.4f", v)); }
+  void Number(double v) {
+    characters_ += static_cast<size_t>(std::to_chars(buffer_, buffer_ + sizeof buffer_, v, std::chars_format::fixed, 4).ptr - buffer_);
+  }
   const tools::Plan& plan_;
   char buffer_[64];
   size_t characters_ = 0;
@@ -177,7 +213,8 @@ struct Machine {
   std::string className;
   int32_t id = 0, controllerType = 0, interfaceType = 0;
   std::string problem;  // set up or generation failed
-  double perPoint = 0, floorPerPoint = 0;
+  double perPoint = 0, replayPerPoint = 0, floorPerPoint = 0;
+  bool scripted = false;
   size_t programBytes = 0;
   std::string kinds;  // the measurements of its plan
 };
@@ -219,6 +256,7 @@ std::vector<Machine> SetUpMachines(const fs::path& dir, std::vector<std::string>
   for (ControllerClass cls : factory::ControllerClasses()) {
     Machine m;
     m.className = platform::ToUtf8(factory::ControllerClassName(cls));
+    m.scripted = cls == ControllerClass::kScripted;
     if (!IsBuilt(cls)) {
       pending.push_back(m.className);
       continue;
@@ -301,11 +339,17 @@ void Time(Host& host, Machine& m) {
     try {
       const tools::Plan plan = MakePlan(kinds);
       tools::ProgramWriter writer(defaults);
-      m.programBytes = writer.Write(plan).size();  // the first run also checks that every step succeeds
+      const std::u16string program = writer.Write(plan);  // the first run also checks that every step succeeds
+      m.programBytes = program.size();
+      Replay replay(program);
+      replay();
+      if (replay.program() != program) throw std::runtime_error("the replay differs from the program");
       Floor floor(plan);
-      const auto [program, bare] = FastestInTurn([&] { m.programBytes = writer.Write(plan).size(); }, floor);
-      m.perPoint = program / kPoints;
-      m.floorPerPoint = floor.characters() > 0 ? bare / kPoints : 0;
+      const std::vector<double> t =
+          MediansInTurn([&] { m.programBytes = writer.Write(plan).size(); }, replay, floor);
+      m.perPoint = t[0] / kPoints;
+      m.replayPerPoint = t[1] / kPoints;
+      m.floorPerPoint = floor.characters() > 0 ? t[2] / kPoints : 0;
     } catch (const tools::Failure& f) {
       m.problem = f.what();
       std::replace(m.problem.begin(), m.problem.end(), '\n', ' ');
@@ -316,7 +360,10 @@ void Time(Host& host, Machine& m) {
 
 std::string Micro(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f µs", seconds * 1e6);
+  if (seconds < 1e-6)
+    std::snprintf(text, sizeof text, "%.0f ns", seconds * 1e9);
+  else
+    std::snprintf(text, sizeof text, "%.2f µs", seconds * 1e6);
   return text;
 }
 
@@ -330,10 +377,9 @@ int main() {
   }
   const fs::path dir = pattern;
   Write(dir / "prog" / "NcControllers" / "init.tcl", "");
-  Write(dir / "prog" / "NcControllers" / "Scripted" / "ScriptedHeader.tcl",
-        "proc tclx {name args} {\n  global tclResult\n  set tclResult [eval [linsert $args 0 $name]]\n}\n");
-  Write(dir / "prog" / "NcControllers" / "Scripted" / (std::string("Scripted_") + kScriptedMachineName + ".tcl"),
-        kScriptedDialect);
+  const fs::path example = fs::path(KOLVANE_SOURCE_DIR) / "examples" / "scripted" / "NcControllers" / "Scripted";
+  for (const std::string& name : {std::string("ScriptedHeader.tcl"), std::string("Scripted_") + kScriptedMachineName + ".tcl"})
+    Write(dir / "prog" / "NcControllers" / "Scripted" / name, Read(example / name));
   fs::create_directories(dir / "home");
 
   // A channel that talks to a FANUC controller finds the simulated one, not the
@@ -356,21 +402,24 @@ int main() {
     } else {
       for (Machine& m : machines)
         if (m.problem.empty()) Time(host, m);
-      std::printf("Whole programs of %d points through libkolvane.so, time per point (fastest of repeated runs, each program in turn with its floor)\n\n",
+      std::printf("Whole programs of %d points through libkolvane.so, time per point (medians of repeated rounds, each program in turn with its floors)\n\n",
                   kPoints);
-      std::printf("| class | machine | measurements | per point | snprintf floor | ratio | within %gx |\n", kTarget);
-      std::printf("|---|---|---|---|---|---|---|\n");
+      std::printf("| class | machine | measurements | per point | replay floor | ratio | target | numbers floor | ratio |\n");
+      std::printf("|---|---|---|---|---|---|---|---|---|\n");
       for (const Machine& m : machines) {
         const std::string machine = "CT " + std::to_string(m.controllerType) + ", IT " + std::to_string(m.interfaceType);
         if (!m.problem.empty()) {
-          std::printf("| %s | %s | %s | failed: %s | | | |\n", m.className.c_str(), machine.c_str(), m.kinds.c_str(),
-                      m.problem.c_str());
+          std::printf("| %s | %s | %s | failed: %s | | | | | |\n", m.className.c_str(), machine.c_str(),
+                      m.kinds.c_str(), m.problem.c_str());
           status = 1;
           continue;
         }
-        const double ratio = m.perPoint / m.floorPerPoint;
-        std::printf("| %s | %s | %s | %s | %s | %.1fx | %s |\n", m.className.c_str(), machine.c_str(), m.kinds.c_str(),
-                    Micro(m.perPoint).c_str(), Micro(m.floorPerPoint).c_str(), ratio, ratio <= kTarget ? "yes" : "no");
+        const double ratio = m.perPoint / m.replayPerPoint;
+        const double target = m.scripted ? kScriptedTarget : kTarget;
+        std::printf("| %s | %s | %s | %s | %s | %.2fx%s | %.1fx | %s | %.1fx |\n", m.className.c_str(), machine.c_str(),
+                    m.kinds.c_str(), Micro(m.perPoint).c_str(), Micro(m.replayPerPoint).c_str(), ratio,
+                    ratio <= target ? "" : " (above)", target, Micro(m.floorPerPoint).c_str(),
+                    m.perPoint / m.floorPerPoint);
       }
       if (!pending.empty()) {
         std::string names;

@@ -14,7 +14,8 @@
 #     LIBDIR/pkgconfig/kolvane.pc             pkg-config --cflags --libs kolvane
 #   component tool (kolvane)
 #     bin/kolvane, share/man/man1/kolvane.1.gz   the command-line tool and its manual page
-#     share/doc/kolvane/examples/                the plans, their part files, a program and the example host
+#     share/doc/kolvane/examples/                the plans, their part files, a program, the example host
+#                                                and the example scripted dialect (scripted/)
 #   each component: share/doc/<package>/copyright and changelog.gz
 include(CMakePackageConfigHelpers)
 
@@ -60,6 +61,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/exa
   ${PROJECT_SOURCE_DIR}/examples/bore.part.json ${PROJECT_SOURCE_DIR}/examples/plane.part.json
   ${PROJECT_SOURCE_DIR}/examples/rotary.part.json ${PROJECT_SOURCE_DIR}/examples/bore.nc
   DESTINATION ${KOLVANE_INSTALL_EXAMPLESDIR} COMPONENT tool)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/scripted/NcControllers/Scripted/ScriptedHeader.tcl
+  ${PROJECT_SOURCE_DIR}/examples/scripted/NcControllers/Scripted/Scripted_Example.tcl
+  DESTINATION ${KOLVANE_INSTALL_EXAMPLESDIR}/scripted/NcControllers/Scripted COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host/host.cpp
   ${PROJECT_SOURCE_DIR}/examples/host/README.md
   DESTINATION ${KOLVANE_INSTALL_EXAMPLESDIR}/host COMPONENT tool)

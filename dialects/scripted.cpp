@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
 
+#include "generation/host_text.h"
 #include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
@@ -24,6 +27,21 @@ constexpr int32_t kScriptedMacroFamilies = 64;
 
 constexpr std::u16string_view kDefaultProgramComment = u"ORVANT NC PROGRAM";
 
+// Host text on its way to the script. The script pastes it into program text of a
+// dialect whose constructs the library does not know, so the part of the host-text
+// rule that holds in every construct applies before the script sees the text: a
+// comment has its line breaks and tabs made blanks and its control characters
+// dropped (never refused); a data text (a name, a prompt, a file name) holding a
+// line break is refused, the operation failing with E_FAIL and a null output
+// without calling the script. What the script makes of the text is its own.
+std::u16string ScriptComment(std::u16string_view text) {
+  return generation::SafeCommentText(text, generation::HostTextConstruct::kLineComment);
+}
+
+std::optional<std::u16string> ScriptData(std::u16string_view operation, std::u16string_view text) {
+  return generation::HostText(operation, text, generation::HostTextConstruct::kPlainLine);
+}
+
 // "A", "B", "C" for 0, 1, 2; no letter for anything else.
 char AxisLetter(int32_t axis) { return axis >= 0 && axis <= 2 ? static_cast<char>('A' + axis) : '\0'; }
 
@@ -37,12 +55,12 @@ CScripted::~CScripted() = default;  // the session deletes the interpreter, then
 
 HRESULT CScripted::Call(const char* proc, const ScriptArgs& args, BSTR* out) {
   if (out == nullptr) return E_POINTER;
-  return session_.CallScriptProc(proc, args.str(), out);
+  return session_.CallScriptProc(proc, args, out);
 }
 
 HRESULT CScripted::CallForInts(const char* proc, const ScriptArgs& args, std::span<int> values) {
   Bstr answer;
-  HRESULT hr = session_.CallScriptProc(proc, args.str(), answer.out());
+  HRESULT hr = session_.CallScriptProc(proc, args, answer.out());
   if (hr != S_OK) return hr;
   int read[6] = {};
   const int count = std::sscanf(session_.ResultBuffer(), "%d %d %d %d %d %d", &read[0], &read[1], &read[2],
@@ -57,7 +75,7 @@ HRESULT CScripted::CallForLeadingInt(const char* proc, int* value) {
   ScriptArgs args;
   args.Int(Record()->NumProbingAxes).Int(Record()->MacroType);
   Bstr answer;
-  HRESULT hr = session_.CallScriptProc(proc, args.str(), answer.out());
+  HRESULT hr = session_.CallScriptProc(proc, args, answer.out());
   // After a failed call the buffer still holds the previous answer, which is read.
   *value = std::atoi(session_.ResultBuffer());
   return hr;
@@ -110,7 +128,10 @@ HRESULT CScripted::DefaultMoveRotary(INT axisID, BSTR* pResult) {
 }
 
 HRESULT CScripted::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
-  return Call("DefaultProgId", ScriptArgs().Text(prgid), pResult);
+  if (pResult == nullptr) return E_POINTER;
+  const auto id = ScriptData(u"DefaultProgId", prgid);
+  if (!id) return generation::RefusedHostText(pResult);
+  return Call("DefaultProgId", ScriptArgs().Text(*id), pResult);
 }
 
 HRESULT CScripted::DefaultProgramSetup(BSTR* pResult) { return Call("DefaultProgramSetup", {}, pResult); }
@@ -137,7 +158,10 @@ HRESULT CScripted::DefaultInchMMTest(BSTR* pResult) {
 HRESULT CScripted::DefaultWorkOffsetString(BSTR* pResult) { return Call("DefaultWorkOffsetString", {}, pResult); }
 
 HRESULT CScripted::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResult) {
-  return Call("DefaultWorkOffsetName", ScriptArgs().Words(wofn), pResult);
+  if (pResult == nullptr) return E_POINTER;
+  const auto name = ScriptData(u"DefaultWorkOffsetName", wofn);
+  if (!name) return generation::RefusedHostText(pResult);
+  return Call("DefaultWorkOffsetName", ScriptArgs().Words(*name), pResult);
 }
 
 HRESULT CScripted::DefaultProtectedBCMoveXYZ(BSTR* pMove) { return Call("DefaultProtectedBCMove", {}, pMove); }
@@ -162,7 +186,7 @@ HRESULT CScripted::DefaultCCWCircularBCMoveXYZ(BSTR* pMove) { return Call("Defau
 HRESULT CScripted::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
   if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr) return E_POINTER;
   Bstr answer;
-  HRESULT hr = session_.CallScriptProc("DefaultUnits", ScriptArgs().Int(inchmm).str(), answer.out());
+  HRESULT hr = session_.CallScriptProc("DefaultUnits", ScriptArgs().Int(inchmm), answer.out());
   if (hr != S_OK) return hr;
   int macro = 0, address = 0;
   double expected = 0.0;
@@ -240,17 +264,22 @@ HRESULT CScripted::get_ProbingAxes(LONG* pVal) {
 
 HRESULT CScripted::ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
-  std::u16string_view text = platform::TrimBlanks(comment);
+  const auto name = ScriptData(u"ProgramHeader", nc_progname);
+  if (!name) return generation::RefusedHostText(pResult);
+  const std::u16string safe = ScriptComment(comment);
+  std::u16string_view text = platform::TrimBlanks(safe);
   if (text.empty()) text = kDefaultProgramComment;
   ScriptArgs args;
-  args.Text(nc_progname).Text(text).Int(Record()->VariablesBase).Text(Record()->SettingsBase).Text(Record()->MacroBase);
+  args.Text(*name).Text(text).Int(Record()->VariablesBase).Text(Record()->SettingsBase).Text(Record()->MacroBase);
   return Call("ProgramHeader", args, pResult);
 }
 
 HRESULT CScripted::ProgramName(std::u16string_view progname, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  const auto name = ScriptData(u"ProgramName", progname);
+  if (!name) return generation::RefusedHostText(pResult);
   ScriptArgs args;
-  args.Int(1).Int(Record()->MachineID).Letter(Record()->Units == 1 ? 'M' : 'I').Text(progname);
+  args.Int(1).Int(Record()->MachineID).Letter(Record()->Units == 1 ? 'M' : 'I').Text(*name);
   return Call("ProgramName", args, pResult);
 }
 
@@ -270,15 +299,18 @@ HRESULT CScripted::AlignmentID(INT high, INT low, BSTR* pResult) {
 
 HRESULT CScripted::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
+  const auto probe = ScriptData(u"ProbeRadiusID", prbfile);
+  const auto tip = probe ? ScriptData(u"ProbeRadiusID", tipfile) : std::nullopt;
+  if (!tip) return generation::RefusedHostText(pResult);
   const machines::MachineDefinition& r = *Record();
   ScriptArgs args;
-  args.Int(11).Int(r.MachineID).Text(prbfile).Text(tipfile).Int(r.ProbeSizeAddress).Int(r.LeftPrecison).Int(
+  args.Int(11).Int(r.MachineID).Text(*probe).Text(*tip).Int(r.ProbeSizeAddress).Int(r.LeftPrecison).Int(
       r.RightPrecision);
   return Call("ProbeRadiusId", args, pResult);
 }
 
 HRESULT CScripted::Comment(std::u16string_view comment, BSTR* pResult) {
-  return Call("Comment", ScriptArgs().Text(comment), pResult);
+  return Call("Comment", ScriptArgs().Text(ScriptComment(comment)), pResult);
 }
 
 HRESULT CScripted::UpdateLineTerminator(std::u16string_view line, BSTR* pResult) {
@@ -404,7 +436,9 @@ HRESULT CScripted::MakeProbingMacros(std::u16string_view, std::u16string_view, s
 HRESULT CScripted::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr) return E_FAIL;
   if (Record() == nullptr) return E_POINTER;
-  return Call("PromptTraceField", ScriptArgs().Int(20).Int(Record()->MachineID).Int(high).Int(low).Text(prompt),
+  const auto text = ScriptData(u"PromptTraceField", prompt);
+  if (!text) return generation::RefusedHostText(pResult);
+  return Call("PromptTraceField", ScriptArgs().Int(20).Int(Record()->MachineID).Int(high).Int(low).Text(*text),
               pResult);
 }
 

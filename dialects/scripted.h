@@ -9,6 +9,8 @@
 //   P/NcControllers/Scripted/ScriptedHeader.tcl   defines tclx
 //   P/NcControllers/Scripted/Scripted_<MachineName>.tcl
 // String arguments reach the procedures as exactly one word each, never evaluated.
+// Host texts are checked first, as in every dialect (docs/host-text.md): comments
+// reach the script on one line, a name or prompt holding a line break is refused.
 #pragma once
 
 #include <span>

@@ -24,7 +24,7 @@ constexpr int32_t kEdgeMacro = 41;
 HRESULT CController::MoveTo(double x, double y, double z, double speed, LONG isProtected, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const std::u16string& templ = isProtected != 0 ? record_->MoveString : record_->MoveUnprotectedString;
-  return platform::ReturnBstr(pResult, ExpandMove(templ, Formats(), {x, y, z, speed}));
+  return ReturnExpandedMove(pResult, templ, Formats(), {x, y, z, speed});
 }
 
 CController::PreparedMeasure CController::PrepareMeasure(double x, double y, double z, double dx, double dy,
@@ -63,7 +63,7 @@ HRESULT CController::Measure(double x, double y, double z, double dx, double dy,
                              double prehit, double retract, INT measType, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const PreparedMeasure m = PrepareMeasure(x, y, z, dx, dy, dz, speed, prehit, retract, measType);
-  return platform::ReturnBstr(pResult, ExpandMeasure(*m.templ, Formats(), m.values));
+  return ReturnExpandedMeasure(pResult, *m.templ, Formats(), m.values);
 }
 
 HRESULT CController::MeasureEdgeSurface(double x, double y, double z, double dx, double dy, double dz, double speed,
@@ -86,7 +86,7 @@ HRESULT CController::MeasureEdge(double x, double y, double z, double dx, double
 
 HRESULT CController::UpdateLineTerminator(std::u16string_view line, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return platform::ReturnBstr(pResult, ConvertLineTerminator(line, record_->LineTerminater));
+  return ReturnConvertedLine(pResult, line, record_->LineTerminater);
 }
 
 HRESULT CController::DefaultPrecision(UINT* pLeftPrecision, UINT* pRightPrecision) {

@@ -2,82 +2,162 @@
 // text functions the dialects share.
 #include "generation/template_expansion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <span>
 
 #include "machines/machine_codes.h"
+#include "platform/bstr.h"
 #include "platform/format.h"
 
 namespace kolvane::generation {
 
 namespace {
 
+bool IsFixedPointFormat(const char* format) {
+  return format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' && format[3] == 'f' &&
+         format[4] == '\0';
+}
+
 // Appends value formatted with a number format of this file ("%.4f", "%d" ...).
-// This is the hot path of program generation. A fixed-point format "%.<n>f" of a
-// finite value goes through std::to_chars, which rounds exactly as printf does (both
-// give the correctly rounded decimal of the binary value) without parsing a format
-// or consulting the locale; any other format, and NaN and the infinities, go
-// through snprintf with the format itself. Numbers are ASCII, so widening is a plain
-// copy; a number too long for the buffer goes through platform::Format.
+// This is the hot path of program generation: a fixed-point format "%.<n>f" goes
+// straight to platform::AppendFixedPoint (printf's digits without parsing a format
+// or consulting the locale); any other format, NaN, the infinities and numbers too
+// long for it go through platform::FormatInto with the format itself.
 void AppendNumber(std::u16string& out, const char* format, double value) {
-  char buffer[64];
-  int n = -1;
-  if (format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' && format[3] == 'f' &&
-      format[4] == '\0' && std::isfinite(value)) {
-    const std::to_chars_result r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, format[2] - '0');
-    if (r.ec == std::errc()) n = static_cast<int>(r.ptr - buffer);
-  } else {
-    n = std::snprintf(buffer, sizeof buffer, format, value);
+  if (IsFixedPointFormat(format) && platform::AppendFixedPoint(out, value, format[2] - '0')) return;
+  const platform::FormatArg arg(value);
+  platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
+}
+
+// The text of one expansion that is returned as a BSTR, built as narrow text in
+// storage that each thread keeps, the digits of a number written straight into
+// place, and widened once into the BSTR. Every template that the proposals make is
+// ASCII; a template that is not is noticed (ascii() false) and expanded again as
+// UTF-16.
+class NarrowText {
+ public:
+  NarrowText() : storage_(Storage()), data_(storage_.data()), capacity_(storage_.size()) {}
+  size_t size() const { return size_; }
+  void reserve(size_t n) {
+    if (n > capacity_) Grow(n);
   }
-  if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) {
-    const platform::FormatArg arg(value);
-    platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
-    return;
+  void append(const char16_t* first, const char16_t* last) {
+    const auto n = static_cast<size_t>(last - first);
+    reserve(size_ + n);
+    char* at = data_ + size_;
+    char16_t all = 0;
+    for (const char16_t* c = first; c != last; ++c) {
+      all |= *c;
+      *at++ = static_cast<char>(*c);
+    }
+    ascii_ = ascii_ && all < 0x80;
+    size_ += n;
   }
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) out[at + static_cast<size_t>(k)] = static_cast<unsigned char>(buffer[k]);
+  void append(const char* first, const char* last) {
+    reserve(size_ + static_cast<size_t>(last - first));
+    size_ = static_cast<size_t>(std::copy(first, last, data_ + size_) - data_);
+  }
+  // Appends text from at up to the next stop (or its end) in one pass; the position
+  // of that stop, or text.size().
+  size_t AppendUntil(std::u16string_view text, size_t at, char16_t stop) {
+    reserve(size_ + (text.size() - at));
+    char* to = data_ + size_;
+    char16_t all = 0;
+    size_t i = at;
+    for (; i < text.size() && text[i] != stop; ++i) {
+      all |= text[i];
+      *to++ = static_cast<char>(text[i]);
+    }
+    ascii_ = ascii_ && all < 0x80;
+    size_ = static_cast<size_t>(to - data_);
+    return i;
+  }
+  void push_back(char c) {
+    reserve(size_ + 1);
+    data_[size_++] = c;
+  }
+  // Room for n more characters at end(), taken by grow().
+  char* end(size_t n) {
+    reserve(size_ + n);
+    return data_ + size_;
+  }
+  void grow(const char* newEnd) { size_ = static_cast<size_t>(newEnd - data_); }
+  bool ascii() const { return ascii_; }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  static std::string& Storage() {
+    thread_local std::string storage;
+    return storage;
+  }
+  void Grow(size_t n) {
+    storage_.resize(std::max({n, 2 * storage_.size(), size_t{256}}));
+    data_ = storage_.data();
+    capacity_ = storage_.size();
+  }
+  std::string& storage_;
+  char* data_;
+  size_t capacity_;
+  size_t size_ = 0;
+  bool ascii_ = true;
+};
+
+void AppendNumber(NarrowText& out, const char* format, double value) {
+  if (IsFixedPointFormat(format)) {
+    char* at = out.end(platform::kFixedPointDigits);
+    if (const char* end = platform::FixedPointDigits(at, value, format[2] - '0')) {
+      out.grow(end);
+      return;
+    }
+  }
+  std::u16string text;
+  AppendNumber(text, format, value);
+  out.append(text.data(), text.data() + text.size());
 }
 
 // The speed truncated toward zero as "%d" (saturating, as the formatter does).
-void AppendTruncated(std::u16string& out, double value) {
-  const platform::FormatArg arg(value);
-  platform::FormatInto(out, "%d", std::span<const platform::FormatArg>(&arg, 1));
+template <class Text>
+void AppendTruncated(Text& out, double value) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, platform::FormatArg(value).AsSigned());
+  out.append(digits, r.ptr);
+}
+
+// Appends templ from at up to its next "%" (or its end) to out; the position of that
+// "%", or templ.size().
+size_t AppendUntilPercent(std::u16string& out, std::u16string_view templ, size_t at) {
+  size_t percent = templ.find(u'%', at);
+  if (percent == std::u16string_view::npos) percent = templ.size();
+  out.append(templ.data() + at, percent - at);
+  return percent;
+}
+
+size_t AppendUntilPercent(NarrowText& out, std::u16string_view templ, size_t at) {
+  return out.AppendUntil(templ, at, u'%');
 }
 
 // Copies templ to out, calling token(out, letter, at) at each "%"; token returns the
 // number of template characters after the "%" that it consumed (0 when the "%" does
 // not start a token, in which case the "%" is copied as it stands).
-template <class Token>
-void Expand(std::u16string& out, std::u16string_view templ, Token token) {
+template <class Text, class Token>
+void Expand(Text& out, std::u16string_view templ, Token token) {
   out.reserve(out.size() + templ.size() + 48);
   size_t at = 0;
   const size_t size = templ.size();
   while (at < size) {
-    size_t percent = templ.find(u'%', at);
-    if (percent == std::u16string_view::npos) percent = size;
-    out.append(templ.data() + at, percent - at);
+    const size_t percent = AppendUntilPercent(out, templ, at);
     if (percent >= size) break;
     size_t used = percent + 1 < size ? token(out, templ, percent + 1) : 0;
-    if (used == 0) out.push_back(u'%');
+    if (used == 0) out.push_back('%');
     at = percent + 1 + used;
   }
 }
 
-}  // namespace
-
-NumberFormats NumberFormatsFor(const machines::MachineDefinition& record) {
-  if (record.InterfaceType == machines::kInterfaceTest) return {"%.6f", "%.2f"};
-  if (record.Units == 0) return {"%.4f", "%.2f"};
-  return {"%.3f", "%.1f"};
-}
-
-void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
-                        const MoveValues& values) {
-  Expand(out, templ, [&](std::u16string& text, std::u16string_view t, size_t at) -> size_t {
+template <class Text>
+void ExpandMoveInto(Text& out, std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
+  Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
     switch (t[at]) {
       case u'x': case u'X': AppendNumber(text, formats.coordinate, values.x); return 1;
       case u'y': case u'Y': AppendNumber(text, formats.coordinate, values.y); return 1;
@@ -95,15 +175,10 @@ void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const Nu
   });
 }
 
-std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
-  std::u16string out;
-  AppendExpandedMove(out, templ, formats, values);
-  return out;
-}
-
-void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
-                           const MeasureValues& values) {
-  Expand(out, templ, [&](std::u16string& text, std::u16string_view t, size_t at) -> size_t {
+template <class Text>
+void ExpandMeasureInto(Text& out, std::u16string_view templ, const NumberFormats& formats,
+                       const MeasureValues& values) {
+  Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
     switch (t[at]) {
       case u'x': case u'X': AppendNumber(text, formats.coordinate, values.x); return 1;
       case u'y': case u'Y': AppendNumber(text, formats.coordinate, values.y); return 1;
@@ -121,11 +196,63 @@ void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const
   });
 }
 
+// An expansion as a new BSTR, the only allocation.
+template <class ExpandInto>
+HRESULT ReturnExpansion(BSTR* out, ExpandInto expandInto) {
+  if (out == nullptr) return E_POINTER;
+  NarrowText text;
+  expandInto(text);
+  if (!text.ascii()) {
+    std::u16string wide;
+    expandInto(wide);
+    return platform::ReturnBstr(out, wide);
+  }
+  const std::string_view narrow = text.view();
+  *out = SysAllocStringLen(nullptr, static_cast<UINT>(narrow.size()));
+  if (*out == nullptr) return E_OUTOFMEMORY;
+  for (size_t i = 0; i < narrow.size(); ++i) (*out)[i] = static_cast<unsigned char>(narrow[i]);
+  return S_OK;
+}
+
+}  // namespace
+
+NumberFormats NumberFormatsFor(const machines::MachineDefinition& record) {
+  if (record.InterfaceType == machines::kInterfaceTest) return {"%.6f", "%.2f"};
+  if (record.Units == 0) return {"%.4f", "%.2f"};
+  return {"%.3f", "%.1f"};
+}
+
+void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
+                        const MoveValues& values) {
+  ExpandMoveInto(out, templ, formats, values);
+}
+
+std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
+  std::u16string out;
+  ExpandMoveInto(out, templ, formats, values);
+  return out;
+}
+
+HRESULT ReturnExpandedMove(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
+                           const MoveValues& values) {
+  return ReturnExpansion(out, [&](auto& text) { ExpandMoveInto(text, templ, formats, values); });
+}
+
+void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
+                           const MeasureValues& values) {
+  ExpandMeasureInto(out, templ, formats, values);
+}
+
 std::u16string ExpandMeasure(std::u16string_view templ, const NumberFormats& formats,
                              const MeasureValues& values) {
   std::u16string out;
-  AppendExpandedMeasure(out, templ, formats, values);
+  ExpandMeasureInto(out, templ, formats, values);
   return out;
+}
+
+HRESULT ReturnExpandedMeasure(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
+                              const MeasureValues& values) {
+  return ReturnExpansion(out, [&](auto& text) { ExpandMeasureInto(text, templ, formats, values); });
 }
 
 void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16string_view value) {
@@ -137,25 +264,51 @@ void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16strin
   }
 }
 
-std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTerminater) {
-  if (lineTerminater == 1) return std::u16string(line);
-  std::u16string out;
-  out.reserve(line.size());
-  if (lineTerminater == 2) {
-    // CR LF loses its LF; the CR then pairs with a following LF again.
-    for (char16_t c : line) {
-      if (c == u'\n' && !out.empty() && out.back() == u'\r') continue;
-      out.push_back(c);
-    }
-  } else {
-    // CR LF loses its CR; a CR before that one then pairs with the LF again.
-    for (char16_t c : line) {
-      if (c == u'\n')
-        while (!out.empty() && out.back() == u'\r') out.pop_back();
-      out.push_back(c);
-    }
+namespace {
+
+// The converted line appended to out (see ConvertLineTerminator).
+void AppendConvertedLine(std::u16string& out, std::u16string_view line, int32_t lineTerminater) {
+  if (lineTerminater == 1) {
+    out += line;
+    return;
   }
+  out.reserve(out.size() + line.size());
+  const size_t begin = out.size();
+  // Copied in runs up to each LF; only there can a CR LF pair end.
+  size_t at = 0;
+  while (at < line.size()) {
+    size_t lf = line.find(u'\n', at);
+    if (lf == std::u16string_view::npos) lf = line.size();
+    out.append(line.data() + at, lf - at);
+    if (lf == line.size()) break;
+    if (lineTerminater == 2) {
+      // CR LF loses its LF; the CR then pairs with a following LF again.
+      if (out.size() == begin || out.back() != u'\r') out.push_back(u'\n');
+    } else {
+      // CR LF loses its CR; a CR before that one then pairs with the LF again.
+      while (out.size() > begin && out.back() == u'\r') out.pop_back();
+      out.push_back(u'\n');
+    }
+    at = lf + 1;
+  }
+}
+
+}  // namespace
+
+std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTerminater) {
+  std::u16string out;
+  AppendConvertedLine(out, line, lineTerminater);
   return out;
+}
+
+HRESULT ReturnConvertedLine(BSTR* out, std::u16string_view line, int32_t lineTerminater) {
+  // A line that keeps its line ends (CR LF wanted, or no CR LF pair in it) is
+  // returned as it is.
+  if (lineTerminater == 1 || line.find(u"\r\n") == std::u16string_view::npos) return platform::ReturnBstr(out, line);
+  thread_local std::u16string text;  // kept, so that the BSTR is the only allocation
+  text.clear();
+  AppendConvertedLine(text, line, lineTerminater);
+  return platform::ReturnBstr(out, text);
 }
 
 std::u16string EdgeMeasureTemplate(int32_t macroBase, int32_t offset) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "machines/machine_definition.h"
+#include "platform/com.h"
 
 namespace kolvane::generation {
 
@@ -39,6 +40,10 @@ struct MoveValues {
 void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
                         const MoveValues& values);
 std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& formats, const MoveValues& values);
+// The expansion as a new BSTR in *out (the only allocation): S_OK, E_POINTER for a
+// null out, E_OUTOFMEMORY.
+HRESULT ReturnExpandedMove(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
+                           const MoveValues& values);
 
 // Values of the Measure tokens: %x %y %z %r %p (coordinate format), %v %f (feed),
 // %i %j %k (direction format), %a (angle format); upper-case forms alike. %0f is
@@ -52,6 +57,8 @@ void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const
                            const MeasureValues& values);
 std::u16string ExpandMeasure(std::u16string_view templ, const NumberFormats& formats,
                              const MeasureValues& values);
+HRESULT ReturnExpandedMeasure(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
+                              const MeasureValues& values);
 
 // Replaces every occurrence of token in text by value (left to right, the inserted
 // text is not searched again). For dialects with tokens of their own.
@@ -61,6 +68,9 @@ void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16strin
 // LF (unchanged), 2 CR, any other value LF. Lone CR and LF stay as they are; a pair
 // that a deletion forms ("\r\r\n") is converted too.
 std::u16string ConvertLineTerminator(std::u16string_view line, int32_t lineTerminater);
+// The converted line as a new BSTR in *out, the only allocation: S_OK, E_POINTER for
+// a null out, E_OUTOFMEMORY.
+HRESULT ReturnConvertedLine(BSTR* out, std::u16string_view line, int32_t lineTerminater);
 
 // The template that MeasureEdgeSurface (offset 40) and MeasureEdge (offset 41) store:
 // "G65P%4d" with macroBase (machines::MacroBaseOf) + offset, then

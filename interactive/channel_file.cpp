@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_path.h"
 #include "platform/text.h"
 
 namespace kolvane::interactive {
@@ -21,16 +22,9 @@ std::string ToChannelText(std::u16string_view text) {
   return platform::ToNarrow(lines);
 }
 
-std::filesystem::path ChannelPath(std::u16string_view text) {
-  // Through UTF-8 of our own making: the library's conversion of UTF-16 throws on a
-  // lone surrogate, which a host string may hold; here it becomes U+FFFD.
-  const std::string utf8 = platform::ToUtf8(text);
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path ChannelPath(std::u16string_view text) { return platform::FsPath(text); }
 
-std::filesystem::path NarrowChannelPath(std::u16string_view text) {
-  return std::filesystem::path(platform::ToNarrow(text));
-}
+std::filesystem::path NarrowChannelPath(std::u16string_view text) { return platform::FsPath(platform::ToNarrow(text)); }
 
 namespace {
 

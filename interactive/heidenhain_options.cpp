@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "platform/text.h"
 
 namespace kolvane::interactive {
@@ -66,7 +67,7 @@ HeidenhainOptions ParseHeidenhainOptions(std::string_view text) {
 
 HeidenhainOptions ReadHeidenhainOptions(const std::filesystem::path& directory) {
   std::string text;
-  if (!platform::ReadWholeFile((directory / kHeidenhainOptionsFile).string(), text)) return {};
+  if (!platform::ReadWholeFile(platform::NarrowPath(directory / kHeidenhainOptionsFile), text)) return {};
   return ParseHeidenhainOptions(text);
 }
 

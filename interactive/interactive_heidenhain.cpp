@@ -5,6 +5,7 @@
 #include "interactive/correction_program.h"
 #include "interactive/heidenhain_table_edits.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "platform/format.h"
 #include "platform/number_field.h"
 #include "platform/text.h"
@@ -30,11 +31,11 @@ CInteractiveHeidenhain::CInteractiveHeidenhain(machines::MachineDefinition* reco
       directory_(std::move(workingDirectory)) {}
 
 bool CInteractiveHeidenhain::ReadFetched(const fs::path& path, std::string& bytes) const {
-  return platform::ReadWholeFile(path.string(), bytes);
+  return platform::ReadWholeFile(platform::NarrowPath(path), bytes);
 }
 
 bool CInteractiveHeidenhain::WriteToSend(const fs::path& path, const std::string& bytes) const {
-  return platform::WriteFileAtomically(path.string(), bytes);
+  return platform::WriteFileAtomically(platform::NarrowPath(path), bytes);
 }
 
 HRESULT CInteractiveHeidenhain::UpdateToolOffset(std::u16string_view toolNumber, std::u16string_view, std::u16string_view,

@@ -14,6 +14,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platform/user_message.h"
@@ -94,11 +95,13 @@ std::string TemporaryNameFor(const std::string& path) {
     std::snprintf(suffix, sizeof suffix, "%s%0*x", kTemporaryInfix, kTemporaryDigits, static_cast<unsigned>(generator()));
     std::string name = path + suffix;
     std::error_code ec;
-    if (!fs::exists(name, ec)) return name;
+    if (!fs::exists(platform::FsPath(name), ec)) return name;
   }
 }
 
-std::string ParentDirectory(const std::string& path) { return fs::path(path).parent_path().string(); }
+std::string ParentDirectory(const std::string& path) {
+  return platform::NarrowPath(platform::FsPath(path).parent_path());
+}
 
 // Whether name is one that TemporaryNameFor(path) gives, for a path of that file name.
 bool IsTemporaryNameOf(const std::string& name, const std::string& fileName) {
@@ -113,11 +116,12 @@ bool IsTemporaryNameOf(const std::string& name, const std::string& fileName) {
 // Called only while the lock is held, so no save that is still running (every save
 // holds the lock from its new file to its rename) has a temporary name here.
 void RemoveStaleTemporaries(const std::string& path) {
-  const fs::path file(path);
-  const std::string names[] = {file.filename().string(), file.filename().string() + kBackupSuffix};
+  const fs::path file = platform::FsPath(path);
+  const std::string fileName = platform::NarrowPath(file.filename());
+  const std::string names[] = {fileName, fileName + kBackupSuffix};
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = platform::NarrowPath(it->path().filename());
     if (!std::any_of(std::begin(names), std::end(names), [&](const std::string& n) { return IsTemporaryNameOf(name, n); }))
       continue;
     std::error_code ignored;
@@ -291,7 +295,7 @@ int SettingsDatabase::Load() {
   if (!file) return -1;
   dirty_ = false;
   std::error_code ec;
-  const uintmax_t size = fs::file_size(filePath_, ec);
+  const uintmax_t size = fs::file_size(platform::FsPath(filePath_), ec);
   FileByteSource source(file.get(), ec ? 0 : static_cast<size_t>(size));
   // Each chunk is indexed as it is read, while its records are in the cache.
   constexpr size_t kMostReserved = size_t{1} << 20;  // the size is a hint, not a bound
@@ -319,7 +323,8 @@ int SettingsDatabase::Load() {
   }
   if (recovery) {
     std::error_code ec;
-    fs::copy_file(filePath_, filePath_ + kRecoverySuffix, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(platform::FsPath(filePath_), platform::FsPath(filePath_ + kRecoverySuffix),
+                  fs::copy_options::overwrite_existing, ec);
     dirty_ = true;
     Save();
   }
@@ -333,11 +338,12 @@ void SettingsDatabase::MakeBackup() {
   const std::string backup = filePath_ + kBackupSuffix;
   const std::string temporary = TemporaryNameFor(backup);
   std::error_code ec;
-  fs::create_hard_link(filePath_, temporary, ec);
+  const fs::path file = platform::FsPath(filePath_), copy = platform::FsPath(temporary);
+  fs::create_hard_link(file, copy, ec);
   if (ec) {
     ec.clear();
-    if (!fs::copy_file(filePath_, temporary, ec) || ec || !platform::SyncFile(temporary)) {
-      fs::remove(temporary, ec);
+    if (!fs::copy_file(file, copy, ec) || ec || !platform::SyncFile(temporary)) {
+      fs::remove(copy, ec);
       return;
     }
   }
@@ -345,7 +351,7 @@ void SettingsDatabase::MakeBackup() {
   // Where the backup already was this very file (another program backed up the same
   // version), the rename does nothing and the temporary name is still there.
   std::error_code ignored;
-  fs::remove(temporary, ignored);
+  fs::remove(copy, ignored);
 }
 
 platform::FileLock::Result SettingsDatabase::LockFile() {
@@ -356,7 +362,7 @@ platform::FileLock::Result SettingsDatabase::LockFile() {
   const std::string path = LockFilePath();
   if (path.empty()) return platform::FileLock::Result::kFailed;
   std::error_code ec;
-  fs::create_directory(ParentDirectory(path), ec);
+  fs::create_directory(platform::FsPath(ParentDirectory(path)), ec);
   const platform::FileLock::Result result = fileLock_.Lock(path, lockWait_);
   if (result == platform::FileLock::Result::kLocked) lockDepth_ = 1;
   return result;
@@ -410,17 +416,18 @@ int SettingsDatabase::Save() {
   if (saveHook_ && !saveHook_(SaveStep::kNewFileWritten)) return -1;
 
   std::error_code ec;
-  if (fs::exists(filePath_, ec)) {
+  if (fs::exists(platform::FsPath(filePath_), ec)) {
     // The new file gets the old one's permissions (the host may rely on them).
-    const fs::file_status old = fs::status(filePath_, ec);
-    if (!ec && old.permissions() != fs::perms::unknown) fs::permissions(temporary, old.permissions(), ec);
+    const fs::file_status old = fs::status(platform::FsPath(filePath_), ec);
+    if (!ec && old.permissions() != fs::perms::unknown)
+      fs::permissions(platform::FsPath(temporary), old.permissions(), ec);
     MakeBackup();
   }
   if (saveHook_ && !saveHook_(SaveStep::kBackupMade)) return -1;
 
   platform::RenameOver(temporary, filePath_, ec);
   if (ec) {
-    fs::remove(temporary, ec);
+    fs::remove(platform::FsPath(temporary), ec);
     return -1;
   }
   platform::SyncDirectory(ParentDirectory(filePath_));
@@ -441,8 +448,8 @@ bool SettingsDatabase::PreserveUnreadableFile() {
   const std::string stem = filePath_ + kUnreadableSuffix + Timestamp();
   std::string kept = stem;
   std::error_code ec;
-  for (int n = 2; fs::exists(kept, ec); ++n) kept = stem + "-" + std::to_string(n);
-  fs::rename(filePath_, kept, ec);
+  for (int n = 2; fs::exists(platform::FsPath(kept), ec); ++n) kept = stem + "-" + std::to_string(n);
+  fs::rename(platform::FsPath(filePath_), platform::FsPath(kept), ec);
   if (ec) return false;
   platform::SyncDirectory(ParentDirectory(filePath_));
   Tell(platform::Format("The settings file %s could not be read; it was kept as %s", filePath_, kept));
@@ -451,7 +458,7 @@ bool SettingsDatabase::PreserveUnreadableFile() {
 
 bool SettingsDatabase::MayReplaceFile() {
   std::error_code ec;
-  if (!fs::exists(filePath_, ec)) return true;
+  if (!fs::exists(platform::FsPath(filePath_), ec)) return true;
   // A file other than the one that failed to load (another program may have made
   // the database meanwhile) is loaded; only a file that fails now is replaced.
   if (!(failedFingerprint_ && FingerprintOf(filePath_) == failedFingerprint_) && Load() == 0) return false;
@@ -466,7 +473,7 @@ int SettingsDatabase::CreateDatabase(std::u16string_view machineName, const std:
   if (path.empty()) return -1;
   const std::string dataDirectory = ParentDirectory(path);
   std::error_code ec;
-  fs::create_directory(dataDirectory, ec);
+  fs::create_directory(platform::FsPath(dataDirectory), ec);
   filePath_ = path;
 
   // A loaded database keeps its list and its file until the next save.
@@ -496,7 +503,8 @@ int SettingsDatabase::CreateDatabase(std::u16string_view machineName, const std:
       loaded_ = true;
       return 0;
     }
-    if (fs::exists(filePath_, ec) && fs::file_size(filePath_, ec) > 0 && !ec && !PreserveUnreadableFile()) {
+    const fs::path file = platform::FsPath(filePath_);
+    if (fs::exists(file, ec) && fs::file_size(file, ec) > 0 && !ec && !PreserveUnreadableFile()) {
       Tell(u"Cnc Machine DataBase Create Failed");
       loaded_ = false;
       return -1;
@@ -530,9 +538,9 @@ int SettingsDatabase::CreateMachineDataDirectory(const std::string& dataDirector
   if (machineName.find_first_of(std::u16string_view(u"/\\\0", 3)) != std::u16string_view::npos) return 0;
   const std::string directory = platform::JoinPath(dataDirectory, platform::ToNarrow(machineName));
   std::error_code ec;
-  if (!fs::create_directory(directory, ec) || ec) return 0;
+  if (!fs::create_directory(platform::FsPath(directory), ec) || ec) return 0;
   const std::string compensation = platform::JoinPath(directory, kCompensationFileName);
-  if (fs::exists(compensation, ec)) return 0;
+  if (fs::exists(platform::FsPath(compensation), ec)) return 0;
   return platform::WriteFileAtomically(compensation, CompensationFileContents()) ? 0 : -1;
 }
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/durable_file.h"
-#include "platform/text.h"
+#include "platform/file_path.h"
 #include "platform/windows_text.h"
 
 namespace kolvane::platform {
@@ -28,7 +28,7 @@ bool WriteAll(HANDLE file, std::string_view data) {
 }  // namespace
 
 bool WriteNewFileDurably(const std::string& path, std::span<const std::string_view> pieces) {
-  std::wstring name = Wide(FromNarrow(path));
+  const std::wstring name = FsPath(path).native();
   HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
@@ -46,7 +46,7 @@ bool WriteNewFileDurably(const std::string& path, std::span<const std::string_vi
 
 bool SyncFile(const std::string& path) {
   // FlushFileBuffers needs write access; the file is neither changed nor truncated.
-  HANDLE file = CreateFileW(Wide(FromNarrow(path)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(FsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = FlushFileBuffers(file);
@@ -58,10 +58,11 @@ bool SyncDirectory(const std::string&) { return true; }
 void RenameOver(const std::string& from, const std::string& to, std::error_code& ec) {
   namespace fs = std::filesystem;
   constexpr int kAttempts = 100;
-  fs::rename(from, to, ec);
-  for (int attempt = 1; ec && attempt < kAttempts && fs::exists(from); ++attempt) {
+  const fs::path fromPath = FsPath(from), toPath = FsPath(to);
+  fs::rename(fromPath, toPath, ec);
+  for (int attempt = 1; ec && attempt < kAttempts && fs::exists(fromPath); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    fs::rename(from, to, ec);
+    fs::rename(fromPath, toPath, ec);
   }
 }
 

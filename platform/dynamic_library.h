@@ -15,8 +15,9 @@ class DynamicLibrary {
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
 
-  // Loads the library by file name or path (UTF-8). Returns false and keeps the
-  // system's reason in error() when it cannot be loaded.
+  // Loads the library by file name or path (narrow text, as the library keeps its
+  // paths: see file_path.h). Returns false and keeps the system's reason in error()
+  // (narrow text) when it cannot be loaded.
   bool Open(const std::string& name);
   void Close();
   bool IsOpen() const { return handle_ != nullptr; }

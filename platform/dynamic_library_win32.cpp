@@ -2,10 +2,10 @@
 // name is found by the system's normal library search; a full path loads that file
 // and lets the DLLs next to it satisfy its own imports.
 #ifdef _WIN32
-#include <filesystem>
 #include <utility>
 
 #include "platform/dynamic_library.h"
+#include "platform/file_path.h"
 #include "platform/text.h"
 #include "platform/windows_text.h"
 
@@ -25,16 +25,16 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
 
 bool DynamicLibrary::Open(const std::string& name) {
   Close();
-  std::wstring wide = Wide(FromUtf8(name));
-  DWORD flags = std::filesystem::path(wide).is_absolute() ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
+  const std::filesystem::path path = FsPath(name);
+  DWORD flags = path.is_absolute() ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
   // No "cannot find" dialog from the system: a missing library is an ordinary failure.
   DWORD previousMode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
-  HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, flags);
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, flags);
   DWORD code = GetLastError();
   SetThreadErrorMode(previousMode, nullptr);
   if (module == nullptr) {
-    error_ = "cannot load " + name + ": " + ToUtf8(SystemErrorText(code));
+    error_ = "cannot load " + name + ": " + ToNarrow(SystemErrorText(code));
     return false;
   }
   handle_ = module;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/durable_file.h"
+#include "platform/file_path.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -37,9 +38,9 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
+  if (fs::is_directory(FsPath(path), ec)) return false;
   try {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) return false;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
@@ -64,7 +65,7 @@ bool ReadStandardInput(const std::function<void(std::string_view)>& consume) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents, MissingDirectories directories) {
   std::error_code ec;
-  fs::path target(path);
+  const fs::path target = FsPath(path);
   if (target.has_parent_path() && directories == MissingDirectories::kCreate)
     fs::create_directories(target.parent_path(), ec);
   std::random_device rd;
@@ -92,9 +93,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, Mis
     return false;
   }
 #endif
-  fs::rename(temp, target, ec);
+  fs::rename(FsPath(temp), target, ec);
   if (ec) {
-    fs::remove(temp, ec);
+    fs::remove(FsPath(temp), ec);
     return false;
   }
   return true;

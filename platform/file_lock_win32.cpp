@@ -3,7 +3,7 @@
 // way, so that the other holders can open it too.
 #ifdef _WIN32
 #include "platform/file_lock.h"
-#include "platform/text.h"
+#include "platform/file_path.h"
 #include "platform/windows_text.h"
 
 namespace kolvane::platform {
@@ -15,11 +15,12 @@ constexpr DWORD kWholeFile = 0xFFFFFFFF;
 }  // namespace
 
 bool FileLock::Open(const std::string& path) {
-  HANDLE file = CreateFileW(Wide(FromNarrow(path)).c_str(), GENERIC_READ | GENERIC_WRITE,
+  const std::wstring name = FsPath(path).native();
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    file = CreateFileW(Wide(FromNarrow(path)).c_str(), GENERIC_READ,
+    file = CreateFileW(name.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }

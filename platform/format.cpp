@@ -1,8 +1,10 @@
 #include "platform/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace kolvane::platform {
 
@@ -46,11 +48,21 @@ struct Spec {
   char conversion = 0;
 };
 
+// Widens through a small buffer and appends that, so the string's new characters
+// are written once (resize would first fill them with zeros).
 void AppendAscii(std::u16string& out, const char* text, size_t n) {
-  size_t at = out.size();
-  out.resize(at + n);
-  for (size_t i = 0; i < n; ++i) out[at + i] = static_cast<unsigned char>(text[i]);
+  char16_t wide[64];
+  while (n > 0) {
+    const size_t piece = n < std::size(wide) ? n : std::size(wide);
+    for (size_t i = 0; i < piece; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+    out.append(wide, piece);
+    text += piece, n -= piece;
+  }
 }
+
+// A literal run of a format: UTF-16 as it stands, narrow text widened byte by byte.
+void AppendLiteral(std::u16string& out, std::u16string_view text) { out += text; }
+void AppendLiteral(std::u16string& out, std::string_view text) { AppendAscii(out, text.data(), text.size()); }
 
 void Pad(std::u16string& out, int count) {
   if (count > 0) out.append(static_cast<size_t>(count), u' ');
@@ -66,8 +78,54 @@ void AppendText(std::u16string& out, const Spec& spec, Text text) {
   if (spec.left) Pad(out, padding);
 }
 
-// Formats one numeric conversion with the C library into out.
+// The integer of a "%d" or "%i" conversion, narrowed as h and hh narrow it.
+int64_t SignedValue(const Spec& spec, const FormatArg& arg) {
+  int64_t v = arg.AsSigned();
+  if (spec.shortness == 1) v = static_cast<int16_t>(v);
+  if (spec.shortness == 2) v = static_cast<signed char>(v);
+  return v;
+}
+
+// Appends digits padded to the field width with blanks, on the left or (with "-")
+// on the right, as printf pads.
+void AppendPadded(std::u16string& out, const Spec& spec, const char* digits, size_t n) {
+  const int padding = spec.width > static_cast<int>(n) ? spec.width - static_cast<int>(n) : 0;
+  if (!spec.left) Pad(out, padding);
+  AppendAscii(out, digits, n);
+  if (spec.left) Pad(out, padding);
+}
+
+// The conversions the library's formats use most, "%d" and fixed-point "%.<n>f"
+// (with a plain width or "-" at most), without building a format for the C library.
+// Other flags, NaN, the infinities and very long numbers are left to printf itself.
+// Returns false when it did not format.
+bool AppendNumberFast(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+  if (spec.plus || spec.space || spec.alt || spec.zero) return false;
+  if (spec.conversion == 'd' || spec.conversion == 'i') {
+    if (spec.precision >= 0) return false;
+    char buffer[24];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, SignedValue(spec, arg));
+    AppendPadded(out, spec, buffer, static_cast<size_t>(r.ptr - buffer));
+    return true;
+  }
+  if (spec.conversion != 'f' && spec.conversion != 'F') return false;
+  const size_t at = out.size();
+  if (!AppendFixedPoint(out, arg.AsDouble(), spec.precision < 0 ? 6 : spec.precision)) return false;
+  const size_t n = out.size() - at;
+  if (spec.width > static_cast<int>(n)) {
+    const size_t padding = static_cast<size_t>(spec.width) - n;
+    if (spec.left)
+      out.append(padding, u' ');
+    else
+      out.insert(at, padding, u' ');
+  }
+  return true;
+}
+
+// Formats one numeric conversion into out: the common ones directly, the others
+// with the C library.
 void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+  if (AppendNumberFast(out, spec, arg)) return;
   char fmt[32];
   char* f = fmt;
   *f++ = '%';
@@ -87,10 +145,7 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg) {
   switch (spec.conversion) {
     case 'd':
     case 'i': {
-      int64_t v = arg.AsSigned();
-      if (spec.shortness == 1) v = static_cast<int16_t>(v);
-      if (spec.shortness == 2) v = static_cast<signed char>(v);
-      signedValue = v;
+      signedValue = SignedValue(spec, arg);
       type = Type::kSigned;
       *f++ = 'l', *f++ = 'l', *f++ = 'd', *f = 0;
       break;
@@ -154,12 +209,7 @@ void FormatImpl(std::u16string& out, std::basic_string_view<Char> format, std::s
     // Copy the literal run up to the next '%'.
     size_t start = i;
     while (i < size && format[i] != '%') ++i;
-    if (i > start) {
-      size_t at = out.size();
-      out.resize(at + (i - start));
-      for (size_t k = start; k < i; ++k)
-        out[at + (k - start)] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(format[k]));
-    }
+    if (i > start) AppendLiteral(out, format.substr(start, i - start));
     if (i >= size) break;
     size_t specStart = i++;
     Spec spec;
@@ -246,6 +296,29 @@ void FormatImpl(std::u16string& out, std::basic_string_view<Char> format, std::s
 }
 
 }  // namespace
+
+char* FixedPointDigits(char* buffer, double value, int precision) {
+  if (!std::isfinite(value) || precision < 0 || precision > 40) return nullptr;
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + kFixedPointDigits, value, std::chars_format::fixed, precision);
+  return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+bool AppendFixedPoint(std::u16string& out, double value, int precision) {
+  char buffer[kFixedPointDigits];
+  const char* end = FixedPointDigits(buffer, value, precision);
+  if (end == nullptr) return false;
+  AppendAscii(out, buffer, static_cast<size_t>(end - buffer));
+  return true;
+}
+
+bool AppendFixedPoint(std::string& out, double value, int precision) {
+  char buffer[kFixedPointDigits];
+  const char* end = FixedPointDigits(buffer, value, precision);
+  if (end == nullptr) return false;
+  out.append(buffer, static_cast<size_t>(end - buffer));
+  return true;
+}
 
 void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args) {
   FormatImpl(out, format, args);

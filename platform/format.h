@@ -61,14 +61,30 @@ class FormatArg {
   std::string_view s8_;
 };
 
+// Appends value as printf's "%.<precision>f" writes it (std::to_chars gives the same
+// correctly rounded digits, ties to even, "-" on negative values and negative zero).
+// Returns false and appends nothing for NaN, the infinities and a number longer
+// than 96 characters; those are left to printf.
+bool AppendFixedPoint(std::u16string& out, double value, int precision);
+bool AppendFixedPoint(std::string& out, double value, int precision);
+// The same digits written to buffer, which holds kFixedPointDigits characters: the
+// end of the digits, or nullptr when AppendFixedPoint would append nothing.
+inline constexpr size_t kFixedPointDigits = 96;
+char* FixedPointDigits(char* buffer, double value, int precision);
+
 // Appends the formatted text to out.
 void FormatInto(std::u16string& out, std::u16string_view format, std::span<const FormatArg> args);
 void FormatInto(std::u16string& out, std::string_view format, std::span<const FormatArg> args);
+
+// Room for the text of format with args: the format and a short number per
+// argument, so that most texts are formatted with one allocation.
+inline constexpr size_t kFormatRoomPerArgument = 8;
 
 template <class... Args>
 std::u16string Format(std::u16string_view format, const Args&... args) {
   const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
   std::u16string out;
+  out.reserve(format.size() + kFormatRoomPerArgument * sizeof...(Args));
   FormatInto(out, format, std::span<const FormatArg>(list, sizeof...(Args)));
   return out;
 }
@@ -77,6 +93,7 @@ template <class... Args>
 std::u16string Format(std::string_view format, const Args&... args) {
   const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
   std::u16string out;
+  out.reserve(format.size() + kFormatRoomPerArgument * sizeof...(Args));
   FormatInto(out, format, std::span<const FormatArg>(list, sizeof...(Args)));
   return out;
 }

@@ -15,4 +15,12 @@ namespace kolvane::platform {
 HRESULT RegisterTypeLibrary(Registry& registry, REFGUID libid, const std::u16string& modulePath);
 HRESULT UnregisterTypeLibrary(Registry& registry, REFGUID libid);
 
+// The type information that the registered type library libid (version 1.0) holds
+// for guid, as the system's loader reads it from the registered file: S_OK with
+// *info, or the failure with *info null (TYPE_E_LIBNOTREGISTERED where the library
+// is not registered, and always on POSIX, which has no type library loader).
+HRESULT LoadRegisteredTypeInfo(REFGUID libid, REFGUID guid, ITypeInfo** info);
+// Whether LoadRegisteredTypeInfo would give that type information now.
+bool HasRegisteredTypeInfo(REFGUID libid, REFGUID guid);
+
 }  // namespace kolvane::platform

@@ -33,5 +33,13 @@ HRESULT RegisterTypeLibrary(Registry& registry, REFGUID libid, const std::u16str
 
 HRESULT UnregisterTypeLibrary(Registry& registry, REFGUID libid) { return registry.DeleteTree(TypeLibKey(libid)); }
 
+HRESULT LoadRegisteredTypeInfo(REFGUID, REFGUID, ITypeInfo** info) {
+  if (info == nullptr) return E_POINTER;
+  *info = nullptr;
+  return TYPE_E_LIBNOTREGISTERED;
+}
+
+bool HasRegisteredTypeInfo(REFGUID, REFGUID) { return false; }
+
 }  // namespace kolvane::platform
 #endif

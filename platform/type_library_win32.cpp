@@ -64,5 +64,24 @@ HRESULT UnregisterTypeLibrary(Registry& registry, REFGUID libid) {
   return hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
 }
 
+HRESULT LoadRegisteredTypeInfo(REFGUID libid, REFGUID guid, ITypeInfo** info) {
+  if (info == nullptr) return E_POINTER;
+  *info = nullptr;
+  ITypeLib* library = nullptr;
+  HRESULT hr = LoadRegTypeLib(libid, kMajor, kMinor, LOCALE_NEUTRAL, &library);
+  if (FAILED(hr)) return hr;
+  hr = library->GetTypeInfoOfGuid(guid, info);
+  library->Release();
+  if (FAILED(hr)) *info = nullptr;
+  return hr;
+}
+
+bool HasRegisteredTypeInfo(REFGUID libid, REFGUID guid) {
+  ITypeInfo* info = nullptr;
+  if (FAILED(LoadRegisteredTypeInfo(libid, guid, &info))) return false;
+  info->Release();
+  return true;
+}
+
 }  // namespace kolvane::platform
 #endif

@@ -11,17 +11,26 @@ namespace kolvane::scripting {
 
 namespace {
 
+// The header script's procedure through which every call goes.
+constexpr std::string_view kCommand = "tclx";
+
 void CutTo(std::string& text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
 }
 
-// The answer as a new BSTR; ASCII (the usual program text) is widened in place.
+// The answer as a new BSTR; ASCII (the usual program text) is widened straight
+// into it, other text converted from the code page.
 HRESULT ReturnAnswer(std::string_view answer, BSTR* out) {
-  for (char c : answer)
-    if (static_cast<unsigned char>(c) >= 0x80) return platform::ReturnBstr(out, platform::FromNarrow(answer));
   *out = SysAllocStringLen(nullptr, static_cast<UINT>(answer.size()));
   if (*out == nullptr) return E_OUTOFMEMORY;
-  for (size_t i = 0; i < answer.size(); ++i) (*out)[i] = static_cast<OLECHAR>(answer[i]);
+  for (size_t i = 0; i < answer.size(); ++i) {
+    const auto c = static_cast<unsigned char>(answer[i]);
+    if (c >= 0x80) {
+      SysFreeString(*out);
+      return platform::ReturnBstr(out, platform::FromNarrow(answer));
+    }
+    (*out)[i] = c;
+  }
   return S_OK;
 }
 
@@ -36,21 +45,21 @@ HRESULT ScriptSession::Open(std::u16string_view libraryDir, std::u16string heade
   headerPath_ = std::move(headerPath);
   controllerPath_ = std::move(controllerPath);
   lastReturnCode_ = -1;
+  debug_ = false;
   const TclLoad load = tcl_.Load(libraryDir);
+  if (load == TclLoad::kNoTcl) return E_FAIL;
+  // The flag follows every change of the variable, so a call need not read it.
+  tcl_.WatchVariable("ScriptDebug", [this](const char* value) { debug_ = value != nullptr && value[0] == '1'; });
   if (load != TclLoad::kReady) return E_FAIL;
   SourceScripts();
   return lastReturnCode_ == 0 ? S_OK : E_FAIL;
 }
 
-HRESULT ScriptSession::CallScriptProc(std::string_view procName, std::string_view argText, BSTR* out) {
-  if (out == nullptr || !tcl_.HasInterpreter()) return E_FAIL;
-
-  const char* debug = tcl_.GetVar("ScriptDebug");
-  if (debug != nullptr && debug[0] == '1') SourceScripts();
-
+const std::string& ScriptSession::CommandText(std::string_view procName, std::string_view argText) {
   std::string& command = command_;
   command.clear();
-  command += "tclx ";
+  command += kCommand;
+  command += ' ';
   command += procName;
   command += ' ';
   command += argText;
@@ -58,8 +67,31 @@ HRESULT ScriptSession::CallScriptProc(std::string_view procName, std::string_vie
   // unclosed (a parse error), a cut inside an escaped word keeps every escape
   // before it.
   CutTo(command, kMaxText);
+  return command;
+}
 
-  if (tcl_.Eval(command.c_str()) == 0) {
+HRESULT ScriptSession::CallScriptProc(std::string_view procName, std::string_view argText, BSTR* out) {
+  if (out == nullptr || !tcl_.HasInterpreter()) return E_FAIL;
+  if (debug_) SourceScripts();
+  return Answer(tcl_.Eval(CommandText(procName, argText).c_str()), procName, argText, out);
+}
+
+HRESULT ScriptSession::CallScriptProc(std::string_view procName, const ScriptArgs& args, BSTR* out) {
+  // A command too long for the command text is cut as the text form cuts it.
+  if (!args.plain() || kCommand.size() + procName.size() + 2 + args.str().size() > kMaxText)
+    return CallScriptProc(procName, std::string_view(args.str()), out);
+  if (out == nullptr || !tcl_.HasInterpreter()) return E_FAIL;
+  if (debug_) SourceScripts();
+  std::array<std::string_view, 2 + ScriptArgs::kMaxPlainWords> words;
+  words[0] = kCommand;
+  words[1] = procName;
+  for (size_t i = 0; i < args.wordCount(); ++i) words[2 + i] = args.word(i);
+  const int code = tcl_.EvalWords(std::span(words.data(), 2 + args.wordCount()), 2);
+  return Answer(code, procName, args.str(), out);
+}
+
+HRESULT ScriptSession::Answer(int code, std::string_view procName, std::string_view argText, BSTR* out) {
+  if (code == 0) {
     const char* answer = tcl_.GetVar("tclResult");
     const size_t length = answer != nullptr ? std::min(std::strlen(answer), kMaxText) : 0;
     if (length != 0) std::memcpy(result_.data(), answer, length);
@@ -68,7 +100,7 @@ HRESULT ScriptSession::CallScriptProc(std::string_view procName, std::string_vie
   }
 
   std::string message = "TCL Command Failed: ";
-  message += command;
+  message += CommandText(procName, argText);
   message += " Error: ";
   message += tcl_.Result();
   CutTo(message, kMaxText);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/com.h"
+#include "scripting/script_args.h"
 #include "scripting/tcl_interpreter.h"
 
 namespace kolvane::scripting {
@@ -39,6 +40,11 @@ class ScriptSession {
   // While the global "ScriptDebug" begins with "1", both scripts are sourced again
   // before the call, so edits take effect without rebuilding the controller.
   HRESULT CallScriptProc(std::string_view procName, std::string_view argText, BSTR* out);
+  // The same call with the argument list; a plain list (numbers and letters) goes to
+  // Tcl as its words, without Tcl parsing the command text again. The procedure
+  // sees exactly the same words either way, and a failure is reported with the
+  // same command text.
+  HRESULT CallScriptProc(std::string_view procName, const ScriptArgs& args, BSTR* out);
 
   // The answer of the last successful call (narrow, zero-terminated).
   const char* ResultBuffer() const { return result_.data(); }
@@ -51,8 +57,13 @@ class ScriptSession {
 
  private:
   void SourceScripts();
+  // The command text "tclx <procName> <argText>", cut to kMaxText, in command_.
+  const std::string& CommandText(std::string_view procName, std::string_view argText);
+  // The outcome of a call that Tcl answered with code (see CallScriptProc).
+  HRESULT Answer(int code, std::string_view procName, std::string_view argText, BSTR* out);
 
   TclInterpreter tcl_;
+  bool debug_ = false;  // "ScriptDebug" begins with "1" (kept by a variable trace)
   int lastReturnCode_ = -1;
   std::u16string headerPath_;
   std::u16string controllerPath_;

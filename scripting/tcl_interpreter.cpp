@@ -4,9 +4,11 @@
 #include <tcl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/file_path.h"
 #include "platform/text.h"
 #include "scripting/tcl_runtime.h"
 
@@ -46,7 +48,7 @@ TclLoad TclInterpreter::Load(std::string_view libraryDir) {
   // system, where they live with the system's Tcl): use the installation's library
   // rather than fail every script for want of init.tcl.
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(std::string(libraryDir)) / "init.tcl", ec)) {
+  if (!std::filesystem::exists(platform::FsPath(libraryDir) / "init.tcl", ec)) {
     Tcl_UnsetVar(interp_, "tcl_library", TCL_GLOBAL_ONLY);
     if (Tcl_Init(interp_) == TCL_OK) return TclLoad::kReady;
   }
@@ -73,28 +75,80 @@ void TclInterpreter::SetVar(const char* name, int32_t value) {
   SetVar(name, std::string_view(text));
 }
 
-Tcl_Obj* TclInterpreter::NameObject(const char* name) const {
-  for (CachedName& cached : names_) {
-    if (cached.object == nullptr) {
-      cached.name = name;
-      cached.object = Tcl_NewStringObj(name, -1);
-      Tcl_IncrRefCount(cached.object);
-      return cached.object;
-    }
-    if (cached.name == name) return cached.object;
+Tcl_Obj* TclInterpreter::NameObject(std::string_view name) const {
+  for (const RecentName& recent : recent_)
+    if (recent.data == name.data() && recent.size == name.size() &&
+        std::memcmp(recent.data, name.data(), name.size()) == 0)
+      return recent.object;
+  auto found = names_.find(name);
+  if (found == names_.end()) {
+    if (names_.size() >= kMaxKeptNames) return nullptr;
+    Tcl_Obj* object = Tcl_NewStringObj(name.data(), static_cast<int>(name.size()));
+    Tcl_IncrRefCount(object);
+    found = names_.emplace(std::string(name), object).first;
   }
-  return nullptr;  // cache full: the caller reads by name
+  recent_[nextRecent_] = {name.data(), name.size(), found->second};
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  return found->second;
 }
 
 const char* TclInterpreter::GetVar(const char* name) const {
   if (interp_ == nullptr) return nullptr;
   // The same lookup as Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY), with the name
   // object kept.
-  if (Tcl_Obj* nameObject = NameObject(name)) {
-    Tcl_Obj* value = Tcl_ObjGetVar2(interp_, nameObject, nullptr, TCL_GLOBAL_ONLY);
-    return value != nullptr ? Tcl_GetString(value) : nullptr;
+  Tcl_Obj* nameObject = NameObject(name);
+  if (nameObject == nullptr) return Tcl_GetVar(interp_, name, TCL_GLOBAL_ONLY);
+  Tcl_Obj* value = Tcl_ObjGetVar2(interp_, nameObject, nullptr, TCL_GLOBAL_ONLY);
+  return value != nullptr ? Tcl_GetString(value) : nullptr;
+}
+
+int TclInterpreter::EvalWords(std::span<const std::string_view> words, size_t kept) {
+  if (interp_ == nullptr) return TCL_ERROR;
+  constexpr size_t kUsualWords = 20;
+  Tcl_Obj* usual[kUsualWords];
+  std::vector<Tcl_Obj*> many;
+  Tcl_Obj** objv = usual;
+  if (words.size() > kUsualWords) {
+    many.resize(words.size());
+    objv = many.data();
   }
-  return Tcl_GetVar(interp_, name, TCL_GLOBAL_ONLY);
+  for (size_t i = 0; i < words.size(); ++i) {
+    objv[i] = i < kept ? NameObject(words[i]) : nullptr;
+    if (objv[i] == nullptr) objv[i] = Tcl_NewStringObj(words[i].data(), static_cast<int>(words[i].size()));
+    Tcl_IncrRefCount(objv[i]);
+  }
+  const int code = Tcl_EvalObjv(interp_, static_cast<int>(words.size()), objv, 0);
+  for (size_t i = 0; i < words.size(); ++i) Tcl_DecrRefCount(objv[i]);
+  return code;
+}
+
+struct TclInterpreter::Watch {
+  std::string name;
+  std::function<void(const char*)> changed;
+
+  static constexpr int kFlags = TCL_GLOBAL_ONLY | TCL_TRACE_WRITES | TCL_TRACE_UNSETS;
+
+  static char* Trace(ClientData data, Tcl_Interp* interp, const char*, const char*, int flags) {
+    if ((flags & TCL_INTERP_DESTROYED) != 0) return nullptr;
+    auto* watch = static_cast<Watch*>(data);
+    if ((flags & TCL_TRACE_UNSETS) != 0) {
+      watch->changed(nullptr);
+      // Unsetting the variable removed the trace with it: set it again, so that the
+      // next value is seen too.
+      if ((flags & TCL_TRACE_DESTROYED) != 0) Tcl_TraceVar(interp, watch->name.c_str(), kFlags, &Trace, data);
+      return nullptr;
+    }
+    watch->changed(Tcl_GetVar(interp, watch->name.c_str(), TCL_GLOBAL_ONLY));
+    return nullptr;
+  }
+};
+
+void TclInterpreter::WatchVariable(const char* name, std::function<void(const char*)> changed) {
+  if (interp_ == nullptr) return;
+  watches_.push_back(std::make_unique<Watch>(Watch{name, std::move(changed)}));
+  Watch* watch = watches_.back().get();
+  Tcl_TraceVar(interp_, name, Watch::kFlags, &Watch::Trace, watch);
+  watch->changed(Tcl_GetVar(interp_, name, TCL_GLOBAL_ONLY));
 }
 
 int TclInterpreter::EvalFile(std::string_view path) {
@@ -115,13 +169,18 @@ const char* TclInterpreter::Result() const {
   return Tcl_GetStringResult(interp_);
 }
 
+TclInterpreter::TclInterpreter() = default;
+TclInterpreter::~TclInterpreter() { Release(); }
+
 void TclInterpreter::Release() {
-  for (CachedName& cached : names_) {
-    if (cached.object != nullptr) Tcl_DecrRefCount(cached.object);
-    cached = CachedName();
-  }
+  recent_ = {};
+  for (auto& [name, object] : names_) Tcl_DecrRefCount(object);
+  names_.clear();
+  // Deleting the interpreter calls the traces once more (marked as its
+  // destruction), so their watches go only afterwards.
   if (interp_ != nullptr) Tcl_DeleteInterp(interp_);
   interp_ = nullptr;
+  watches_.clear();
   library_.Close();
 }
 

@@ -18,8 +18,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/dynamic_library.h"
 
@@ -36,8 +41,8 @@ enum class TclLoad {
 
 class TclInterpreter {
  public:
-  TclInterpreter() = default;
-  ~TclInterpreter() { Release(); }
+  TclInterpreter();
+  ~TclInterpreter();
   TclInterpreter(const TclInterpreter&) = delete;
   TclInterpreter& operator=(const TclInterpreter&) = delete;
 
@@ -47,6 +52,9 @@ class TclInterpreter {
   TclLoad Load(std::u16string_view libraryDir);
 
   bool HasInterpreter() const { return interp_ != nullptr; }
+  // The interpreter itself (null until loaded), for callers that measure Tcl beside
+  // the binding; the stubs table is bound once one exists.
+  Tcl_Interp* handle() const { return interp_; }
 
   // Tcl_SetVar(interp, name, value, 0). Ignored without an interpreter.
   void SetVar(const char* name, std::string_view value);
@@ -65,6 +73,22 @@ class TclInterpreter {
   int EvalFile(std::u16string_view path);
   int Eval(const char* script);
 
+  // Tcl_EvalObjv of words as one command, at the level Tcl_Eval runs at: it receives
+  // exactly these words, as it would from Tcl_Eval of their quoted text. The objects
+  // of the first `kept` words (a command and a procedure name, used call after call)
+  // are kept, so that Tcl finds the command without looking its name up again; the
+  // others are made for this call. The Tcl return code; 1 (TCL_ERROR) without an
+  // interpreter.
+  int EvalWords(std::span<const std::string_view> words, size_t kept);
+
+  // Calls changed with the value of the global variable name (nullptr while it is
+  // unset or not a scalar) now and after every change, through a variable trace that
+  // sets itself again when the variable is unset, so a script may unset and set it
+  // as often as it likes. Lasts as long as the interpreter. The trace keeps the name
+  // known to Tcl while it is unset, so an unqualified "set" of it inside a
+  // "namespace eval" sets the global, as it would once the global exists.
+  void WatchVariable(const char* name, std::function<void(const char* value)> changed);
+
   // Tcl_GetStringResult, "" without an interpreter.
   const char* Result() const;
 
@@ -72,17 +96,33 @@ class TclInterpreter {
   void Release();
 
  private:
-  // Name objects of the variables read most, kept so that a read on the
-  // procedure-call path does not build its name object again each time.
-  struct CachedName {
-    std::string name;
-    Tcl_Obj* object = nullptr;
+  // Objects of the names used on the procedure-call path (variables read, the
+  // command and procedure names called), kept so that a call does not build them
+  // again each time.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
-  Tcl_Obj* NameObject(const char* name) const;
+  // The kept object of name, or nullptr once kMaxKeptNames names are kept (a
+  // caller then makes its own).
+  Tcl_Obj* NameObject(std::string_view name) const;
+  static constexpr size_t kMaxKeptNames = 256;
+  // The few names of the last calls, found by their text's address before the map
+  // is asked (the names are mostly the same literals, call after call).
+  struct RecentName {
+    const char* data = nullptr;
+    size_t size = 0;
+    Tcl_Obj* object = nullptr;  // owned by names_
+  };
+
+  struct Watch;
 
   platform::DynamicLibrary library_;
   Tcl_Interp* interp_ = nullptr;
-  mutable std::array<CachedName, 4> names_;
+  mutable std::unordered_map<std::string, Tcl_Obj*, NameHash, std::equal_to<>> names_;
+  mutable std::array<RecentName, 8> recent_{};
+  mutable size_t nextRecent_ = 0;
+  std::vector<std::unique_ptr<Watch>> watches_;
 };
 
 }  // namespace kolvane::scripting

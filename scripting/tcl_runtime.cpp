@@ -1,8 +1,8 @@
 #include "scripting/tcl_runtime.h"
-#include "platform/environment.h"
 
-#include <cstdlib>
 #include <mutex>
+
+#include "platform/environment.h"
 
 namespace kolvane::scripting {
 

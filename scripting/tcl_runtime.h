@@ -7,9 +7,10 @@
 
 namespace kolvane::scripting {
 
-// The Tcl library to load: the environment variable KOLVANE_TCL_LIBRARY when it is
-// set and not empty (a file name or a path), else the platform's library name
-// ("tcl84.dll" on Windows, the system's Tcl 8.4-compatible library on POSIX).
+// The Tcl library to load, as narrow text: the environment variable
+// KOLVANE_TCL_LIBRARY when it is set and not empty (a file name or a path), else
+// the platform's library name ("tcl84.dll" on Windows, the system's Tcl
+// 8.4-compatible library on POSIX).
 std::string TclLibraryName();
 
 // Loads the Tcl library into library (closed first). Returns false, leaving library

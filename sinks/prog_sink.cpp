@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/type_library.h"
 #include "sinks/dispatch_arguments.h"
 
 namespace kolvane::sinks {
@@ -170,16 +171,21 @@ void CProgSink::OnPartProgramEvent(const PartProgramEvent& event) {
 
 // ---- IDispatch ----
 
+// The type information is that of the registered type library, so that clients
+// which read it (a script's TypeName, member lists) see IProgSink; where the library
+// is not registered there is none, and the names and calls below answer alone.
 HRESULT CProgSink::GetTypeInfoCount(UINT* count) {
   if (count == nullptr) return E_POINTER;
-  *count = 0;
+  *count = platform::HasRegisteredTypeInfo(LIBID_KOLVANELib, IID_IProgSink) ? 1 : 0;
   return S_OK;
 }
 
 HRESULT CProgSink::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) {
   if (info == nullptr) return E_POINTER;
   *info = nullptr;
-  return DISP_E_BADINDEX;
+  if (index != 0) return DISP_E_BADINDEX;
+  return SUCCEEDED(platform::LoadRegisteredTypeInfo(LIBID_KOLVANELib, IID_IProgSink, info)) ? S_OK
+                                                                                           : DISP_E_BADINDEX;
 }
 
 HRESULT CProgSink::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {

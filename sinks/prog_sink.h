@@ -38,7 +38,8 @@ class CProgSink : public IProgSink, public PartProgramEventTarget {
 
   static std::span<const platform::InterfaceEntry> Interfaces();
 
-  // IDispatch: IProgSink's own members by DISPID (1 to 4) and by name.
+  // IDispatch: IProgSink's own members by DISPID (1 to 4) and by name; its type
+  // information from the registered type library (none while it is not registered).
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;

@@ -17,6 +17,11 @@
 # search path for the tests of a machine without Tcl), and at the end stops the
 # Wine server and removes the prefix (about 700 MB). The exit status is non-zero
 # when anything fails, getting Tcl's sources included.
+#
+# While working on a few folders: KOLVANE_WINDOWS_TEST_DIRS="windows sinks" runs the
+# tests of those folders alone (the default is every folder of the run, as CI runs
+# it), and KOLVANE_WINDOWS_JOBS=4 bounds the parallel jobs of the builds and of
+# ctest (the default is the number of processors).
 set -euo pipefail
 trap 'exit 130' INT TERM  # so that the EXIT traps clean up after an interrupt
 cd "$(dirname "$0")/.."
@@ -26,6 +31,14 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 
 # The test folders whose programs are part of the Windows run.
 windows_test_dirs=(platform results simulation module machines generation dialects scripting interactive focas factory siemens_tcp sinks tools windows)
+run_dirs=("${windows_test_dirs[@]}")
+if [ -n "${KOLVANE_WINDOWS_TEST_DIRS:-}" ]; then
+  read -r -a run_dirs <<<"$KOLVANE_WINDOWS_TEST_DIRS"
+  for d in "${run_dirs[@]}"; do
+    [[ " ${windows_test_dirs[*]} " == *" $d "* ]] || { echo "windows-test: tests/$d is not part of the Windows run" >&2; exit 1; }
+  done
+fi
+jobs=${KOLVANE_WINDOWS_JOBS:-$(nproc)}
 
 packages=(cmake ninja-build make dpkg-dev g++-mingw-w64-x86-64 mingw-w64-tools wine libwine-dev googletest
           tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev)
@@ -53,7 +66,7 @@ if [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
   echo "== GoogleTest for Windows"
   cmake -S /usr/src/googletest -B "$build/deps-build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
-  cmake --build "$build/deps-build/googletest" >/dev/null
+  cmake --build "$build/deps-build/googletest" --parallel "$jobs" >/dev/null
   cmake --install "$build/deps-build/googletest" >/dev/null
 fi
 
@@ -181,7 +194,7 @@ if [ ! -f "$tcl_prefix/bin/tcl86.dll" ] || [ ! -f "$tcl_prefix/lib/tcl8.6/init.t
   [[ $tcl_libs == *'libz.dll.a'* ]] || fail "Tcl's win/Makefile no longer links zlib the way this script expects: $tcl_libs"
   tcl_make=(TCL_EXE=tclsh8.6 "LIBS=${tcl_libs%%\$(shell*}" ZLIB_DLL_FILE=
             'TCL_OBJS=$(GENERIC_OBJS) $(WIN_OBJS) $(ZLIB_OBJS) $(TOMMATH_OBJS)')
-  { make -j"$(nproc)" "${tcl_make[@]}" binaries libraries && make "${tcl_make[@]}" install-binaries install-libraries; } \
+  { make -j"$jobs" "${tcl_make[@]}" binaries libraries && make "${tcl_make[@]}" install-binaries install-libraries; } \
     >make.log 2>&1 || { tail -n 30 make.log >&2; fail "building Tcl for Windows failed (see $tcl_work/build/make.log)"; }
   cd "$root"
   [ -f "$tcl_prefix/bin/tcl86.dll" ] && [ -f "$tcl_prefix/lib/tcl8.6/init.tcl" ] ||
@@ -196,8 +209,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 # (The public headers are compiled on their own for Windows hosts as well.)
 targets=(kolvane kolvane_cli public_headers_cxx17 public_headers_cxx20)
-for d in "${windows_test_dirs[@]}"; do targets+=("tests/$d/all"); done
-cmake --build "$build" --parallel --target "${targets[@]}"
+for d in "${run_dirs[@]}"; do targets+=("tests/$d/all"); done
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 # Wine, headless and in a prefix of this run alone. The server is started (and
 # kept running) and a first program makes the prefix, both before ctest and with
@@ -236,9 +249,9 @@ echo "== Tcl for the tests: $KOLVANE_TCL_LIBRARY"
 # at once), so a failed test is run once more; a test that fails twice fails the run,
 # while the Linux run (tools/test.sh) gives no test a second chance.
 status=0
-for d in "${windows_test_dirs[@]}"; do
+for d in "${run_dirs[@]}"; do
   echo "== tests/$d under Wine"
-  ctest --test-dir "$build/tests/$d" --output-on-failure --parallel "$(nproc)" --timeout 300 \
+  ctest --test-dir "$build/tests/$d" --output-on-failure --parallel "$jobs" --timeout 300 \
     --repeat until-pass:2 </dev/null || status=1
 done
 exit $status

@@ -491,5 +491,74 @@ TEST_F(ScriptedTest, AttachFailuresAreShown) {
   }
 }
 
+// The bundled example dialect (examples/scripted) on the real interpreter: host text
+// reaches the script only as the host-text rule lets it, so no text of the host can
+// add a block to the program; the script's own output stays as it writes it.
+TEST(ScriptedExample, HostTextAddsNoBlock) {
+  KOLVANE_NEEDS_TCL();
+  TempDir dir;
+  const std::filesystem::path examples = std::filesystem::path(KOLVANE_SOURCE_DIR) / "examples" / "scripted";
+  const std::filesystem::path nc = dir.path() / "NcControllers";
+  WriteTclLibrary(nc);
+  for (const char* name : {"ScriptedHeader.tcl", "Scripted_Example.tcl"})
+    WriteText(nc / "Scripted" / name, ReadText(examples / "NcControllers" / "Scripted" / name));
+  MachineDefinition record;
+  record.ProgramDir = dir.path().u16string();
+  record.MachineName = u"Example";
+  record.MachineID = 3;
+  CScripted scripted(&record);
+  ASSERT_EQ(scripted.SetMachineDef(AddressOf(&record)), S_OK);
+
+  struct Case {
+    const char* name;
+    std::function<HRESULT(CScripted&, BSTR*)> op;
+    const char16_t* text;  // nullptr: refused with a message, no text
+  };
+  const Case cases[] = {
+      {"a plain name", [](CScripted& c, BSTR* o) { return c.ProgramName(u"Part 7", o); }, u"(PROGRAM Part 7)\r\n"},
+      {"a name with a line break", [](CScripted& c, BSTR* o) { return c.ProgramName(u"A\r\nM30", o); }, nullptr},
+      {"a name with a lone LF", [](CScripted& c, BSTR* o) { return c.ProgramName(u"A\nM30", o); }, nullptr},
+      {"a header number with a line break",
+       [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O1\rM30", u"BORE", o); }, nullptr},
+      {"a header comment with line breaks",
+       [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O1", u"BORE\r\nM30\v(X)", o); }, u"O1 (BORE M30 [X])\r\n"},
+      {"a header comment of line breaks only",
+       [](CScripted& c, BSTR* o) { return c.ProgramHeader(u"O1", u"\r\n\n", o); }, u"O1 (ORVANT NC PROGRAM)\r\n"},
+      {"a comment with a line break, a tab and a control character",
+       [](CScripted& c, BSTR* o) { return c.Comment(u"a\r\nM30\tb\x01", o); }, u"(a M30 b)\r\n"},
+      {"a comment that would close early", [](CScripted& c, BSTR* o) { return c.Comment(u"a) G0 Z-5 (", o); },
+       u"(a] G0 Z-5 [)\r\n"},
+      {"a plain prompt", [](CScripted& c, BSTR* o) { return c.PromptTraceField(u"Load part", 1, 2, o); },
+       u"WRITE 20*3*1*2*Load part\r\n"},
+      {"a prompt with a line break",
+       [](CScripted& c, BSTR* o) { return c.PromptTraceField(u"Load\r\nM30", 1, 2, o); }, nullptr},
+      {"a prompt with a line separator",
+       [](CScripted& c, BSTR* o) { return c.PromptTraceField(u"Load\u2028M30", 1, 2, o); }, nullptr},
+      {"a tip file with a line break", [](CScripted& c, BSTR* o) { return c.ProbeRadiusID(u"a.prb", u"t\nM30", o); },
+       nullptr},
+      {"a work offset name with a line break",
+       [](CScripted& c, BSTR* o) { return c.DefaultWorkOffsetName(u"G54\nM30", o); }, nullptr},
+      {"a program id with a line break", [](CScripted& c, BSTR* o) { return c.DefaultProgId(u"12\r\nM30", o); },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserMessageCapture messages;
+    BSTR out = nullptr;
+    const HRESULT hr = c.op(scripted, &out);
+    if (c.text != nullptr) {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(platform::BstrView(out), c.text);
+      EXPECT_TRUE(messages.messages().empty());
+    } else {
+      EXPECT_EQ(hr, E_FAIL);
+      EXPECT_EQ(out, nullptr);
+      ASSERT_EQ(messages.messages().size(), 1u);
+      EXPECT_NE(messages.messages()[0].text.find(u"line break"), std::u16string::npos);
+    }
+    SysFreeString(out);
+  }
+}
+
 }  // namespace
 }  // namespace kolvane::dialects

@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
 #include "controller_fixture.h"
 #include "generation/hex_encode.h"
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace kolvane::generation::testing {
 namespace {
@@ -24,6 +26,8 @@ void Configure(machines::MachineDefinition& r, Machine m) {
 }
 
 TEST_F(ControllerTest, MoveToExpandsTheMoveTemplates) {
+  char kHugeDigits[400];  // "%.4f" of 1e300, longer than any fast path writes
+  std::snprintf(kHugeDigits, sizeof kHugeDigits, "%.4f", 1e300);
   struct Case {
     Machine machine;
     std::u16string templ;
@@ -46,6 +50,12 @@ TEST_F(ControllerTest, MoveToExpandsTheMoveTemplates) {
       {kInch, u"%q %0x 100% A%%xB %", 1.0, 0, 0, 0, 1, u"%q %0x 100% A%1.0000B %"},
       {kInch, u"%i%j%k%r%a%p", 1.0, 0, 0, 0, 1, u"%i%j%k%r%a%p"},
       {kInch, u"", 1.0, 2.0, 3.0, 4.0, 1, u""},
+      // Text beyond ASCII around the tokens, and numbers no fast path writes.
+      {kInch, u"G01X%x (\u00fcber \u2192) Y%y", 1.0, -2.0, 0, 0, 1, u"G01X1.0000 (\u00fcber \u2192) Y-2.0000"},
+      {kInch, u"\u00e9%x\u00e9", -0.0, 0, 0, 0, 1, u"\u00e9-0.0000\u00e9"},
+      {kInch, u"X%xY%yZ%z", std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+       -std::numeric_limits<double>::infinity(), 0, 1, u"XnanYinfZ-inf"},
+      {kInch, u"X%x", 1e300, 0, 0, 0, 1, u"X" + platform::Widen(std::string(kHugeDigits)) },
   };
   for (const Case& c : cases) {
     Configure(record, c.machine);

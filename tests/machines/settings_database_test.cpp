@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_path.h"
 #include "platform/text.h"
 #include "platform/user_message.h"
 #include "settings_test_support.h"
@@ -20,6 +21,7 @@ using testing::Header;
 using testing::HostFixture;
 using testing::NumberFile;
 using testing::ReadFile;
+using testing::TempDirectory;
 using testing::Record;
 using testing::WriteFile;
 
@@ -214,6 +216,40 @@ TEST(SettingsDatabaseTest, CreateDatabaseMakesTheFileAndTheMachineDataOnce) {
   for (std::u16string_view name : {u"", u"ab", u"../Up", u"a/b"}) EXPECT_EQ(again.CreateDatabase(name), 0);
   EXPECT_EQ(FilesIn(host.dataDirectory()), (std::vector<std::string>{"CncSettings.dat.lock", "Test"}));
   EXPECT_EQ(FilesIn(host.dir.path()), std::vector<std::string>{"CncMachineData"});
+}
+
+// First use in a host directory named outside ASCII: é, and Š and €, which the ANSI
+// code page 1252 keeps above 0x7F where Latin-1 has control characters. The library
+// is handed the name as its narrow text, as a host passes it, in a process that
+// never called setlocale; the data directory and the database are made in that very
+// directory and read back, and so is a machine's directory named the same way where
+// the narrow encoding holds those characters (POSIX's C locale does not).
+TEST(SettingsDatabaseTest, FirstUseInAHomeNamedOutsideAsciiMakesAndReadsThatHome) {
+  TempDirectory dir;
+  const fs::path home = fs::path(dir.path()) / fs::path(u8"home-\u00e9\u0160\u20ac");
+  const std::string narrow = platform::NarrowPath(home);
+  if (platform::FsPath(narrow) != home) GTEST_SKIP() << "the narrow encoding of this system cannot name the home";
+  fs::create_directory(home);  // the host's installation directory, where the library makes CncMachineData
+  const std::u16string machine = u"Mill \u00e9\u0160\u20ac";
+  const bool machineNamed = platform::FromNarrow(platform::ToNarrow(machine)) == machine;
+  {
+    SettingsDatabase db{HostDirectory::Fixed(narrow)};
+    ASSERT_EQ(db.CreateDatabase(machine), 0);
+    for (char16_t n = u'0'; n <= u'5'; ++n) ASSERT_EQ(db.SetNumber(u"N" + std::u16string(1, n), n - u'0'), 0);
+    ASSERT_EQ(db.Save(), 0);  // six settings: a database that loads
+  }
+  EXPECT_TRUE(fs::is_regular_file(home / "CncMachineData" / "CncSettings.dat"));
+  if (machineNamed) {
+    EXPECT_EQ(fs::file_size(home / "CncMachineData" / platform::FsPath(machine) / "COMPENS.DAT"), 36336u);
+  }
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::directory_iterator(dir.path())) made.push_back(entry.path());
+  EXPECT_EQ(made, std::vector<fs::path>{home}) << "no other directory, under a misread name";
+  SettingsDatabase again{HostDirectory::Fixed(narrow)};
+  ASSERT_EQ(again.OpenKey(kSettingsKey), 0);
+  int32_t count = 0;
+  EXPECT_EQ(again.QueryNumber(u"N5", count), 0);
+  EXPECT_EQ(count, 5);
 }
 
 TEST(SettingsDatabaseTest, UnreadableFileIsKeptBeforeANewDatabaseReplacesIt) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "platform/format.h"
 #include "platform/text.h"
@@ -83,6 +89,70 @@ TEST(Format, WideFieldsNarrowAsNarrowOnesDo) {
     EXPECT_EQ(ToUtf8(Format(c.format, c.value)), expected) << c.format;
   }
   EXPECT_EQ(ToUtf8(Format("%200hd", 70000)), std::string(196, ' ') + "4464");
+}
+
+// The conversions that Format writes without the C library ("%d", "%.<n>f", with a
+// plain width or "-") against snprintf on the values where a shortcut goes wrong:
+// exact halves (ties round to even), values just beside a half, negative zero and
+// negatives that round to zero, the largest and smallest doubles, NaN and the
+// infinities, and integers at their limits.
+TEST(Format, DirectConversionsMatchPrintfOnHardValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double doubles[] = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.125, 0.00005, 0.00015, 1.00005,
+                            -0.0004, -0.00049999, 0.0005, 2.675, 1.005, 1e-300, -1e-300, 4.9e-324, 1e15, 123456789.125,
+                            9007199254740993.0, 1e22, 1e300, -1e300, std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max(), std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0),
+                            12.3456, -7.25, 101.5, 500.0, 99.95, inf, -inf, nan, -nan};
+  const char* doubleFormats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.5f", "%.6f", "%f",   "%lf",
+                                 "%.10f", "%.17f", "%.40f", "%.41f", "%12.3f", "%-12.3f|", "%3.1f", "%F", "%.4F"};
+  for (const char* format : doubleFormats)
+    for (double value : doubles) {
+      std::string expected(2048, '\0');
+      expected.resize(static_cast<size_t>(std::snprintf(expected.data(), expected.size(), format, value)));
+      EXPECT_EQ(ToUtf8(Format(format, value)), expected) << format << " of " << value;
+    }
+  const int64_t integers[] = {0, 1, -1, 9, 10, -10, 999, 2147483647, -2147483647 - 1, 4294967295LL,
+                              INT64_MAX, INT64_MIN, 70000, -70000, 200, -129};
+  const struct {
+    const char* format;
+    const char* c;  // the same conversion for a long long
+    int bits;       // h and hh narrow the value to this many bits first
+  } integerFormats[] = {{"%d", "%lld", 64},   {"%i", "%lli", 64},       {"%lld", "%lld", 64}, {"%4d", "%4lld", 64},
+                        {"%-4d|", "%-4lld|", 64}, {"%hd", "%lld", 16}, {"%hhd", "%lld", 8},  {"%25d", "%25lld", 64}};
+  for (const auto& f : integerFormats)
+    for (int64_t value : integers) {
+      const long long c = f.bits == 16 ? static_cast<int16_t>(value) : f.bits == 8 ? static_cast<signed char>(value)
+                                                                                  : value;
+      char expected[64];
+      std::snprintf(expected, sizeof expected, f.c, c);
+      EXPECT_EQ(ToUtf8(Format(f.format, value)), expected) << f.format << " of " << value;
+    }
+}
+
+// Random doubles of every magnitude (random bit patterns, and coordinates of a few
+// decimals, which sit close to the halves), each through every direct "%f" format.
+TEST(Format, DirectConversionsMatchPrintfOnRandomValues) {
+  std::mt19937_64 random(20260101);
+  const char* formats[] = {"%.1f", "%.2f", "%.3f", "%.4f", "%.5f", "%.6f", "%f", "%.9f"};
+  char expected[2048];
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 2 == 0) {
+      const uint64_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+    } else {
+      value = static_cast<double>(static_cast<int64_t>(random() % 20000001) - 10000000) / 20000.0;
+    }
+    const char* format = formats[i % std::size(formats)];
+    std::snprintf(expected, sizeof expected, format, value);
+    ASSERT_EQ(ToUtf8(Format(format, value)), expected) << format << " of " << value;
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const auto value = static_cast<int64_t>(random());
+    std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(value));
+    ASSERT_EQ(ToUtf8(Format("%d", value)), expected);
+  }
 }
 
 }  // namespace

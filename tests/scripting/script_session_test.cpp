@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/bstr.h"
+#include "platform/text.h"
 #include "platform/user_message.h"
 #include "scripting/script_args.h"
 #include "tcl_test_support.h"
@@ -241,6 +244,90 @@ TEST_F(ScriptSessionTest, ArgumentsCannotRunCommands) {
   EXPECT_EQ(Call("EchoWords", words.str(), &answer), S_OK);
   EXPECT_EQ(answer, u"G54|[exec|touch|" + std::filesystem::path(marker).u16string() + u"]|$x");
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// A plain argument list (numbers and letters) goes to Tcl as its words; the
+// procedure must see exactly what the command text gives it, and a failure must be
+// reported with the same text, whatever the procedure answers with.
+TEST_F(ScriptSessionTest, PlainWordsReadAsTheCommandText) {
+  KOLVANE_NEEDS_TCL();
+  ASSERT_EQ(Open("proc Join args { return [join $args |] }\n"
+                 "proc Count args { return [llength $args] }\n"
+                 "proc Fail args { error \"no [join $args ,]\" }\n"
+                 "proc Break args { return -code break }\n"
+                 "proc Continue args { return -code continue }\n"
+                 "proc Return args { return -code return done }\n"
+                 "proc Level args { return [info level] }\n"),
+            S_OK);
+  const double inf = std::numeric_limits<double>::infinity();
+  ScriptArgs lists[4];
+  lists[0].Real(1).Real(-2.5).Real(-0.0).Real(1e300).Int(-7).Letter('B');
+  lists[1].Real(inf).Real(-inf).Real(std::nan("")).Int(0);
+  // lists[2]: no arguments at all
+  for (int i = 0; i < 17; ++i) lists[3].Int(i);  // more words than a plain list holds
+  ASSERT_TRUE(lists[0].plain() && lists[1].plain() && lists[2].plain());
+  ASSERT_FALSE(lists[3].plain());
+  for (const char* proc : {"Join", "Count", "Fail", "Break", "Continue", "Return", "Level", "Missing"})
+    for (const ScriptArgs& args : lists) {
+      SCOPED_TRACE(std::string(proc) + " " + args.str());
+      UserMessageCapture messages;
+      Bstr byText, byWords;
+      const HRESULT textResult = session_.CallScriptProc(proc, std::string_view(args.str()), byText.out());
+      const std::string textBuffer = session_.ResultBuffer();
+      const HRESULT wordResult = session_.CallScriptProc(proc, args, byWords.out());
+      EXPECT_EQ(wordResult, textResult);
+      EXPECT_EQ(byWords.str(), byText.str());
+      EXPECT_EQ(session_.ResultBuffer(), textBuffer);
+      ASSERT_EQ(messages.messages().size() % 2, 0u);
+      for (size_t m = 0; m < messages.messages().size() / 2; ++m)
+        EXPECT_EQ(messages.messages()[2 * m + 1].text, messages.messages()[2 * m].text);
+    }
+}
+
+// "ScriptDebug" is followed through every way a script can change it: set and
+// unset at the global level, from inside a procedure, through upvar, set again
+// after an unset, turned into an array.
+TEST_F(ScriptSessionTest, ScriptDebugFollowsEveryChange) {
+  KOLVANE_NEEDS_TCL();
+  ASSERT_EQ(Open("proc Version {} { return 1 }\n"
+                 "proc SetDebug {v} { global ScriptDebug; set ScriptDebug $v }\n"
+                 "proc LinkDebug {v} { upvar #0 ScriptDebug d; set d $v }\n"),
+            S_OK);
+  struct Case {
+    const char* change;  // Tcl text run between two calls
+    bool reread;         // the next call sources the scripts again
+  };
+  const Case cases[] = {
+      {"set ScriptDebug 1", true},          {"set ScriptDebug 0", false},      {"set ScriptDebug 1", true},
+      {"unset ScriptDebug", false},         {"set ScriptDebug 1", true},       {"unset ScriptDebug", false},
+      {"unset -nocomplain ScriptDebug", false}, {"SetDebug 10", true},      {"SetDebug {}", false},
+      {"LinkDebug 1", true},                {"LinkDebug x1", false},           {"set ScriptDebug 1", true},
+      {"unset ScriptDebug; array set ScriptDebug {a 1}", false}, {"unset ScriptDebug; set ScriptDebug 1", true},
+  };
+  int version = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    ASSERT_EQ(session_.Interpreter().Eval(c.change), 0) << session_.ResultText();
+    WriteText(Script(), "proc Version {} { return " + std::to_string(++version) + " }\n"
+                        "proc SetDebug {v} { global ScriptDebug; set ScriptDebug $v }\n"
+                        "proc LinkDebug {v} { upvar #0 ScriptDebug d; set d $v }\n");
+    std::u16string answer;
+    ASSERT_EQ(Call("Version", "", &answer), S_OK);
+    if (c.reread)
+      EXPECT_EQ(answer, platform::Widen(std::to_string(version)));
+    else
+      EXPECT_NE(answer, platform::Widen(std::to_string(version)));
+    // Make the scripts current again for the next case.
+    ASSERT_EQ(session_.Interpreter().EvalFile(Script().string()), 0);
+  }
+  // A procedure of the call itself that sets the flag makes the next call re-read.
+  ASSERT_EQ(session_.Interpreter().Eval("unset -nocomplain ScriptDebug; proc Version {} { set ::ScriptDebug 1; return in }"), 0);
+  WriteText(Script(), "proc Version {} { return edited }\n");
+  std::u16string answer;
+  ASSERT_EQ(Call("Version", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"in");
+  ASSERT_EQ(Call("Version", "", &answer), S_OK);
+  EXPECT_EQ(answer, u"edited");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
 #include "cli_runner.h"
 #include "machines/settings_database.h"
+#include "platform/file_path.h"
 
 namespace kolvane::tools::testing {
 namespace {
@@ -39,6 +41,31 @@ TEST_F(KolvaneMachines, ListsTheTestMachineOfANewSettingsFile) {
             "ID  NAME  CONTROLLER  INTERFACE  UNITS  COMPLETE\n"
             "1   Test  0           8          inch   yes\n"
             "(" + SettingsFile() + ")\n");
+}
+
+// A home named outside ASCII (é, and Š and € where the ANSI code page 1252 and
+// Latin-1 differ) is made on first use and used: its settings file lands in that very
+// directory, and the next run reads it back.
+TEST_F(KolvaneMachines, AHomeNamedOutsideAsciiIsMadeAndUsed) {
+  namespace fs = std::filesystem;
+  const std::u8string name = u8"home-\u00e9\u0160\u20ac";
+  const fs::path home = fs::path(home_.path()) / fs::path(name);
+  if (platform::FsPath(platform::NarrowPath(home)) != home)
+    GTEST_SKIP() << "the narrow encoding of this system cannot name the home";
+  const std::string homeArgument = home_.path() + "/" + std::string(name.begin(), name.end());  // UTF-8, as typed
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first use" : "second run");
+    RunResult r = RunKolvane({"machines", "list", "--home", homeArgument}, home_.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('(')),
+              "ID  NAME  CONTROLLER  INTERFACE  UNITS  COMPLETE\n"
+              "1   Test  0           8          inch   yes\n");
+    EXPECT_EQ(r.err.find("created") != std::string::npos, run == 0) << r.err;
+  }
+  EXPECT_TRUE(fs::is_regular_file(home / "CncMachineData" / "CncSettings.dat"));
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::directory_iterator(home_.path())) made.push_back(entry.path().filename());
+  EXPECT_EQ(made, std::vector<fs::path>{fs::path(name)}) << "no other directory, under a misread name";
 }
 
 TEST_F(KolvaneMachines, AddSetAndRemoveAreSavedAndReadBack) {

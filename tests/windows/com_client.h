@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -86,6 +87,40 @@ inline bool ClassesKeyExists(const std::wstring& key) {
   if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
   RegCloseKey(handle);
   return true;
+}
+
+// Everything below a key of HKEY_CLASSES_ROOT as text, byte for byte: every key
+// path, and each value's name, type and data in hexadecimal, in the order the
+// registry enumerates them; "absent" when the key is not there.
+inline std::string KeyContents(const std::wstring& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return "absent";
+  std::string text = "[" + std::string(key.begin(), key.end()) + "]\n";
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD nameLength = 256, type = 0, bytes = 0;
+    if (RegEnumValueW(handle, i, name, &nameLength, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) break;
+    std::vector<BYTE> data(bytes);
+    nameLength = 256;
+    RegEnumValueW(handle, i, name, &nameLength, nullptr, &type, data.data(), &bytes);
+    text += "  " + std::string(name, name + nameLength) + " type " + std::to_string(type) + ":";
+    char hex[4];
+    for (DWORD b = 0; b < bytes; ++b) {
+      std::snprintf(hex, sizeof hex, " %02x", data[b]);
+      text += hex;
+    }
+    text += "\n";
+  }
+  std::vector<std::wstring> subkeys;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (RegEnumKeyExW(handle, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.emplace_back(name, nameLength);
+  }
+  RegCloseKey(handle);
+  for (const std::wstring& subkey : subkeys) text += KeyContents(key + L"\\" + subkey);
+  return text;
 }
 
 inline bool SameText(const std::optional<std::wstring>& a, const std::wstring& b) {

@@ -88,6 +88,52 @@ TEST_F(ComClient, UnregistrationRemovesTheKeysAndTheTypeLibrary) {
   if (library) library->Release();
 }
 
+// The host's event interfaces belong to the host's type library: keys that the host's
+// own registration wrote for them (here by the registry tool, as another program of
+// the system) are exactly as they were after the module is registered and after it
+// is unregistered, and where the host has written none the module writes none. The
+// library's own automation interface IProgSink keeps its key.
+TEST_F(ComClient, RegistrationLeavesTheHostsEventInterfacesAlone) {
+  const IID* hostInterfaces[] = {&IID_IPartProgramEvents, &IID_IAppObjectEvents};
+  struct RemoveAtEnd {
+    ~RemoveAtEnd() {
+      for (const std::wstring& key : keys) RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    }
+    std::vector<std::wstring> keys;
+  } written;
+  // The module as the host finds it: not registered yet.
+  ASSERT_EQ(Regsvr32(true), 0);
+  for (const IID* iid : hostInterfaces) ASSERT_EQ(KeyContents(L"Interface\\" + GuidText(*iid)), "absent");
+  ASSERT_EQ(Regsvr32(false), 0);
+  for (const IID* iid : hostInterfaces)
+    EXPECT_EQ(KeyContents(L"Interface\\" + GuidText(*iid)), "absent") << "registration wrote a key of the host";
+  ASSERT_EQ(Regsvr32(true), 0);
+  const std::wstring hostLibrary = L"{8A4E2C10-5B3D-4F7E-9A61-2D0C7B9E4F35}";
+  for (const IID* iid : hostInterfaces) {
+    const std::wstring key = L"HKCR\\Interface\\" + GuidText(*iid);
+    written.keys.push_back(key.substr(5));
+    const std::wstring adds[] = {
+        L"reg.exe add \"" + key + L"\" /ve /d HostEvents /f",
+        L"reg.exe add \"" + key + L"\\ProxyStubClsid32\" /ve /d {00020420-0000-0000-C000-000000000046} /f",
+        L"reg.exe add \"" + key + L"\\TypeLib\" /ve /d " + hostLibrary + L" /f",
+        L"reg.exe add \"" + key + L"\\TypeLib\" /v Version /d 2.1 /f",
+        L"reg.exe add \"" + key + L"\" /v HostFlags /t REG_DWORD /d 7 /f",
+    };
+    for (const std::wstring& add : adds) ASSERT_EQ(RunProgram(add), 0) << Narrow(add);
+  }
+  std::vector<std::string> before;
+  for (const std::wstring& key : written.keys) before.push_back(KeyContents(key));
+  for (bool unregister : {false, true}) {
+    SCOPED_TRACE(unregister ? "after unregistration" : "after registration");
+    ASSERT_EQ(Regsvr32(unregister), 0);
+    for (size_t i = 0; i < written.keys.size(); ++i) EXPECT_EQ(KeyContents(written.keys[i]), before[i]);
+    const std::wstring progSink = L"Interface\\" + GuidText(IID_IProgSink);
+    EXPECT_EQ(ClassesValue(progSink + L"\\TypeLib"),
+              unregister ? std::nullopt : std::optional<std::wstring>(GuidText(LIBID_KOLVANELib)));
+  }
+  EXPECT_FALSE(ClassesKeyExists(L"Interface\\" + GuidText(IID_IAppSink)));
+}
+
 TEST_F(ComClient, DeclaredOnlyClassIsNotCreatable) {
   IUnknown* object = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_AppSink, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,

@@ -13,11 +13,15 @@
 
 #include "platform/durable_file.h"
 #include "platform/dynamic_library.h"
+#include "platform/environment.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "platform/host_process.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "platform/text.h"
+#include "scripting/tcl_runtime.h"
+#include "tests/support/portable.h"
 
 using namespace kolvane::platform;
 namespace fs = std::filesystem;
@@ -96,6 +100,55 @@ TEST(WindowsText, NarrowTextIsTheAnsiCodePage) {
   // Unrepresentable characters become "?", not a look-alike.
   EXPECT_EQ(ToNarrow(u"\u0101\u4e2d."), "??.");
   EXPECT_EQ(ToNarrow(u"G01 X1.0"), "G01 X1.0");
+}
+
+// The one conversion of paths: a path as narrow text (the ANSI code page) and the
+// same path as the host's UTF-16 are one file-system path, and it comes back as the
+// same narrow text, although this process never called setlocale (the C library's
+// own conversion would read "\x80" as U+0080). Š and € are where 1252 and Latin-1
+// differ.
+TEST(WindowsPaths, NarrowAndHostTextNameOnePath) {
+  if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page " << GetACP();
+  struct Case {
+    std::string narrow;
+    std::u16string host;
+  } const cases[] = {
+      {"C:\\home-\xe9\x8a\x80\\CncMachineData\\CncSettings.dat", u"C:\\home-\u00e9\u0160\u20ac\\CncMachineData\\CncSettings.dat"},
+      {"Ra\xe9", u"Ra\u00e9"},
+      {"Z:\\tmp\\tcl86.dll", u"Z:\\tmp\\tcl86.dll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.narrow);
+    const fs::path path = FsPath(c.narrow);
+    EXPECT_EQ(path, FsPath(c.host));
+    EXPECT_EQ(path.u16string(), c.host);
+    EXPECT_EQ(NarrowPath(path), c.narrow);
+  }
+  // What the narrow text cannot hold becomes "?"; a lone surrogate of the host's text
+  // becomes U+FFFD, as on POSIX.
+  EXPECT_EQ(NarrowPath(FsPath(u"C:\\\u4e2d")), "C:\\?");
+  EXPECT_EQ(FsPath(u"P\xdc00.NC").u16string(), u"P\ufffd.NC");
+}
+
+// KOLVANE_TCL_LIBRARY naming the Tcl DLL in a folder named outside ASCII, set as the
+// environment holds it for the C runtime (the ANSI code page): the library reads it
+// as that text and loads the DLL it names.
+TEST(WindowsPaths, TclNamedByAPathOutsideAsciiLoads) {
+  const std::optional<std::string> configured = EnvironmentVariable("KOLVANE_TCL_LIBRARY");
+  if (!configured || configured->empty()) GTEST_SKIP() << "no Tcl DLL named by KOLVANE_TCL_LIBRARY";
+  kolvane::test_support::TempDir dir("kolvane-tcl-path-");
+  const fs::path folder = dir.path() / fs::path(u8"Tcl \u00e9\u0160\u20ac");
+  fs::create_directory(folder);
+  const fs::path copy = folder / FsPath(*configured).filename();
+  ASSERT_TRUE(fs::copy_file(FsPath(*configured), copy));
+  const std::string named = NarrowPath(copy);
+  if (FsPath(named) != copy) GTEST_SKIP() << "the ANSI code page " << GetACP() << " cannot name the folder";
+  kolvane::test_support::ScopedEnv env("KOLVANE_TCL_LIBRARY", named.c_str());
+  EXPECT_EQ(kolvane::scripting::TclLibraryName(), named);
+  DynamicLibrary tcl;
+  ASSERT_TRUE(tcl.Open(kolvane::scripting::TclLibraryName())) << tcl.error();
+  EXPECT_NE(tcl.Symbol("Tcl_CreateInterp"), nullptr);
+  tcl.Close();  // before the folder is removed
 }
 
 class DurableFile : public ::testing::Test {

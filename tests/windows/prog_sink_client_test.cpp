@@ -123,4 +123,50 @@ TEST_F(ComClient, ProgSinkAnswersItsNames) {
   sink->Release();
 }
 
+// What clients that read type information see (a script's TypeName, the member lists
+// of late-binding tools): IProgSink, described by the registered type library, whose
+// names are the sink's own DISPIDs. Once the library is unregistered, a sink that
+// still lives has no type information and goes on answering by itself.
+TEST_F(ComClient, ProgSinkHandsOutTheRegisteredDescriptionOfIProgSink) {
+  IDispatch* sink = Create<IDispatch>(L"Kolvane.ProgSink", IID_IDispatch);
+  ASSERT_NE(sink, nullptr);
+  UINT count = 0;
+  EXPECT_EQ(sink->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(sink->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+  ASSERT_NE(info, nullptr);
+  BSTR name = nullptr;
+  EXPECT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_STREQ(name, L"IProgSink");
+  SysFreeString(name);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr->guid, IID_IProgSink);
+  info->ReleaseTypeAttr(attr);
+  LPOLESTR member = const_cast<LPOLESTR>(L"EventStatus");
+  DISPID id = 0;
+  EXPECT_EQ(info->GetIDsOfNames(&member, 1, &id), S_OK);
+  EXPECT_EQ(id, kEventStatusId);
+  info->Release();
+  info = reinterpret_cast<ITypeInfo*>(sink);  // must be cleared
+  EXPECT_EQ(sink->GetTypeInfo(1, LOCALE_USER_DEFAULT, &info), DISP_E_BADINDEX);
+  EXPECT_EQ(info, nullptr);
+
+  ASSERT_EQ(Regsvr32(true), 0);
+  EXPECT_EQ(sink->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  info = reinterpret_cast<ITypeInfo*>(sink);
+  EXPECT_EQ(sink->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), DISP_E_BADINDEX);
+  EXPECT_EQ(info, nullptr);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  EXPECT_EQ(sink->Invoke(kEventStatusId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
+                         nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(result.vt, VT_I4);
+  sink->Release();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 
 namespace kolvane::tools {
 
@@ -26,7 +27,7 @@ nlohmann::json ParseJsonObject(std::string_view text, std::string_view source) {
 
 std::string ReadInputFile(const std::string& path, std::string_view what) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error))
+  if (std::filesystem::is_directory(platform::FsPath(path), error))
     throw Failure(kExitFile, "cannot read the " + std::string(what) + " " + path + ": it is a directory");
   std::string text;
   bool read = false;

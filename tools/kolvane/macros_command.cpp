@@ -9,6 +9,7 @@
 #include "machines/machine_definition.h"
 #include "platform/bstr.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "platform/text.h"
 #include "platform/user_message.h"
 #include "tools/kolvane/commands.h"
@@ -43,11 +44,11 @@ std::map<fs::path, FileStamp> Snapshot(const fs::path& root) {
 
 int RunMacros(const CommonOptions& common, const MacrosOptions& options) {
   std::error_code error;
-  if (!fs::is_directory(options.scripts, error))
+  if (!fs::is_directory(platform::FsPath(options.scripts), error))
     throw Failure(kExitFile, "the scripts directory " + options.scripts + " does not exist");
   // The files are copied below --out DIR in the scripts' own layout; DIR itself is
   // not made, so that a mistyped one fails before anything runs.
-  if (!options.out.empty() && !fs::is_directory(options.out, error))
+  if (!options.out.empty() && !fs::is_directory(platform::FsPath(options.out), error))
     throw Failure(kExitFile, "the output directory " + options.out + " does not exist");
 
   Session session(common);
@@ -64,9 +65,9 @@ int RunMacros(const CommonOptions& common, const MacrosOptions& options) {
   // The family name follows the root directly, so the root ends with a separator.
   std::string root = options.scripts;
   if (root.back() != '/') root += '/';
-  auto before = Snapshot(root);
+  auto before = Snapshot(platform::FsPath(root));
 
-  platform::Bstr macroBase(machine.MacroBase), settingsBase(machine.SettingsBase), outPath(platform::FromUtf8(root));
+  platform::Bstr macroBase(machine.MacroBase), settingsBase(machine.SettingsBase), outPath(platform::FromNarrow(root));
   HRESULT hr;
   std::vector<platform::UserMessageCapture::Message> messages;
   {
@@ -83,7 +84,7 @@ int RunMacros(const CommonOptions& common, const MacrosOptions& options) {
             "<family>/ (for a FANUC-style controller " + root + "Fanuc/KestrowFanucHeader.tcl)" + shown);
 
   std::vector<fs::path> written;
-  for (const auto& [path, stamp] : Snapshot(root)) {
+  for (const auto& [path, stamp] : Snapshot(platform::FsPath(root))) {
     auto it = before.find(path);
     if (it == before.end() || !(it->second == stamp)) written.push_back(path);
   }
@@ -94,14 +95,15 @@ int RunMacros(const CommonOptions& common, const MacrosOptions& options) {
 
   for (const fs::path& path : written) {
     if (options.out.empty()) {
-      std::printf("wrote %s\n", path.string().c_str());
+      std::printf("wrote %s\n", platform::NarrowPath(path).c_str());
       continue;
     }
-    fs::path target = fs::path(options.out) / fs::relative(path, root, error);
+    const fs::path target = platform::FsPath(options.out) / fs::relative(path, platform::FsPath(root), error);
+    const std::string from = platform::NarrowPath(path), to = platform::NarrowPath(target);
     std::string contents;
-    if (!platform::ReadWholeFile(path.string(), contents) || !platform::WriteFileAtomically(target.string(), contents))
-      throw Failure(kExitFile, "cannot copy " + path.string() + " to " + target.string());
-    std::printf("wrote %s\n", target.string().c_str());
+    if (!platform::ReadWholeFile(from, contents) || !platform::WriteFileAtomically(to, contents))
+      throw Failure(kExitFile, "cannot copy " + from + " to " + to);
+    std::printf("wrote %s\n", to.c_str());
   }
   if (written.empty()) std::fprintf(stderr, "kolvane: the scripts wrote no file below %s\n", root.c_str());
   return kExitOk;

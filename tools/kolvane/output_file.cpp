@@ -1,11 +1,13 @@
 #include "tools/kolvane/output_file.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
 #include "platform/durable_file.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "tools/kolvane/report.h"
 #include "tools/kolvane/spool.h"
 
@@ -15,11 +17,11 @@ namespace {
 
 // A directory that is not there is a mistyped path, not one to make.
 void RequireDirectory(const std::string& path, const char* what) {
-  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  const std::filesystem::path directory = platform::FsPath(path).parent_path();
   std::error_code error;
   if (!directory.empty() && !std::filesystem::is_directory(directory, error))
     throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path + ": the directory " +
-                                 directory.string() + " does not exist");
+                                 platform::NarrowPath(directory) + " does not exist");
 }
 
 bool ToStandardOutput(const std::string& path) { return path.empty() || path == "-"; }
@@ -46,7 +48,11 @@ OutputFile::OutputFile(const std::string& path, const char* what, Partial partia
   RequireDirectory(path, what);
   std::random_device random;
   temp_ = path + ".tmp" + std::to_string(random() & 0xFFFFFF);
+#ifdef _WIN32
+  file_ = _wfopen(platform::FsPath(temp_).c_str(), L"wb");
+#else
   file_ = std::fopen(temp_.c_str(), "wb");
+#endif
   if (file_ == nullptr) throw Failure(kExitFile, std::string("cannot write the ") + what + " to " + path);
   std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
 }
@@ -55,7 +61,7 @@ OutputFile::~OutputFile() {
   if (temp_.empty() || committed_) return;
   if (file_ != nullptr) std::fclose(file_);
   std::error_code error;
-  std::filesystem::remove(temp_, error);
+  std::filesystem::remove(platform::FsPath(temp_), error);
 }
 
 void OutputFile::Fail() const {
@@ -85,7 +91,7 @@ void OutputFile::Commit() {
   file_ = nullptr;
   if (!closed || !platform::SyncFile(temp_)) Fail();
   std::error_code error;
-  std::filesystem::rename(temp_, path_, error);
+  std::filesystem::rename(platform::FsPath(temp_), platform::FsPath(path_), error);
   if (error) Fail();
   committed_ = true;
 }

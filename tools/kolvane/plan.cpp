@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_path.h"
 #include "platform/text.h"
 #include "tools/kolvane/json_object_reader.h"
 #include "tools/kolvane/report.h"
@@ -284,9 +285,9 @@ class PlanEvents : public nlohmann::json_sax<json> {
 // Runs the parser over the file with events.
 void ParseFile(const std::string& path, PlanEvents& events) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error))
+  if (std::filesystem::is_directory(platform::FsPath(path), error))
     throw Failure(kExitFile, "cannot read the plan " + path + ": it is a directory");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::FsPath(path), std::ios::binary);
   if (!in) throw Failure(kExitFile, "cannot read the plan " + path);
   json::sax_parse(in, &events);
   if (in.bad()) throw Failure(kExitFile, "cannot read the plan " + path);

@@ -14,6 +14,7 @@
 #include "factory/controller_factory.h"
 #include "machines/machine_definition.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "results/record_reader.h"
 #include "tools/kolvane/report.h"
 #include "tools/kolvane/output_file.h"
@@ -72,11 +73,15 @@ void ReadInPieces(const std::string& path, const std::function<void(std::string_
     if (!platform::ReadStandardInput(consume)) throw Failure(kExitFile, "cannot read standard input");
     return;
   }
+#ifdef _WIN32
+  std::FILE* file = _wfopen(platform::FsPath(path).c_str(), L"rb");
+#else
   std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
   std::error_code error;
-  if (file == nullptr || std::filesystem::is_directory(path, error)) {
+  if (file == nullptr || std::filesystem::is_directory(platform::FsPath(path), error)) {
     if (file != nullptr) std::fclose(file);
-    const bool exists = std::filesystem::exists(path, error);
+    const bool exists = std::filesystem::exists(platform::FsPath(path), error);
     throw Failure(kExitFile, "cannot read " + path + (exists ? "" : ": there is no such file"));
   }
   std::string buffer(1 << 16, '\0');

@@ -11,6 +11,7 @@
 #include "contract/class_ids.h"
 #include "module/module.h"
 #include "platform/file_io.h"
+#include "platform/file_path.h"
 #include "tools/kolvane/machine_list.h"
 #include "tools/kolvane/report.h"
 #include "platform/environment.h"
@@ -39,7 +40,7 @@ Session::Session(const CommonOptions& common) {
       common.home, platform::EnvironmentVariable,
       [] { return machines::HostDirectory::Search().Find(); });
   std::error_code error;
-  std::filesystem::create_directories(home_.directory, error);
+  std::filesystem::create_directories(platform::FsPath(home_.directory), error);
   if (error)
     throw Failure(kExitFile, "cannot create the settings directory " + home_.directory + " (" + home_.source +
                                  "): " + error.message());
