@@ -62,7 +62,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kolvane;
-using factory::ControllerClass;
+using factory::ControllerRow;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPoints = 1000;
@@ -223,16 +223,17 @@ struct Machine {
 // test channel first where the type offers it (no live machine is attached). A
 // class that only a channel type its controller type does not offer selects (the
 // network Acramatic 2100) is reached with that channel type.
-bool FindSelection(ControllerClass cls, Machine& m, int32_t& macroType) {
+bool FindSelection(const ControllerRow& cls, Machine& m, int32_t& macroType) {
   using namespace machines;
   const int32_t channels[] = {kInterfaceTest, kInterfaceSerial, kInterfaceJournalFiles, kInterfaceNetwork,
                               kInterfaceModelLink, kInterfaceLocalNetwork};
+  const factory::TypeRange known = factory::KnownControllerTypes();
   for (bool offeredOnly : {true, false})
-    for (int32_t ct = kControllerGeneric; ct <= kControllerLast; ++ct)
+    for (int32_t ct = known.first; ct <= known.last; ++ct)
       for (int32_t it : channels) {
         if (offeredOnly && (factory::ChannelTypesFor(ct) & it) == 0) continue;
         for (int32_t mt : {4, 16})
-          if (factory::SelectControllerClass(ct, it, mt) == cls) {
+          if (factory::SelectController(ct, it, mt).className == cls.className) {
             m.controllerType = ct, m.interfaceType = it, macroType = mt;
             return true;
           }
@@ -241,10 +242,10 @@ bool FindSelection(ControllerClass cls, Machine& m, int32_t& macroType) {
 }
 
 // A class whose dialect is built: the factory constructs a class of its own for it.
-bool IsBuilt(ControllerClass cls) {
-  if (cls == ControllerClass::kGeneric) return true;
+bool IsBuilt(const ControllerRow& cls) {
+  if (cls.className == u"CController") return true;
   machines::MachineDefinition probe;
-  auto controller = factory::ConstructController(cls, &probe);
+  auto controller = cls.construct(&probe);
   return controller != nullptr && typeid(*controller) != typeid(generation::CController);
 }
 
@@ -253,10 +254,12 @@ std::vector<Machine> SetUpMachines(const fs::path& dir, std::vector<std::string>
   std::vector<Machine> machines;
   tools::MachineList list((dir / "home").string(), tools::MachineList::Access::kChange);
   int32_t slot = list.NextSlot();
-  for (ControllerClass cls : factory::ControllerClasses()) {
+  for (const ControllerRow* row : factory::ControllerClasses()) {
+    const ControllerRow& cls = *row;
+    const bool scripted = cls.scriptFamily.empty();  // the scripted class names its scripts by MachineName
     Machine m;
-    m.className = platform::ToUtf8(factory::ControllerClassName(cls));
-    m.scripted = cls == ControllerClass::kScripted;
+    m.className = platform::ToUtf8(cls.className);
+    m.scripted = scripted;
     if (!IsBuilt(cls)) {
       pending.push_back(m.className);
       continue;
@@ -270,11 +273,11 @@ std::vector<Machine> SetUpMachines(const fs::path& dir, std::vector<std::string>
     }
     machines::MachineDefinition record;
     record.MachineID = m.id;
-    record.MachineName = platform::FromUtf8(cls == ControllerClass::kScripted ? kScriptedMachineName : m.className);
+    record.MachineName = platform::FromUtf8(scripted ? kScriptedMachineName : m.className);
     record.ControllerType = m.controllerType;
     record.InterfaceType = m.interfaceType;
     record.MacroType = macroType;
-    if (cls == ControllerClass::kScripted) record.ProgramDir = platform::FromUtf8((dir / "prog").string());
+    if (scripted) record.ProgramDir = platform::FromUtf8((dir / "prog").string());
     try {
       tools::ApplyControllerProposals(record);
       list.Save(slot++, record);

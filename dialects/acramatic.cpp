@@ -17,7 +17,7 @@ using generation::HostTextConstruct;
 using platform::Format;
 using platform::ReturnBstr;
 
-constexpr int32_t kAcramaticFamilies = 1;
+constexpr int32_t kAcramaticFamilies = machines::kMacroFamilyControlCycles;
 
 // The probing cycle's result variables and its tip radius.
 constexpr UINT kMeasurementAddress = 175;  // X; Y and Z follow

@@ -38,10 +38,7 @@ CAcramatic950::CAcramatic950()
 }
 
 HRESULT CAcramatic950::SetMachineDef(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;
-  if (Channel() == nullptr) InstallChannel(std::make_unique<interactive::CInteractiveAcramatic950>(record, this));
-  return CController::SetMachineDef(newVal);
+  return AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveAcramatic950>);
 }
 
 HRESULT CAcramatic950::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {

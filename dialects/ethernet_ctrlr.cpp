@@ -22,7 +22,8 @@ namespace {
 
 using namespace machines;  // the InterfaceType and ControllerType names
 
-constexpr int32_t kFamilies = 94;  // macro families 2, 4, 8, 16, 64
+constexpr int32_t kFamilies = kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyFixed9870 |
+                              kMacroFamilyRetractRadius | kMacroFamilyMacroBase;  // 94
 
 // The hand-over code of the record that follows a taken program name.
 constexpr int32_t kRecordNameTaken = 22;
@@ -102,11 +103,8 @@ CEthernetCtrlr::CEthernetCtrlr() {
 // ---- Attach ----
 
 HRESULT CEthernetCtrlr::SetMachineDef(LONG* newVal) {
-  MachineDefinition* record = RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;  // before anything is created
-  if (Channel() == nullptr && !IsFileExchange(record->ConnectionText))
-    InstallChannel(std::make_unique<interactive::CInteractiveFocasEnet>(record, this));
-  CController::SetMachineDef(newVal);
+  if (AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveFocasEnet>) == E_POINTER) return E_POINTER;
+  const MachineDefinition* record = Record();
   if (auto* focas = dynamic_cast<interactive::CInteractiveFocasEnet*>(Channel()))
     focas->SetProgId(std::u16string(FocasProgIdFor(record->InterfaceType, record->ControllerType)));
   return S_OK;
@@ -257,15 +255,15 @@ HRESULT CEthernetCtrlr::DefaultEndProgram(BSTR* pResult) {
   }
   out += u"M99\r\n";
 
-  if (r.MacroType == 2) {
+  if (r.MacroType == kMacroFamilyMacroStart) {
     generation::SupportMacroLines lines = generation::kBaseSupportMacroLines;
-    lines.header2D = "O%d (ORVANT 2D SUPPORT) \r\n";
+    lines.header2D = {u" ", u"ORVANT 2D SUPPORT", u" "};
     lines.radius2D = "#33 = [#%d+#%d]/2.0\r\n";
     lines.x2D = "#%d = #%d - #33*COS[#1]\r\n";
     lines.y2D = "#%d = #%d - #33*SIN[#1]\r\n";
-    lines.header1D = "O%d(ORVANT 1D SUPPORT)\r\n";
-    generation::AppendSupportMacro2D(out, r, lines);
-    generation::AppendSupportMacro1D(out, r, lines);
+    lines.header1D = {u"", u"ORVANT 1D SUPPORT", u""};
+    generation::AppendSupportMacro2D(out, r, TextForm(), lines);
+    generation::AppendSupportMacro1D(out, r, TextForm(), lines);
   }
   return ReturnBstr(pResult, out);
 }

@@ -17,11 +17,14 @@ namespace {
 
 using generation::HostText;
 using generation::HostTextConstruct;
+using machines::kMacroFamilyFixed9810;
+using machines::kMacroFamilyMacroBase;
+using machines::kMacroFamilyMacroStart;
 using platform::AppendFormat;
 using platform::Format;
 using platform::ReturnBstr;
 
-constexpr int32_t kHaasFamilies = 2 | 4 | 64;
+constexpr int32_t kHaasFamilies = kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyMacroBase;
 
 // The dwell after every DPRNT record: the Haas serial port needs time to print.
 constexpr std::u16string_view kPrintDwell = u"G4P1000\r\n";
@@ -30,11 +33,11 @@ constexpr std::u16string_view kPrintDwell = u"G4P1000\r\n";
 // corrections computed from the measured values in place of the fixed variables.
 constexpr generation::SupportMacroLines kHaasSupportMacroLines = [] {
   generation::SupportMacroLines lines = generation::kBaseSupportMacroLines;
-  lines.header2D = "O%d (ORVANT 2D SUPPORT) \r\n";
+  lines.header2D = {u" ", u"ORVANT 2D SUPPORT", u" "};
   lines.x2D = "#%d = #%d - #33*COS[#1]\r\n";
   lines.y2D = "#%d = #%d - #33*SIN[#1]\r\n";
   lines.z2D = "#%d = #176 - #166 + #33\r\n";
-  lines.header1D = "O%d (ORVANT 1D SUPPORT)\r\n";
+  lines.header1D = {u" ", u"ORVANT 1D SUPPORT", u""};
   lines.z1D = "#%d=#176-#166+#33\r\n";
   return lines;
 }();
@@ -60,7 +63,7 @@ CHaas::CHaas() {
 
 HRESULT CHaas::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
   if (px == nullptr || py == nullptr || pz == nullptr || Record() == nullptr) return E_POINTER;
-  if (MacroFamily() != 64) {
+  if (SettledMacroFamily() != kMacroFamilyMacroBase) {
     *px = kMeasurementAddress, *py = kMeasurementAddress + 1, *pz = kMeasurementAddress + 2;
     return S_OK;
   }
@@ -78,20 +81,25 @@ HRESULT CHaas::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
 
 HRESULT CHaas::DefaultToolOffset(INT toolNumber, INT, INT, INT, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, Format("G00 G43 H%d\r\n", MacroFamily() == 64 ? 0 : toolNumber));
+  return ReturnBstr(pResult, Format("G00 G43 H%d\r\n", SettledMacroFamily() == kMacroFamilyMacroBase ? 0 : toolNumber));
 }
 
 HRESULT CHaas::DefaultProbeRadiusAddress(INT* pVal) {
   if (pVal == nullptr) return E_POINTER;
-  const int32_t family = MacroFamily();
-  *pVal = family == 2 ? kProbeRadiusAddressFamily2 : (family == 8 || family == 64) ? 0 : kProbeRadiusAddress;
+  const int32_t family = SettledMacroFamily();
+  if (family == kMacroFamilyMacroStart)
+    *pVal = kProbeRadiusAddressFamily2;
+  else if (family == machines::kMacroFamilyFixed9870 || family == kMacroFamilyMacroBase)
+    *pVal = 0;
+  else
+    *pVal = kProbeRadiusAddress;
   return S_OK;
 }
 
 HRESULT CHaas::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
   if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr || Record() == nullptr)
     return E_POINTER;
-  if (MacroFamily() == 64) {
+  if (SettledMacroFamily() == kMacroFamilyMacroBase) {
     // The base's numbers, once they are known to fit.
     if (!machines::VariableNumber(machines::MacroBaseOf(*Record()), 8, machines::kRecordNumbers) || !machines::VariableNumber(Record()->VariablesBase, 27, machines::kRecordNumbers))
       return E_FAIL;
@@ -119,14 +127,14 @@ HRESULT CHaas::ProgramName(std::u16string_view progname, BSTR* pResult) {
 HRESULT CHaas::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *Record();
-  const int32_t family = MacroFamily();
+  const int32_t family = SettledMacroFamily();
   std::u16string out;
   if ((family & 64) == 0) {
     if (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
         !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText))
       return generation::RefusedHostText(pResult);
     const int64_t psa = r.ProbeSizeAddress;
-    if (family == 2) {
+    if (family == kMacroFamilyMacroStart) {
       AppendFormat(out, "#33 = [#%d + #%d]/2.0\r\n", psa, psa + 1);
       AppendFormat(out, "DPRNT[%d*%d*%s*%s*#33[%d%d]]\r\n", generation::kRecordProbeRadius, r.MachineID, prbfile,
                    tipfile, r.LeftPrecison, r.RightPrecision);

@@ -47,15 +47,14 @@ bool CHeidenhain::Millimetres() const { return Record() != nullptr && Record()->
 // ---- Attach and channel ----
 
 HRESULT CHeidenhain::SetMachineDef(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;  // before any field of the record is read
-  if (Channel() == nullptr) {
-    if (record->MachineType == kHeidenhainJournalMachineType)
-      InstallChannel(std::make_unique<interactive::CInteractiveFile>(record, this));
-    else
-      InstallChannel(std::make_unique<interactive::CInteractiveHeidenhain>(record, this, directory_));
-  }
-  const HRESULT hr = CController::SetMachineDef(newVal);
+  const HRESULT hr =
+      AttachWithOwnChannel(newVal, [this](machines::MachineDefinition* record, interactive::ChannelOwner* owner) {
+        if (record->MachineType == kHeidenhainJournalMachineType)
+          return MakeChannel<interactive::CInteractiveFile>(record, owner);
+        return std::unique_ptr<interactive::CInteractive>(
+            std::make_unique<interactive::CInteractiveHeidenhain>(record, owner, directory_));
+      });
+  if (hr == E_POINTER) return hr;  // a null record
   HandTransferToChannel();
   return hr;
 }

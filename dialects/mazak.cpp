@@ -4,8 +4,9 @@
 
 #include "dialects/mazak_family.h"
 #include "dialects/okuma_mazak_defaults.h"
+#include "generation/probing_macros.h"
+#include "interactive/correction_program_channels.h"
 #include "interactive/interactive_file_mazak.h"
-#include "interactive/interactive_mazak.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
 
@@ -15,13 +16,20 @@ using platform::ReturnBstr;
 
 CMazak::CMazak() {
   SetFamilyName(u"Mazak");
-  SetMacroFamilies(64);
+  SetMacroFamilies(machines::kMacroFamilyMacroBase);
   SetLiveUpdateDefault(1);
 }
 
 HRESULT CMazak::SetMachineDef(LONG* newVal) {
   return AttachWithOwnChannels(newVal, &MakeChannel<interactive::CInteractiveMazak>,
                                &MakeChannel<interactive::CInteractiveFileMazak>);
+}
+
+HRESULT CMazak::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                                  std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                                  std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+  return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
+                                       DisableProbeStr, &mazak::MacroDirectory);
 }
 
 // ---- Default operations ----
@@ -61,11 +69,6 @@ HRESULT CMazak::DefaultPrecision(UINT* pLeftPrecision, UINT* pRightPrecision) {
 HRESULT CMazak::DefaultProgramFinish(BSTR* pResult) { return mazak::ProgramFinish(Record(), u"", pResult); }
 
 // ---- Generation operations ----
-
-HRESULT CMazak::ProgramNumber(INT macronum, BSTR* pResult) {
-  if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, platform::Format("O%d", macronum));
-}
 
 HRESULT CMazak::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
   const HRESULT hr = mazak::StoredPoint(Record(), high, low, index, true, pResult);

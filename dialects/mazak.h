@@ -42,9 +42,13 @@ class CMazak : public generation::CController {
   // yet, journal files give CInteractiveFileMazak and anything else
   // CInteractiveMazak with its serial device.
   HRESULT SetMachineDef(LONG* newVal) override;
+  // The probing macros as the base writes them, with the scripts' directory alone
+  // as FILENAME (the template script names the files in it).
+  HRESULT MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                            std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                            std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) override;
 
   // ---- Generation operations ----
-  HRESULT ProgramNumber(INT macronum, BSTR* pResult) override;
   // Record 10 with both table fields; ends an edge measurement as the base does.
   HRESULT OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) override;
   // Table 1 by the macro MB + 3, the angle as given.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "generation/precision_rule.h"
+#include "generation/probing_macros.h"
 #include "machines/machine_definition.h"
 #include "platform/com.h"
 
@@ -27,6 +28,10 @@ inline constexpr int32_t kPointHitMacro = 7;
 inline constexpr int32_t kProgramStartMacro = 9;  // Mazak: with the load-probe text; Integrex: program setup
 inline constexpr int32_t kOffsetUpdateMacro = 11;
 inline constexpr int32_t kTable2Macro = 20;
+
+// The probing macros' FILENAME: the scripts' directory alone, in which the template
+// script names the files.
+inline std::u16string MacroDirectory(const generation::MacroScriptPaths& scripts) { return scripts.dir; }
 
 // Counts of at least 3 that sum to 6, 7 or 8 stay; else 4 and 4 or 3 and 5.
 inline constexpr generation::PrecisionRule kPrecisionRule{

@@ -9,8 +9,9 @@
 #include "dialects/mazak_family.h"
 #include "dialects/okuma_mazak_defaults.h"
 #include "generation/offset_numbers.h"
-#include "interactive/interactive_file_mazak_integrex.h"
-#include "interactive/interactive_mazak_integrex.h"
+#include "generation/probing_macros.h"
+#include "interactive/correction_program_channels.h"
+#include "interactive/interactive_file_mazak.h"
 #include "machines/variable_number.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
@@ -52,13 +53,20 @@ std::u16string Trimmed(std::string_view line) {
 
 CMazakIntegrex::CMazakIntegrex(fs::path workingDirectory) : workingDirectory_(std::move(workingDirectory)) {
   SetFamilyName(u"MazakIntegrex");
-  SetMacroFamilies(64);
+  SetMacroFamilies(machines::kMacroFamilyMacroBase);
   SetLiveUpdateDefault(1);
 }
 
 HRESULT CMazakIntegrex::SetMachineDef(LONG* newVal) {
   return AttachWithOwnChannels(newVal, &MakeChannel<interactive::CInteractiveMazakIntegrex>,
                                &MakeChannel<interactive::CInteractiveFileMazakIntegrex>);
+}
+
+HRESULT CMazakIntegrex::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                                          std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                                          std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+  return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
+                                       DisableProbeStr, &mazak::MacroDirectory);
 }
 
 CMazakIntegrex::Selection CMazakIntegrex::ReadSelection() const {

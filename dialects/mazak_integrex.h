@@ -48,6 +48,11 @@ class CMazakIntegrex : public generation::CController {
   // ---- Attach ----
   // As CMazak, with CInteractiveMazakIntegrex and CInteractiveFileMazakIntegrex.
   HRESULT SetMachineDef(LONG* newVal) override;
+  // The probing macros as the base writes them, with the scripts' directory alone
+  // as FILENAME (the template script names the files in it).
+  HRESULT MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                            std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                            std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) override;
 
   // ---- Generation operations ----
   // "<n>".

@@ -7,9 +7,10 @@
 #include "dialects/okuma_mazak_defaults.h"
 #include "generation/host_text.h"
 #include "generation/offset_numbers.h"
+#include "generation/probing_macros.h"
 #include "generation/result_records.h"
+#include "interactive/correction_program_channels.h"
 #include "interactive/interactive_file_okuma.h"
-#include "interactive/interactive_okuma.h"
 #include "machines/machine_codes.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
@@ -36,13 +37,28 @@ constexpr generation::PrecisionRule kOkumaPrecision{
 
 COkuma::COkuma() {
   SetFamilyName(u"Okuma");
-  SetMacroFamilies(64);
+  SetMacroFamilies(machines::kMacroFamilyMacroBase);
   SetLiveUpdateDefault(1);
 }
 
 HRESULT COkuma::SetMachineDef(LONG* newVal) {
   return AttachWithOwnChannels(newVal, &MakeChannel<interactive::CInteractiveOkuma>,
                                &MakeChannel<interactive::CInteractiveFileOkuma>);
+}
+
+namespace {
+
+std::u16string OkumaMacroFile(const generation::MacroScriptPaths& scripts) {
+  return platform::ToUpper(scripts.dir + scripts.stem + u".SSB");
+}
+
+}  // namespace
+
+HRESULT COkuma::MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                                  std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                                  std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
+  return generation::MakeProbingMacros(*this, macroBase, settingsBase, outPath, LoadProbeStr, EnableProbeStr,
+                                       DisableProbeStr, &OkumaMacroFile);
 }
 
 HRESULT COkuma::get_ProbingAxes(LONG* pVal) {

@@ -68,6 +68,11 @@ class COkuma : public generation::CController {
   // CInteractiveOkuma with its serial device.
   HRESULT SetMachineDef(LONG* newVal) override;
   HRESULT get_ProbingAxes(LONG* pVal) override;
+  // The probing macros as the base writes them, with the directory, the stem and
+  // ".SSB", all upper-cased, as FILENAME.
+  HRESULT MakeProbingMacros(std::u16string_view macroBase, std::u16string_view settingsBase,
+                            std::u16string_view outPath, std::u16string_view LoadProbeStr,
+                            std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) override;
 
   // ---- Generation operations ----
   // The program name, then the trimmed comment in parentheses when there is one.

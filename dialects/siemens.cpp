@@ -43,7 +43,14 @@ std::u16string ControllerAddress() {
 
 }  // namespace
 
+// Comments run to the end of the line (";text"), program numbers are "L<n>"; the
+// records are written by ORVWRITE (siemens_records.h), not printed.
+constexpr machines::ProgramTextForm kSiemensTextForm = {
+    u";", u"", u"L", u"", 0, INT32_MIN, INT32_MAX, u"DPRNT[", u"]", u"POPEN", u"PCLOS",
+};
+
 CSiemens::CSiemens() {
+  SetTextForm(kSiemensTextForm);
   SetFamilyName(u"Siemens");
   SetMacroFamilies(kFixedCycles | kHeller | kExternal);
 }
@@ -56,15 +63,12 @@ HRESULT CSiemens::FailWithEmptyText(BSTR* out) {
 }
 
 HRESULT CSiemens::AttachWithFileChannel(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;  // before anything is created
-  if (Channel() == nullptr) InstallChannel(std::make_unique<interactive::CInteractiveFile>(record, this));
-  return CController::SetMachineDef(newVal);
+  return AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveFile>);
 }
 
 HRESULT CSiemens::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
   if (px == nullptr || py == nullptr || pz == nullptr) return E_POINTER;
-  const UINT first = ByFamily<UINT>(MacroFamily(), 81, 35, 1);
+  const UINT first = ByFamily<UINT>(SettledMacroFamily(), 81, 35, 1);
   *px = first, *py = first + 1, *pz = first + 2;
   return S_OK;
 }
@@ -84,15 +88,15 @@ HRESULT CSiemens::DefaultExecuteEnd(BSTR* pResult) {
 }
 
 HRESULT CSiemens::DefaultMeasurePointBCTP(BSTR* pResult) {
-  return ReturnBstr(pResult, ByFamily<std::u16string_view>(MacroFamily(),
+  return ReturnBstr(pResult, ByFamily<std::u16string_view>(SettledMacroFamily(),
                                                            u"M00 ; No vectored move with Heller macros\r\n",
                                                            kFixedCycleProbe, u"ORVPROBE(%x, %y, %z, %v)"));
 }
 
 HRESULT CSiemens::DefaultMeasurePointBCTPXY(BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  if (MacroFamily() == kFixedCycles) return ReturnBstr(pResult, kFixedCycleProbe);
-  if (MacroFamily() != kHeller) return FailWithEmptyText(pResult);
+  if (SettledMacroFamily() == kFixedCycles) return ReturnBstr(pResult, kFixedCycleProbe);
+  if (SettledMacroFamily() != kHeller) return FailWithEmptyText(pResult);
   return ReturnBstr(pResult,
                     u"R10=%x R20=%y R42=%a R0=%z R1=0\r\nL3101\r\nSTOPRE\r\n"
                     u"ORVZ = R0\r\n"
@@ -102,8 +106,8 @@ HRESULT CSiemens::DefaultMeasurePointBCTPXY(BSTR* pResult) {
 
 HRESULT CSiemens::DefaultMeasurePointBCTPZ(BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  if (MacroFamily() == kFixedCycles) return ReturnBstr(pResult, kFixedCycleProbe);
-  if (MacroFamily() != kHeller) return FailWithEmptyText(pResult);
+  if (SettledMacroFamily() == kFixedCycles) return ReturnBstr(pResult, kFixedCycleProbe);
+  if (SettledMacroFamily() != kHeller) return FailWithEmptyText(pResult);
   return ReturnBstr(pResult, u"R10=%x R20=%y R0=%z\r\nL3201\r\nSTOPRE\r\nORVX = R10  ORVY = R20 \r\nORVZ = R83");
 }
 
@@ -123,13 +127,13 @@ HRESULT CSiemens::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *Record();
   std::u16string out = u"TRAFOOF\r\n";
-  if (MacroFamily() == kHeller) {
+  if (SettledMacroFamily() == kHeller) {
     out += u"SUPA G0 G90 Z=($AA_SOFTENDP[MA_Z]-$P_TOOLL[1]-1)\r\n";
     AppendFormat(out, "CS_TOOL(\"%d\")\r\n", toolNumber);
     out += u"ORVR = $TC_DP6[$P_TOOLNO,($P_TOOL+4)]\r\nG17\r\n";
     AppendFormat(out, "%s X0 Y0 D1\r\nL3000\r\n", r.WorkOffsetLocation);
     out += u"R5 = 6\r\n";
-  } else if (MacroFamily() == kFixedCycles) {
+  } else if (SettledMacroFamily() == kFixedCycles) {
     AppendFormat(out, "SUPA G0 Z0 D0\r\nSUPA X0 Y0 \r\nT%dM06\r\nG17\r\n", toolNumber);
   } else {
     AppendFormat(out, "SUPA G0 Z0 D0\r\nSUPA X0 Y0 \r\nT%dM06\r\nORVR = 0\r\nG17\r\n", toolNumber);
@@ -141,14 +145,14 @@ HRESULT CSiemens::DefaultLoadProbe(INT toolNumber, BSTR* pResult) {
 
 HRESULT CSiemens::DefaultToolOffset(INT /*toolNumber*/, INT /*offsettype*/, INT /*wear*/, INT /*geom*/,
                                     BSTR* pResult) {
-  const bool none = MacroFamily() == kHeller || MacroFamily() == kExternal;
+  const bool none = SettledMacroFamily() == kHeller || SettledMacroFamily() == kExternal;
   return ReturnBstr(pResult, none ? u"" : u"Z0 D1\r\n");
 }
 
 HRESULT CSiemens::DefaultDisableProbe(BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   std::u16string out = u"ORVEND:\r\n";
-  if (MacroFamily() == kFixedCycles) out += u"L9833\r\n";
+  if (SettledMacroFamily() == kFixedCycles) out += u"L9833\r\n";
   AppendFormat(out, "IF ORV_VINT[%d] >= 0 GOTOF ORVENDX\r\n", 0);
   AppendFormat(out, "MSG(\"ORVANT FUNCTION ERROR \"<<ORV_VINT[%d])\r\n", 0);
   out += u"M0 \r\nORVENDX:\r\n";
@@ -158,7 +162,7 @@ HRESULT CSiemens::DefaultDisableProbe(BSTR* pResult) {
 }
 
 HRESULT CSiemens::DefaultEnableProbe(BSTR* pResult) {
-  return ReturnBstr(pResult, ByFamily<std::u16string_view>(MacroFamily(), u"", u"L9832\r\n", u"M19\r\n"));
+  return ReturnBstr(pResult, ByFamily<std::u16string_view>(SettledMacroFamily(), u"", u"L9832\r\n", u"M19\r\n"));
 }
 
 HRESULT CSiemens::DefaultInchMMTest(BSTR* pResult) {
@@ -166,10 +170,10 @@ HRESULT CSiemens::DefaultInchMMTest(BSTR* pResult) {
   const machines::MachineDefinition& r = *Record();
   constexpr std::u16string_view kDeleteResults = u"ORVWRITE(-1,\"DELETE RESULT.MPF\")\r\n";
   std::u16string out;
-  if (MacroFamily() == kHeller || MacroFamily() == kExternal) {
+  if (SettledMacroFamily() == kHeller || SettledMacroFamily() == kExternal) {
     out = kDeleteResults;
     out += r.Units == 0 ? u"G700; INCH\r\n" : u"G710; METRIC\r\n";
-    if (MacroFamily() == kExternal)
+    if (SettledMacroFamily() == kExternal)
       out += r.Units == 0 ? u"ORV_PRGISMETRIC = false\r\n" : u"ORV_PRGISMETRIC = true\r\n";
     return ReturnBstr(pResult, out);
   }
@@ -189,7 +193,7 @@ HRESULT CSiemens::DefaultInchMMTest(BSTR* pResult) {
 }
 
 HRESULT CSiemens::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
-  return ReturnBstr(pMove, ByFamily<std::u16string_view>(MacroFamily(), u"G01 X%x Y%y F%v\r\nZ%z\r\n",
+  return ReturnBstr(pMove, ByFamily<std::u16string_view>(SettledMacroFamily(), u"G01 X%x Y%y F%v\r\nZ%z\r\n",
                                                          u"R24=%x R25=%y R26=%z\r\nL9810",
                                                          u"ORVMOVE(%x, %y, %z, %v)"));
 }
@@ -218,8 +222,8 @@ HRESULT CSiemens::DefaultWorkOffset(BSTR* pResult) {
 
 HRESULT CSiemens::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
   if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr) return E_POINTER;
-  *pUnitsMacro = ByFamily<UINT>(MacroFamily(), 1, 9724, 1);
-  *pUnitsAddress = ByFamily<UINT>(MacroFamily(), 1, 29, 1);
+  *pUnitsMacro = ByFamily<UINT>(SettledMacroFamily(), 1, 9724, 1);
+  *pUnitsAddress = ByFamily<UINT>(SettledMacroFamily(), 1, 29, 1);
   *pUnitsExpected = inchmm == 0 ? 0.03937 : 1.0;
   return S_OK;
 }
@@ -243,7 +247,7 @@ HRESULT CSiemens::DefaultInterfaceConnection(BSTR* pConnect) {
 
 HRESULT CSiemens::get_ProbingAxes(LONG* pVal) {
   if (pVal == nullptr) return E_POINTER;
-  *pVal = ByFamily<LONG>(MacroFamily(), 2, 5, 1);
+  *pVal = ByFamily<LONG>(SettledMacroFamily(), 2, 5, 1);
   return S_OK;
 }
 

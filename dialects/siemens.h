@@ -36,9 +36,9 @@ inline constexpr std::u16string_view kSiemensShare = u"ORVANT";
 class CSiemens : public generation::CController {
  public:
   // The macro families the dialect serves.
-  static constexpr int32_t kFixedCycles = 4;  // L98xx cycles, results in RENC and RENP
+  static constexpr int32_t kFixedCycles = machines::kMacroFamilyFixed9810;  // L98xx cycles, results in RENC and RENP
   static constexpr int32_t kHeller = 32;      // L3000, L3101, L3201, results in R parameters
-  static constexpr int32_t kExternal = 64;    // ORVMOVE, ORVPROBE, results in ORVX to ORVZ
+  static constexpr int32_t kExternal = machines::kMacroFamilyMacroBase;  // ORVMOVE, ORVPROBE, results in ORVX to ORVZ
 
   // The local variables are the integers ORV_VINT[0] to ORV_VINT[kOrvIntCount - 1],
   // numbered from VariablesBase + kLocalVariableOffset.
@@ -84,11 +84,9 @@ class CSiemens : public generation::CController {
 
   HRESULT ProgramHeader(std::u16string_view nc_progname, std::u16string_view comment, BSTR* pResult) override;
   HRESULT ProgramName(std::u16string_view progname, BSTR* pResult) override;
-  HRESULT ProgramNumber(INT macronum, BSTR* pResult) override;
   HRESULT Evaluate(LONG high, LONG low, BSTR* pResult) override;
   HRESULT AlignmentID(INT high, INT low, BSTR* pResult) override;
   HRESULT ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) override;
-  HRESULT Comment(std::u16string_view comment, BSTR* pResult) override;
   // Leaves the host's record as it is, whatever its table addresses; ends an edge
   // measurement as the base does.
   HRESULT OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) override;

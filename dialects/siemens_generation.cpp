@@ -8,6 +8,7 @@
 #include "dialects/siemens_records.h"
 #include "generation/hex_encode.h"
 #include "generation/host_text.h"
+#include "generation/program_text.h"
 #include "generation/result_records.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
@@ -24,11 +25,11 @@ using platform::ReturnBstr;
 
 HRESULT CSiemens::ProgramHeader(std::u16string_view /*nc_progname*/, std::u16string_view comment, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  std::u16string out = Format(";%s\r\n", generation::SafeCommentText(comment, HostTextConstruct::kLineComment));
+  std::u16string out = generation::CommentText(TextForm(), comment) + u"\r\n";
   out += u"EXTERN ORVWRITE(INT,STRING[199])\r\n"
          u"EXTERN ORVWRIST2(REAL,REAL,REAL)\r\n"
          u"EXTERN ORVWRIST(REAL,REAL)\r\n";
-  if (MacroFamily() == kExternal)
+  if (SettledMacroFamily() == kExternal)
     out += u"EXTERN ORVMOVE(REAL,REAL,REAL,REAL)\r\n"
            u"EXTERN ORVPROBE(REAL,REAL,REAL,REAL)\r\n";
   out += u"DEF REAL ORVX,ORVY,ORVZ,ORVR\r\n";
@@ -65,8 +66,6 @@ HRESULT CSiemens::ProgramName(std::u16string_view progname, BSTR* pResult) {
   return ReturnBstr(pResult, out);
 }
 
-HRESULT CSiemens::ProgramNumber(INT macronum, BSTR* pResult) { return ReturnBstr(pResult, Format("L%d", macronum)); }
-
 HRESULT CSiemens::Evaluate(LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   return ReturnBstr(pResult, OrvWriteLine(Format("\"%d %d %ld %ld\"", generation::kRecordEvaluate,
@@ -85,7 +84,7 @@ HRESULT CSiemens::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view
   std::u16string argument = Format("%d<<%s<<%d<<%s%s%s<<%s%s%s<<", generation::kRecordProbeRadius, kOrvBlank,
                                    Record()->MachineID, kOrvOpen, generation::HexEncode(prbfile), kOrvClose, kOrvOpen,
                                    generation::HexEncode(tipfile), kOrvClose);
-  if (MacroFamily() == kFixedCycles)
+  if (SettledMacroFamily() == kFixedCycles)
     AppendFormat(argument, "RENP[%d]", Record()->ProbeSizeAddress);
   else
     argument += u"ORVR";
@@ -93,20 +92,14 @@ HRESULT CSiemens::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view
   return ReturnBstr(pResult, OrvWriteLine(argument));
 }
 
-HRESULT CSiemens::Comment(std::u16string_view comment, BSTR* pResult) {
-  if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult,
-                    Format(";%s\r\n", generation::SafeCommentText(comment, HostTextConstruct::kLineComment)));
-}
-
 HRESULT CSiemens::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
   if (pResult == nullptr || Record() == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *Record();
   std::u16string argument = Format("\"%d %d %ld %ld %d \"", generation::kRecordStoredPoint, r.MachineID, high, low,
                                    index);
-  if (MacroFamily() == kHeller)
+  if (SettledMacroFamily() == kHeller)
     AppendFormat(argument, "<<ORVX<<%s<<ORVY<<%s<<ORVZ<<%s", kOrvBlank, kOrvBlank, kOrvBlank);
-  else if (MacroFamily() == kFixedCycles)
+  else if (SettledMacroFamily() == kFixedCycles)
     AppendFormat(argument, "<<RENC[%d]<<%s<<RENC[%d]<<%s<<RENC[%d]<<%s", r.RptMeasX, kOrvBlank, r.RptMeasY, kOrvBlank,
                  r.RptMeasZ, kOrvBlank);
   else

@@ -50,7 +50,7 @@ HRESULT CSiemens::MakeProbingMacros(std::u16string_view /*macroBase*/, std::u16s
                                     std::u16string_view EnableProbeStr, std::u16string_view DisableProbeStr) {
   if (Record() == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *Record();
-  const generation::MacroScriptPaths scripts = generation::MacroScriptPathsFor(FamilyName(), outPath);
+  const generation::MacroScriptPaths scripts = generation::MacroScriptPathsFor(MacroScriptFamily(), outPath);
 
   // Tcl's library is outPath itself; the template chooses its file names in the
   // family's directory.

@@ -62,10 +62,7 @@ std::u16string Text(std::u16string_view text) { return Format("(%s)%s", text, kN
 CTosnuc888::CTosnuc888() { SetMacroFamilies(kTosnucFamilies); }
 
 HRESULT CTosnuc888::SetMachineDef(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;
-  if (Channel() == nullptr) InstallChannel(std::make_unique<interactive::CInteractiveTosnuc888>(record, this));
-  return CController::SetMachineDef(newVal);
+  return AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveTosnuc888>);
 }
 
 HRESULT CTosnuc888::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {

@@ -1,8 +1,10 @@
 #include "factory/controller_factory.h"
 
+#include <algorithm>
 #include <new>
 
-#include "generation/controller.h"
+#include "dialects/acramatic2100.h"
+#include "dialects/acramatic2100_pi.h"
 #include "dialects/acramatic950.h"
 #include "dialects/ethernet_ctrlr.h"
 #include "dialects/haas.h"
@@ -11,12 +13,11 @@
 #include "dialects/mazak_integrex.h"
 #include "dialects/okuma.h"
 #include "dialects/scripted.h"
-#include "dialects/siemens_a2100.h"
-#include "dialects/siemens_a2100_pi.h"
 #include "dialects/siemens_enet.h"
 #include "dialects/siemens_file.h"
 #include "dialects/snk_ctrlr.h"
 #include "dialects/tosnuc888.h"
+#include "generation/controller.h"
 #include "machines/machine_codes.h"
 
 namespace kolvane::factory {
@@ -25,150 +26,128 @@ namespace {
 
 using namespace machines;  // the ControllerType and InterfaceType names
 
-constexpr int32_t kAnyType = INT32_MIN;  // a row that matches every ControllerType
-
-// Conditions on InterfaceType: the network link, or the network or model link.
-enum class When { kAlways, kNetwork, kNotNetwork, kNetworkOr16i, kNotNetworkOr16i };
-
-struct SelectionRow {
-  int32_t firstType, lastType;
-  When when;
-  bool macro16Only;  // row applies only with MacroType 16 (and the next only without)
-  ControllerClass cls;
-};
-
-// Selection by ControllerType (first match wins); the last two rows catch every
-// other type.
-constexpr SelectionRow kSelection[] = {
-    {kControllerGeneric, kControllerGeneric, When::kAlways, false, ControllerClass::kGeneric},
-    {kControllerFanucFirst, kControllerFanucLast, When::kNotNetworkOr16i, false, ControllerClass::kGeneric},
-    {kControllerFanucFirst, kControllerFanucLast, When::kNetworkOr16i, true, ControllerClass::kSnk},
-    {kControllerFanucFirst, kControllerFanucLast, When::kNetworkOr16i, false, ControllerClass::kEthernet},
-    {kControllerHaas, kControllerHaas, When::kAlways, false, ControllerClass::kHaas},
-    {kControllerSiemensFirst, kControllerSiemensLast, When::kNetwork, false, ControllerClass::kSiemensEnet},
-    {kControllerSiemensFirst, kControllerSiemensLast, When::kNotNetwork, false, ControllerClass::kSiemensFile},
-    {kControllerAcramatic950, kControllerAcramatic950, When::kAlways, false, ControllerClass::kAcramatic950},
-    {kControllerAcramatic2100, kControllerAcramatic2100, When::kNetwork, false, ControllerClass::kSiemensA2100PI},
-    {kControllerAcramatic2100, kControllerAcramatic2100, When::kNotNetwork, false, ControllerClass::kSiemensA2100},
-    {kControllerHeidenhain, kControllerHeidenhain, When::kAlways, false, ControllerClass::kHeidenhain},
-    {kControllerMazak, kControllerMazak, When::kAlways, false, ControllerClass::kMazak},
-    {kControllerMazakIntegrex, kControllerMazakIntegrex, When::kAlways, false, ControllerClass::kMazakIntegrex},
-    {kControllerTosnuc888, kControllerTosnuc888, When::kAlways, false, ControllerClass::kTosnuc888},
-    {kControllerOkuma, kControllerOkuma, When::kAlways, false, ControllerClass::kOkuma},
-    {kControllerScripted, kControllerScripted, When::kAlways, false, ControllerClass::kScripted},
-    {kAnyType, kAnyType, When::kNetwork, false, ControllerClass::kEthernet},
-    {kAnyType, kAnyType, When::kNotNetwork, false, ControllerClass::kGeneric},
-};
-
-bool Holds(When when, int32_t interfaceType) {
-  bool network = interfaceType == kInterfaceNetwork;
-  bool networkOr16i = interfaceType == kInterfaceNetwork || interfaceType == kInterfaceModelLink;
-  switch (when) {
-    case When::kAlways: return true;
-    case When::kNetwork: return network;
-    case When::kNotNetwork: return !network;
-    case When::kNetworkOr16i: return networkOr16i;
-    case When::kNotNetworkOr16i: return !networkOr16i;
-  }
-  return false;
-}
-
-using Constructor = std::unique_ptr<generation::CController> (*)(MachineDefinition* record);
-
 template <class T>
 std::unique_ptr<generation::CController> Make(MachineDefinition*) {
   return std::unique_ptr<generation::CController>(new (std::nothrow) T());
 }
 
 // The scripted controller takes the record in its constructor.
-std::unique_ptr<generation::CController> MakeScripted(MachineDefinition* record) {
-  return std::unique_ptr<generation::CController>(new (std::nothrow) dialects::CScripted(record));
+template <class T>
+std::unique_ptr<generation::CController> MakeWithRecord(MachineDefinition* record) {
+  return std::unique_ptr<generation::CController>(new (std::nothrow) T(record));
 }
 
-struct ClassRow {
-  ControllerClass cls;
-  std::u16string_view name;
-  Constructor construct;
-};
-
-// How each class is constructed. Classes whose dialect is not part of this build
-// yet are constructed as the generic CController until their dialect replaces the row.
-constexpr ClassRow kClasses[] = {
-    {ControllerClass::kGeneric, u"CController", &Make<generation::CController>},
-    {ControllerClass::kEthernet, u"CEthernetCtrlr", &Make<dialects::CEthernetCtrlr>},
-    {ControllerClass::kSnk, u"CSnkCtrlr", &Make<dialects::CSnkCtrlr>},
-    {ControllerClass::kHaas, u"CHaas", &Make<dialects::CHaas>},
-    {ControllerClass::kSiemensEnet, u"CSiemensEnet", &Make<dialects::CSiemensEnet>},
-    {ControllerClass::kSiemensFile, u"CSiemensFile", &Make<dialects::CSiemensFile>},
-    {ControllerClass::kAcramatic950, u"CAcramatic950", &Make<dialects::CAcramatic950>},
-    {ControllerClass::kSiemensA2100PI, u"CSiemensA2100PI", &Make<dialects::CSiemensA2100PI>},
-    {ControllerClass::kSiemensA2100, u"CSiemensA2100", &Make<dialects::CSiemensA2100>},
-    {ControllerClass::kHeidenhain, u"CHeidenhain", &Make<dialects::CHeidenhain>},
-    {ControllerClass::kMazak, u"CMazak", &Make<dialects::CMazak>},
-    {ControllerClass::kMazakIntegrex, u"CMazakIntegrex", &Make<dialects::CMazakIntegrex>},
-    {ControllerClass::kTosnuc888, u"CTosnuc888", &Make<dialects::CTosnuc888>},
-    {ControllerClass::kOkuma, u"COkuma", &Make<dialects::COkuma>},
-    {ControllerClass::kScripted, u"CScripted", &MakeScripted},
-};
-
-const ClassRow* FindRow(ControllerClass cls) {
-  for (const ClassRow& row : kClasses)
-    if (row.cls == cls) return &row;
-  return nullptr;
-}
-
-struct ChannelRow {
-  int32_t firstType, lastType, mask;
-};
+constexpr TypeRange Type(int32_t type) { return {type, type}; }
+constexpr TypeRange kFanucTypes = {kControllerFanucFirst, kControllerFanucLast};
+constexpr TypeRange kSiemensTypes = {kControllerSiemensFirst, kControllerSiemensLast};
 
 constexpr int32_t kSerialOrFiles = kInterfaceSerial | kInterfaceJournalFiles;
-constexpr ChannelRow kChannelTypes[] = {
-    {kControllerGeneric, kControllerGeneric, kSerialOrFiles | kInterfaceTest},
-    {kControllerFanucFirst, kControllerFanucLast, kSerialOrFiles | kInterfaceNetwork | kInterfaceModelLink},
-    {kControllerHaas, kControllerHaas, kSerialOrFiles},
-    {kControllerSiemensFirst, kControllerSiemensFirst, kInterfaceJournalFiles},
-    {kControllerSiemensFirst + 1, kControllerSiemensLast, kInterfaceJournalFiles | kInterfaceNetwork},
-    {kControllerAcramatic950, kControllerAcramatic2100, kSerialOrFiles},
-    {kControllerHeidenhain, kControllerHeidenhain, kInterfaceJournalFiles | kInterfaceLocalNetwork},
-    {kControllerMazak, kControllerScripted, kSerialOrFiles},
+constexpr int32_t kNetworkOrModelLink = kInterfaceNetwork | kInterfaceModelLink;
+
+// Selection tries the rows in order; the two rows of kOtherTypes come last. A class
+// with several rows (the base class, the Ethernet class, the Siemens network class)
+// repeats its name, constructor, record form and script family in each.
+constexpr ControllerRow kRows[] = {
+    {Type(kControllerFanucMacro), When::kAlways, u"CController", &Make<generation::CController>,
+     kSerialOrFiles | kInterfaceTest, "fanuc", u"Fanuc"},
+    {kFanucTypes, When::kNotNetworkOrModelLink, u"CController", &Make<generation::CController>, kSerialOrFiles, "fanuc",
+     u"Fanuc"},
+    {kFanucTypes, When::kNetworkOrModelLinkMacro16, u"CSnkCtrlr", &Make<dialects::CSnkCtrlr>, kNetworkOrModelLink,
+     "fanuc-ethernet", u"Fanuc"},
+    {kFanucTypes, When::kNetworkOrModelLink, u"CEthernetCtrlr", &Make<dialects::CEthernetCtrlr>, kNetworkOrModelLink,
+     "fanuc-ethernet", u"Fanuc"},
+    {Type(kControllerHaas), When::kAlways, u"CHaas", &Make<dialects::CHaas>, kSerialOrFiles, "haas", u"Haas"},
+    // The first Siemens type offers no network link, but a record that names one
+    // still gets the network class.
+    {Type(kControllerSiemensFirst), When::kNetwork, u"CSiemensEnet", &Make<dialects::CSiemensEnet>, 0, "siemens",
+     u"Siemens"},
+    {{kControllerSiemensFirst + 1, kControllerSiemensLast}, When::kNetwork, u"CSiemensEnet",
+     &Make<dialects::CSiemensEnet>, kInterfaceNetwork, "siemens", u"Siemens"},
+    {kSiemensTypes, When::kNotNetwork, u"CSiemensFile", &Make<dialects::CSiemensFile>, kInterfaceJournalFiles,
+     "siemens", u"Siemens"},
+    {Type(kControllerAcramatic950), When::kAlways, u"CAcramatic950", &Make<dialects::CAcramatic950>, kSerialOrFiles,
+     "acramatic950", u"Fanuc"},
+    // The network variant of the Acramatic 2100 is selected, not offered.
+    {Type(kControllerAcramatic2100), When::kNetwork, u"CSiemensA2100PI", &Make<dialects::CSiemensA2100PI>, 0,
+     "acramatic2100-network", u"Fanuc"},
+    {Type(kControllerAcramatic2100), When::kNotNetwork, u"CSiemensA2100", &Make<dialects::CSiemensA2100>,
+     kSerialOrFiles, "acramatic2100", u"Fanuc"},
+    {Type(kControllerHeidenhain), When::kAlways, u"CHeidenhain", &Make<dialects::CHeidenhain>,
+     kInterfaceJournalFiles | kInterfaceLocalNetwork, "heidenhain", u"Fanuc"},
+    {Type(kControllerMazak), When::kAlways, u"CMazak", &Make<dialects::CMazak>, kSerialOrFiles, "mazak", u"Mazak"},
+    {Type(kControllerMazakIntegrex), When::kAlways, u"CMazakIntegrex", &Make<dialects::CMazakIntegrex>, kSerialOrFiles,
+     "mazak-integrex", u"MazakIntegrex"},
+    {Type(kControllerTosnuc888), When::kAlways, u"CTosnuc888", &Make<dialects::CTosnuc888>, kSerialOrFiles, "tosnuc888",
+     u"Fanuc"},
+    {Type(kControllerOkuma), When::kAlways, u"COkuma", &Make<dialects::COkuma>, kSerialOrFiles, "okuma", u"Okuma"},
+    {Type(kControllerScripted), When::kAlways, u"CScripted", &MakeWithRecord<dialects::CScripted>, kSerialOrFiles,
+     "scripted", u""},
+    {kOtherTypes, When::kNetwork, u"CEthernetCtrlr", &Make<dialects::CEthernetCtrlr>, 0, "fanuc-ethernet", u"Fanuc"},
+    {kOtherTypes, When::kNotNetwork, u"CController", &Make<generation::CController>, 0, "fanuc", u"Fanuc"},
 };
+
+constexpr int32_t kSnkMacroFamily = 16;
+
+bool Holds(When when, int32_t interfaceType, int32_t macroType) {
+  const bool network = interfaceType == kInterfaceNetwork;
+  const bool networkOrModelLink = network || interfaceType == kInterfaceModelLink;
+  switch (when) {
+    case When::kAlways: return true;
+    case When::kNetwork: return network;
+    case When::kNotNetwork: return !network;
+    case When::kNetworkOrModelLink: return networkOrModelLink && macroType != kSnkMacroFamily;
+    case When::kNetworkOrModelLinkMacro16: return networkOrModelLink && macroType == kSnkMacroFamily;
+    case When::kNotNetworkOrModelLink: return !networkOrModelLink;
+  }
+  return false;
+}
+
+bool IsOther(const ControllerRow& row) { return row.types.first == kOtherTypes.first; }
+
+// True when a row other than the kOtherTypes rows names type.
+bool Named(int32_t type) {
+  return std::any_of(std::begin(kRows), std::end(kRows),
+                     [&](const ControllerRow& row) { return !IsOther(row) && row.types.Holds(type); });
+}
 
 }  // namespace
 
-ControllerClass SelectControllerClass(int32_t controllerType, int32_t interfaceType, int32_t macroType) {
-  for (const SelectionRow& row : kSelection) {
-    bool typeMatches = row.firstType == kAnyType || (controllerType >= row.firstType && controllerType <= row.lastType);
-    if (!typeMatches) continue;
-    // A row of the fallback pair matches only types that no explicit row covers.
-    if (row.firstType == kAnyType && controllerType >= kControllerGeneric && controllerType <= kControllerLast)
-      continue;
-    if (!Holds(row.when, interfaceType)) continue;
-    if (row.macro16Only && macroType != 16) continue;
-    return row.cls;
+std::span<const ControllerRow> ControllerRows() { return kRows; }
+
+const ControllerRow& SelectController(int32_t controllerType, int32_t interfaceType, int32_t macroType) {
+  const bool named = Named(controllerType);
+  for (const ControllerRow& row : kRows) {
+    const bool typeMatches = IsOther(row) ? !named : row.types.Holds(controllerType);
+    if (typeMatches && Holds(row.when, interfaceType, macroType)) return row;
   }
-  return ControllerClass::kGeneric;
+  return kRows[std::size(kRows) - 1];  // not reached: the last two rows take every other type
 }
 
-std::vector<ControllerClass> ControllerClasses() {
-  std::vector<ControllerClass> classes;
-  for (const ClassRow& row : kClasses) classes.push_back(row.cls);
+std::vector<const ControllerRow*> ControllerClasses() {
+  std::vector<const ControllerRow*> classes;
+  for (const ControllerRow& row : kRows) {
+    const bool seen = std::any_of(classes.begin(), classes.end(),
+                                  [&](const ControllerRow* c) { return c->className == row.className; });
+    if (!seen) classes.push_back(&row);
+  }
   return classes;
 }
 
-std::u16string_view ControllerClassName(ControllerClass cls) {
-  const ClassRow* row = FindRow(cls);
-  return row ? row->name : u"CController";
-}
-
-std::unique_ptr<generation::CController> ConstructController(ControllerClass cls, MachineDefinition* record) {
-  const ClassRow* row = FindRow(cls);
-  return row ? row->construct(record) : nullptr;
+TypeRange KnownControllerTypes() {
+  TypeRange known = {INT32_MAX, INT32_MIN};
+  for (const ControllerRow& row : kRows) {
+    if (IsOther(row)) continue;
+    known.first = std::min(known.first, row.types.first);
+    known.last = std::max(known.last, row.types.last);
+  }
+  return known;
 }
 
 int32_t ChannelTypesFor(int32_t controllerType) {
-  for (const ChannelRow& row : kChannelTypes)
-    if (controllerType >= row.firstType && controllerType <= row.lastType) return row.mask;
-  return 0;
+  int32_t mask = 0;
+  for (const ControllerRow& row : kRows)
+    if (!IsOther(row) && row.types.Holds(controllerType)) mask |= row.channelTypes;
+  return mask;
 }
 
 }  // namespace kolvane::factory

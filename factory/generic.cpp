@@ -93,8 +93,8 @@ HRESULT CGeneric::SetControllerClass(LONG* newVal) {
   controller_.reset();  // deletes the old controller and its channel first
   if (newVal == nullptr) return E_POINTER;
   record_ = machines::RecordFrom(newVal);
-  auto cls = SelectControllerClass(record_->ControllerType, record_->InterfaceType, record_->MacroType);
-  controller_ = ConstructController(cls, record_);
+  controller_ =
+      SelectController(record_->ControllerType, record_->InterfaceType, record_->MacroType).construct(record_);
   if (!controller_) return E_FAIL;
   // The controller stays in place even when the attach fails.
   return controller_->SetMachineDef(newVal);

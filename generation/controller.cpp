@@ -94,7 +94,7 @@ HRESULT CController::AttachWithOwnChannels(LONG* newVal, ChannelMaker makeProgra
 }
 
 void CController::SettleMacroFamily() {
-  if (record_ != nullptr) macroType_ = machines::ReconcileMacroType(*record_, macroTypes_, macroType_);
+  if (record_ != nullptr) settledFamily_ = machines::ReconcileMacroType(*record_, supportedFamilies_, settledFamily_);
 }
 
 bool CController::IsFileExchange(std::u16string_view connection) { return connection.starts_with(kFileChannelPrefix); }
@@ -113,19 +113,19 @@ HRESULT CController::SetChannel(LONG* newVal) {
 
 HRESULT CController::get_MacroTypes(LONG* pVal) {
   if (pVal == nullptr) return E_POINTER;
-  *pVal = macroTypes_;
+  *pVal = supportedFamilies_;
   return S_OK;
 }
 
 HRESULT CController::put_MacroType(LONG value) {
-  if (value == 0 && macroTypes_ != 0) return E_FAIL;
-  macroType_ = value;
+  if (value == 0 && supportedFamilies_ != 0) return E_FAIL;
+  settledFamily_ = value;
   return S_OK;
 }
 
 HRESULT CController::get_ProbingAxes(LONG* pVal) {
   if (pVal == nullptr) return E_POINTER;
-  switch (macroType_) {
+  switch (settledFamily_) {
     case 4: *pVal = 5; break;
     case 2: *pVal = 6; break;
     case 8: *pVal = 2; break;

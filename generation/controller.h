@@ -44,6 +44,13 @@ namespace kolvane::generation {
 // The nine axes of the axes map, in axis-number order X Y Z U V W A B C.
 using machines::kAxisCount;
 
+// The macro families that the base dialect's answers branch on.
+using machines::kMacroFamilyFixed9810;
+using machines::kMacroFamilyFixed9870;
+using machines::kMacroFamilyMacroBase;
+using machines::kMacroFamilyMacroStart;
+using machines::kMacroFamilyRetractRadius;
+
 class CController : public interactive::ChannelOwner {
  public:
   CController();
@@ -178,9 +185,17 @@ class CController : public interactive::ChannelOwner {
   // 9 entries, order X Y Z U V W A B C; 1-based positions in AxesMapString, 0 absent.
   const int16_t* AxesMap() const { return axesMap_.data(); }
   const std::u16string& SerialDevice() const { return serialDevice_; }
+  // The family name: the CONTROLNAME of the probing-macro scripts.
   const std::u16string& FamilyName() const { return familyName_; }
-  int32_t MacroFamily() const { return macroType_; }
-  int32_t MacroFamilies() const { return macroTypes_; }
+  // The family whose probing-macro scripts MakeProbingMacros runs (their folder and
+  // stem, generation/probing_macros.h): the family name in its second role.
+  const std::u16string& MacroScriptFamily() const { return familyName_; }
+  // The macro family settled on attach (the MacroType property), one bit of the
+  // supported families; RecordMacroFamily is the record's MacroType, which the host
+  // may have set otherwise since (needs a record).
+  int32_t SettledMacroFamily() const { return settledFamily_; }
+  int32_t RecordMacroFamily() const { return record_->MacroType; }
+  int32_t SupportedMacroFamilies() const { return supportedFamilies_; }
   int32_t InteractiveUpdateStatus() const { return interactiveUpdateStatus_; }
   int32_t LiveUpdate() const { return liveUpdate_; }
   LONG* HostChannel() const { return hostChannel_; }
@@ -201,19 +216,23 @@ class CController : public interactive::ChannelOwner {
   // Returns the current request index, then increments it.
   int32_t NextRequestIndex() final { return requestIndex_++; }
   ULONG RunningInterface() const final { return runningInterface_; }
+  // The form of the dialect's comments, program numbers and print statements, which
+  // the base operations and the base correction program write by.
+  const machines::ProgramTextForm& TextForm() const final { return *textForm_; }
 
  protected:
-  // For a dialect that takes its record at construction (the scripted one): keeps
+  // For a dialect that takes its record at construction: keeps
   // record as the attached record without attaching it (no axes map, channel or
   // macro family yet); the dialect's SetMachineDef attaches it.
   explicit CController(machines::MachineDefinition* record);
 
   // ---- The attach, in steps ----
   // The base SetMachineDef is AttachRecord, InstallBaseChannel, SettleMacroFamily,
-  // in this order. A dialect that attaches with "its own step, then the base" does
-  // its step (often InstallChannel) and calls CController::SetMachineDef; one that
-  // attaches with "its own only" calls AttachRecord, chooses its channel
-  // (IsFileExchange, InstallChannel, NameSerialDevice) and calls SettleMacroFamily.
+  // in this order. A dialect that attaches with "its own step, then the base"
+  // calls AttachWithOwnChannel (or does its step and calls
+  // CController::SetMachineDef); one that attaches with "its own only" calls
+  // AttachWithOwnChannels, which is AttachRecord, its channel choice
+  // (IsFileExchange, InstallChannel, NameSerialDevice) and SettleMacroFamily.
 
   // Step 1. E_POINTER for a null record, which changes nothing. Otherwise stores
   // record as the attached record, rebuilds the axes map (an empty AxesMapString
@@ -238,8 +257,8 @@ class CController : public interactive::ChannelOwner {
   // before the first ":" or "," followed by ":" ("COM2,9600,N,8,1" gives "COM2:"),
   // "COM1:" when that text is empty. Does nothing without a record.
   void NameSerialDevice();
-  // The attach of the dialects that choose among their own two channels only
-  // (Okuma, Mazak, Integrex), made by makeProgram (their correction-program
+  // The attach of the dialects that choose among their own two channels only,
+  // made by makeProgram (their correction-program
   // channel) and makeFile (their file-exchange variant). E_POINTER for a null
   // record, which changes nothing. Otherwise AttachRecord, then: a file-exchange
   // ConnectionText replaces any channel by the program channel; else, only when
@@ -250,6 +269,19 @@ class CController : public interactive::ChannelOwner {
   using ChannelMaker = std::unique_ptr<interactive::CInteractive> (*)(machines::MachineDefinition* record,
                                                                        interactive::ChannelOwner* owner);
   HRESULT AttachWithOwnChannels(LONG* newVal, ChannelMaker makeProgram, ChannelMaker makeFile);
+  // The attach of the dialects with a channel of their own ("its own step, then the
+  // base"): E_POINTER for a null record, before anything is created. Otherwise,
+  // when there is no channel yet and ConnectionText is no file exchange (which
+  // the base answers with its file channel), installs make(record, this); then
+  // the base SetMachineDef, whose result it returns. make is a ChannelMaker or any
+  // callable of that form.
+  template <class Make>
+  HRESULT AttachWithOwnChannel(LONG* newVal, Make&& make) {
+    machines::MachineDefinition* record = machines::RecordFrom(newVal);
+    if (record == nullptr) return E_POINTER;
+    if (Channel() == nullptr && !IsFileExchange(record->ConnectionText)) InstallChannel(make(record, this));
+    return CController::SetMachineDef(newVal);
+  }
   // The ChannelMaker of a channel class (whose header the caller includes).
   template <class Channel>
   static std::unique_ptr<interactive::CInteractive> MakeChannel(machines::MachineDefinition* record,
@@ -269,8 +301,11 @@ class CController : public interactive::ChannelOwner {
   // Dialect constructors set these (family name, supported families, live-update
   // default).
   void SetFamilyName(std::u16string name) { familyName_ = std::move(name); }
-  void SetMacroFamilies(int32_t mask) { macroTypes_ = mask; }
+  void SetMacroFamilies(int32_t mask) { supportedFamilies_ = mask; }
   void SetLiveUpdateDefault(int32_t value) { liveUpdate_ = value; }
+  // The dialect's text form (machines/program_text_form.h), which must outlive the
+  // controller (a constant); the base's is machines::kFanucTextForm.
+  void SetTextForm(const machines::ProgramTextForm& form) { textForm_ = &form; }
   // The working text some dialects keep between operations (a work-offset name).
   const std::u16string& DialectText() const { return dialectText_; }
   void SetDialectText(std::u16string text) { dialectText_ = std::move(text); }
@@ -357,8 +392,10 @@ class CController : public interactive::ChannelOwner {
   ULONG runningInterface_ = 0;
   std::u16string dialectText_;             // working text of some dialects
   int32_t nextLabel_ = 1;
-  int32_t macroTypes_ = 78;                // supported families 2, 4, 8, 64
-  int32_t macroType_ = 4;                  // family in use
+  // Supported families 78, in use 4.
+  int32_t supportedFamilies_ =
+      kMacroFamilyMacroStart | kMacroFamilyFixed9810 | kMacroFamilyFixed9870 | kMacroFamilyMacroBase;
+  int32_t settledFamily_ = kMacroFamilyFixed9810;
   int32_t includeUtilMacros_ = 1;
   std::u16string serialDevice_;
   std::u16string familyName_ = u"Fanuc";
@@ -368,6 +405,7 @@ class CController : public interactive::ChannelOwner {
   int32_t edgeMode_ = 0;                   // 0 normal, 1 edge-surface, 2 edge
   std::u16string edgeSurfaceTemplate_;
   std::u16string edgeTemplate_;
+  const machines::ProgramTextForm* textForm_ = &machines::kFanucTextForm;
 };
 
 // Value of the channel failure status.

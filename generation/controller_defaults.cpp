@@ -2,7 +2,7 @@
 // variable numbers that the host proposes for a new machine. Templates are returned
 // unexpanded.
 //
-// Two macro families steer the answers: the family in use (macroType_) and the
+// Two macro families steer the answers: the family in use (settledFamily_) and the
 // record's MacroType ("record family"); each operation reads the one it names. MB
 // is the record's MacroBase read as a decimal prefix, MS its MacroStart, VB its
 // VariablesBase. A number counted from one of them that falls beyond the 32-bit
@@ -12,6 +12,7 @@
 #include "focas/macro_block.h"
 #include "generation/controller.h"
 #include "generation/host_text.h"
+#include "generation/program_text.h"
 #include "generation/result_records.h"
 #include "generation/support_macros.h"
 #include "generation/template_expansion.h"
@@ -35,9 +36,9 @@ HRESULT CController::DefaultPlaneXY(BSTR* setting) { return ReturnBstr(setting, 
 
 HRESULT CController::DefaultMeasurementAddress(UINT* px, UINT* py, UINT* pz) {
   if (px == nullptr || py == nullptr || pz == nullptr || record_ == nullptr) return E_POINTER;
-  if (macroType_ == 8) {
+  if (settledFamily_ == kMacroFamilyFixed9870) {
     *px = 100, *py = 101, *pz = 102;
-  } else if (macroType_ == 64) {
+  } else if (settledFamily_ == kMacroFamilyMacroBase) {
     const int32_t vb = record_->VariablesBase;
     const std::optional<int32_t> x = VariableNumber(vb, focas::kMvAxisOut + focas::kAxisX),
                                  y = VariableNumber(vb, focas::kMvAxisOut + focas::kAxisY),
@@ -56,11 +57,11 @@ HRESULT CController::DefaultEndProgramWith(const SupportMacroLines& lines, BSTR*
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   std::u16string out;
   AppendProgramEndStrings(out, *record_);
-  if (record_->MacroType == 2 && includeUtilMacros_ != 0) {
+  if (RecordMacroFamily() == kMacroFamilyMacroStart && includeUtilMacros_ != 0) {
     // The macros are numbered up to MacroStart + 2 and read up to ProbeSizeAddress + 3.
     if (!VariableNumber(record_->MacroStart, 2) || !VariableNumber(record_->ProbeSizeAddress, 3)) return E_FAIL;
-    AppendSupportMacro2D(out, *record_, lines);
-    AppendSupportMacro1D(out, *record_, lines);
+    AppendSupportMacro2D(out, *record_, *textForm_, lines);
+    AppendSupportMacro1D(out, *record_, *textForm_, lines);
   }
   return ReturnBstr(pResult, out);
 }
@@ -73,16 +74,16 @@ std::u16string CController::EndProgramLines() const {
 
 HRESULT CController::DefaultExecuteEnd(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  std::u16string out = Format("DPRNT[%d*%d]\r\n", kRecordExecuteEnd, record_->MachineID);
-  AppendFormat(out, "DPRNT[%d*%d]\r\n", kRecordExecutionDone, record_->MachineID);
-  out += u"G4P1000\r\nPCLOS\r\n";
+  std::u16string out = PrintLine(*textForm_, Format("%d*%d", kRecordExecuteEnd, record_->MachineID));
+  out += PrintLine(*textForm_, Format("%d*%d", kRecordExecutionDone, record_->MachineID));
+  out += u"G4P1000\r\n" + std::u16string(textForm_->portClose) + u"\r\n";
   return ReturnBstr(pResult, out);
 }
 
 HRESULT CController::DefaultMeasurePointBCTP(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (macroType_ == 4) return ReturnBstr(pResult, u"G65P9821J1.X%xY%yZ%zC1.");
-  if (macroType_ == 64) {
+  if (settledFamily_ == kMacroFamilyFixed9810) return ReturnBstr(pResult, u"G65P9821J1.X%xY%yZ%zC1.");
+  if (settledFamily_ == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 7);
     if (!macro) return E_FAIL;
     return ReturnBstr(pResult, Format("G65P%4d", *macro) + u"X%xY%yZ%z");
@@ -92,7 +93,7 @@ HRESULT CController::DefaultMeasurePointBCTP(BSTR* pResult) {
 
 HRESULT CController::DefaultMeasurePointBCTPXY(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9872X%xY%yF%f");
+  if (RecordMacroFamily() == kMacroFamilyFixed9870) return ReturnBstr(pResult, u"G65P9872X%xY%yF%f");
   const std::optional<int32_t> macro = VariableNumber(record_->MacroStart, 2);
   if (!macro) return E_FAIL;
   return ReturnBstr(pResult, u"G65P9821D%rA%a\r\n" + Format("G65P%dA%%a", *macro));
@@ -100,7 +101,7 @@ HRESULT CController::DefaultMeasurePointBCTPXY(BSTR* pResult) {
 
 HRESULT CController::DefaultMeasurePointBCTPZ(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (record_->MacroType == 8) return ReturnBstr(pResult, u"G65P9876Z%zF%f");
+  if (RecordMacroFamily() == kMacroFamilyFixed9870) return ReturnBstr(pResult, u"G65P9876Z%zF%f");
   const std::optional<int32_t> macro = VariableNumber(record_->MacroStart, 1);
   if (!macro) return E_FAIL;
   return ReturnBstr(pResult, Format("G65P%dZ", *macro) + u"%z\r\n");
@@ -113,12 +114,12 @@ HRESULT CController::DefaultMoveRotary(INT axisID, BSTR* pResult) {
 
 HRESULT CController::DefaultProgId(std::u16string_view prgid, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  prgid = platform::TrimBlanks(prgid);
-  if (!prgid.empty() && prgid.front() == u'O') {
-    const int32_t n = platform::ParseLeadingInt(prgid.substr(1));
-    if (n > 0) return ReturnBstr(pResult, Format("O%4d\n", n));
-  }
-  return ReturnBstr(pResult, u"O1\n");
+  // A form without a fixed digit count proposes the number in four places, blank-padded.
+  const machines::ProgramTextForm& form = *textForm_;
+  const std::optional<int32_t> n = ReadProgramNumber(form, prgid);
+  if (n && form.programDigits == 0)
+    return ReturnBstr(pResult, Format("%s%4d%s\n", form.programOpen, *n, form.programClose));
+  return ReturnBstr(pResult, ProgramNumberText(form, n.value_or(1)) + u"\n");
 }
 
 HRESULT CController::DefaultProgramSetup(BSTR* pResult) { return ReturnBstr(pResult, u""); }
@@ -145,8 +146,9 @@ HRESULT CController::DefaultToolOffset(INT toolNumber, INT offsettype, INT wear,
 
 HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  if (record_->MacroType == 8) return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
-  if (record_->MacroType == 64) {
+  if (RecordMacroFamily() == kMacroFamilyFixed9870)
+    return ReturnBstr(pResult, Format("N%d\r\nG65P9899M200\r\nM30\r\n", kEndProgramLabel));
+  if (RecordMacroFamily() == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 1);
     if (!macro) return E_FAIL;
     return ReturnBstr(pResult, Format("N%d\r\nG65P%4d\r\nM06T0\r\n", kEndProgramLabel, *macro));
@@ -157,9 +159,9 @@ HRESULT CController::DefaultDisableProbe(BSTR* pResult) {
 HRESULT CController::DefaultEnableProbe(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   std::u16string out = u"M19\r\n";
-  if (record_->MacroType == 8)
+  if (RecordMacroFamily() == kMacroFamilyFixed9870)
     out += u"G65P9899M100\r\n";
-  else if (record_->MacroType == 64)
+  else if (RecordMacroFamily() == kMacroFamilyMacroBase)
     AppendFormat(out, "G65P%4d\r\n", MacroBaseOf(*record_));
   else
     out += u"G65P9832\r\n";
@@ -168,9 +170,9 @@ HRESULT CController::DefaultEnableProbe(BSTR* pResult) {
 
 HRESULT CController::DefaultInchMMTest(BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  std::u16string mismatch = u"POPEN\r\n";
-  AppendFormat(mismatch, "DPRNT[%d*%d*%d]\r\n", kRecordError, record_->MachineID, kErrorUnitsMismatch);
-  mismatch += u"PCLOS\r\n";
+  std::u16string mismatch = std::u16string(textForm_->portOpen) + u"\r\n";
+  mismatch += PrintLine(*textForm_, Format("%d*%d*%d", kRecordError, record_->MachineID, kErrorUnitsMismatch));
+  mismatch += std::u16string(textForm_->portClose) + u"\r\n";
   return DefaultInchMMTestWith(mismatch, pResult);
 }
 
@@ -185,8 +187,8 @@ HRESULT CController::DefaultInchMMTestWith(std::u16string_view mismatchRecord, B
   else
     AppendFormat(out, "IF[#%d LT 1.] GOTO %d\r\n", ua, kRestOfProgramLabel);
   out += mismatchRecord;
-  AppendFormat(out, "GOTO %d (END PROGRAM, UNITS MISMATCH)\r\n", kEndProgramLabel);
-  AppendFormat(out, "N%d (REST OF PROGRAM)\r\n", kRestOfProgramLabel);
+  AppendFormat(out, "GOTO %d %s\r\n", kEndProgramLabel, CommentText(*textForm_, u"END PROGRAM, UNITS MISMATCH"));
+  AppendFormat(out, "N%d %s\r\n", kRestOfProgramLabel, CommentText(*textForm_, u"REST OF PROGRAM"));
   return ReturnBstr(pResult, out);
 }
 
@@ -202,8 +204,8 @@ HRESULT CController::DefaultWorkOffsetName(std::u16string_view wofn, BSTR* pResu
 
 HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
   if (pMove == nullptr || record_ == nullptr) return E_POINTER;
-  if (macroType_ == 8) return ReturnBstr(pMove, u"G65P9870X%xY%yZ%zF%v");
-  if (macroType_ == 64) {
+  if (settledFamily_ == kMacroFamilyFixed9870) return ReturnBstr(pMove, u"G65P9870X%xY%yZ%zF%v");
+  if (settledFamily_ == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 2);
     if (!macro) return E_FAIL;
     return ReturnBstr(pMove, Format("G65P%4d", *macro) + u"X%xY%yZ%zF%v");
@@ -213,7 +215,9 @@ HRESULT CController::DefaultProtectedBCMoveXYZ(BSTR* pMove) {
 
 HRESULT CController::DefaultProbeRadiusAddress(INT* pVal) {
   if (pVal == nullptr) return E_POINTER;
-  *pVal = macroType_ == 2 ? 500 : (macroType_ == 8 || macroType_ == 64) ? 0 : 501;
+  *pVal = settledFamily_ == kMacroFamilyMacroStart                                               ? 500
+          : (settledFamily_ == kMacroFamilyFixed9870 || settledFamily_ == kMacroFamilyMacroBase) ? 0
+                                                                                                 : 501;
   return S_OK;
 }
 
@@ -226,8 +230,8 @@ HRESULT CController::DefaultWorkOffset(BSTR* pResult) {
     const int32_t position = axesMap_[axis];
     AppendFormat(out, kLines[axis], position + focas::kMachinePositionVariable, position + focas::kWorkPositionVariable);
   }
-  AppendFormat(out, "DPRNT[%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]]\r\n", kRecordWorkOffset, record_->MachineID, left,
-               right, left, right, left, right);
+  out += PrintLine(*textForm_, Format("%d*%d*#31[%d%d]*#32[%d%d]*#33[%d%d]", kRecordWorkOffset, record_->MachineID,
+                                      left, right, left, right, left, right));
   return ReturnBstr(pResult, out);
 }
 
@@ -238,9 +242,9 @@ HRESULT CController::DefaultCCWCircularBCMoveXYZ(BSTR* pMove) { return ReturnBst
 HRESULT CController::DefaultUnits(LONG inchmm, UINT* pUnitsMacro, double* pUnitsExpected, UINT* pUnitsAddress) {
   if (pUnitsMacro == nullptr || pUnitsExpected == nullptr || pUnitsAddress == nullptr || record_ == nullptr)
     return E_POINTER;
-  if (macroType_ == 8) {
+  if (settledFamily_ == kMacroFamilyFixed9870) {
     *pUnitsMacro = 9830, *pUnitsAddress = 126;
-  } else if (macroType_ == 64) {
+  } else if (settledFamily_ == kMacroFamilyMacroBase) {
     const std::optional<int32_t> macro = VariableNumber(MacroBaseOf(*record_), 8);
     const std::optional<int32_t> address = VariableNumber(record_->VariablesBase, focas::kMvUnits);
     if (!macro || !address) return E_FAIL;
@@ -294,7 +298,7 @@ HRESULT CController::DefaultTempComp(std::u16string_view temper, BSTR* pResult) 
   std::u16string text(temper);
   for (char16_t& c : text)
     if (platform::IsBlank(c)) c = u'*';
-  return ReturnBstr(pResult, Format("DPRNT[%d*%d*%s]\r\n", kRecordTemperature, record_->MachineID, text));
+  return ReturnBstr(pResult, PrintLine(*textForm_, Format("%d*%d*%s", kRecordTemperature, record_->MachineID, text)));
 }
 
 }  // namespace kolvane::generation

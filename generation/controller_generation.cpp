@@ -7,6 +7,7 @@
 #include "generation/circular_move.h"
 #include "generation/hex_encode.h"
 #include "generation/host_text.h"
+#include "generation/program_text.h"
 #include "generation/result_records.h"
 #include "generation/work_offset.h"
 #include "machines/variable_number.h"
@@ -27,8 +28,7 @@ HRESULT CController::ProgramHeader(std::u16string_view nc_progname, std::u16stri
   if (pResult == nullptr) return E_POINTER;
   const auto name = HostText(u"ProgramHeader", nc_progname, HostTextConstruct::kProgramLine);
   if (!name) return RefusedHostText(pResult);
-  const auto text = HostText(u"ProgramHeader", comment, HostTextConstruct::kParenthesisedComment);
-  return ReturnBstr(pResult, Format("%s (%s)\r\n", *name, *text));
+  return ReturnBstr(pResult, Format("%s %s\r\n", *name, CommentText(*textForm_, comment)));
 }
 
 HRESULT CController::ProgramName(std::u16string_view progname, BSTR* pResult) {
@@ -40,13 +40,14 @@ HRESULT CController::ProgramNameWith(std::u16string_view progname, std::u16strin
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const std::u16string payload = ProgramNamePayload(record_->MachineID, record_->Units, progname);
   const auto pieces = RecordPieces(payload);
-  std::u16string out = u"POPEN\r\n";
+  std::u16string out = std::u16string(textForm_->portOpen) + u"\r\n";
   if (pieces.size() < 2) {
-    AppendFormat(out, "DPRNT[%s]\r\n", payload);
+    out += PrintLine(*textForm_, payload);
     out += afterEachRecord;
   } else {
     for (size_t p = 0; p < pieces.size(); ++p) {
-      AppendFormat(out, "DPRNT[%d*%d*%s]\r\n", RecordPieceCode(p, pieces.size()), record_->MachineID, pieces[p]);
+      out +=
+          PrintLine(*textForm_, Format("%d*%d*%s", RecordPieceCode(p, pieces.size()), record_->MachineID, pieces[p]));
       out += afterEachRecord;
     }
   }
@@ -55,43 +56,52 @@ HRESULT CController::ProgramNameWith(std::u16string_view progname, std::u16strin
 
 HRESULT CController::ProgramNumber(INT macronum, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, Format("O%d", macronum));
+  const std::optional<std::u16string> number = CheckedProgramNumberText(*textForm_, macronum);
+  if (!number) {  // outside the control's program numbers
+    *pResult = nullptr;
+    return E_FAIL;
+  }
+  return ReturnBstr(pResult, *number);
 }
 
 HRESULT CController::Evaluate(LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, Format("DPRNT[%d*%d*%ld*%ld]\r\n", kRecordEvaluate, record_->MachineID, high, low));
+  return ReturnBstr(pResult,
+                    PrintLine(*textForm_, Format("%d*%d*%ld*%ld", kRecordEvaluate, record_->MachineID, high, low)));
 }
 
 HRESULT CController::AlignmentID(INT high, INT low, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
-  return ReturnBstr(pResult, Format("DPRNT[%d*%d*%d*%d]\r\n", kRecordAlignment, record_->MachineID, high, low));
+  return ReturnBstr(pResult,
+                    PrintLine(*textForm_, Format("%d*%d*%d*%d", kRecordAlignment, record_->MachineID, high, low)));
 }
 
 HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_view tipfile, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   // Family 64 prints no record, so its names are not checked.
-  if (macroType_ != 64 && (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
-                           !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText)))
+  if (settledFamily_ != kMacroFamilyMacroBase && (!HostText(u"ProbeRadiusID", prbfile, HostTextConstruct::kDprntText) ||
+                                                  !HostText(u"ProbeRadiusID", tipfile, HostTextConstruct::kDprntText)))
     return RefusedHostText(pResult);
   const int32_t psa = record_->ProbeSizeAddress;
   const int32_t id = record_->MachineID, left = record_->LeftPrecison, right = record_->RightPrecision;
   const std::optional<int32_t> secondTip = machines::VariableNumber(psa, 1);
-  if (macroType_ == 2 && !secondTip) return E_FAIL;
+  if (settledFamily_ == kMacroFamilyMacroStart && !secondTip) return E_FAIL;
   std::u16string out;
-  switch (macroType_) {
+  switch (settledFamily_) {
     case 2:
       AppendFormat(out, "#33 = [#%d + #%d]/2.0\r\n", psa, *secondTip);
-      AppendFormat(out, "DPRNT[%d*%d*%s*%s*#33[%d%d]]\r\n", kRecordProbeRadius, id, prbfile, tipfile, left, right);
+      out +=
+          PrintLine(*textForm_, Format("%d*%d*%s*%s*#33[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, left, right));
       break;
     case 8:
       out = u"#33 = [#[#140 + 1]]\r\n";
-      AppendFormat(out, "DPRNT[%d*%d*%s*%s*#33[%d%d]]\r\n", kRecordProbeRadius, id, prbfile, tipfile, left, right);
+      out +=
+          PrintLine(*textForm_, Format("%d*%d*%s*%s*#33[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, left, right));
       break;
     case 64: break;
     default:
-      AppendFormat(out, "DPRNT[%d*%d*%s*%s*#%d[%d%d]]\r\n", kRecordProbeRadius, id, prbfile, tipfile, psa, left,
-                   right);
+      out += PrintLine(*textForm_,
+                       Format("%d*%d*%s*%s*#%d[%d%d]", kRecordProbeRadius, id, prbfile, tipfile, psa, left, right));
       break;
   }
   return ReturnBstr(pResult, out);
@@ -99,26 +109,23 @@ HRESULT CController::ProbeRadiusID(std::u16string_view prbfile, std::u16string_v
 
 HRESULT CController::Comment(std::u16string_view comment, BSTR* pResult) {
   if (pResult == nullptr) return E_POINTER;
-  const auto text = HostText(u"Comment", comment, HostTextConstruct::kParenthesisedComment);
-  return ReturnBstr(pResult, Format("(%s)\r\n", *text));
+  return ReturnBstr(pResult, CommentText(*textForm_, comment) + u"\r\n");
 }
 
 HRESULT CController::OutputStoredPointBC(LONG high, LONG low, INT index, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *record_;
   const int32_t left = r.LeftPrecison, right = r.RightPrecision;
-  std::u16string out = Format("DPRNT[%d*%d*%d*%d*%d*#%d[%d%d]*#%d[%d%d]*#%d[%d%d]", kRecordStoredPoint, r.MachineID,
-                              high, low, index, r.RptMeasX, left, right, r.RptMeasY, left, right, r.RptMeasZ, left,
-                              right);
+  std::u16string record = Format("%d*%d*%d*%d*%d*#%d[%d%d]*#%d[%d%d]*#%d[%d%d]", kRecordStoredPoint, r.MachineID, high,
+                                 low, index, r.RptMeasX, left, right, r.RptMeasY, left, right, r.RptMeasZ, left, right);
   for (int32_t address : {r.TableAddress, r.Table2Address}) {
     if (address > 0)
-      AppendFormat(out, "*#%d[%d%d]", address, left, right);
+      AppendFormat(record, "*#%d[%d%d]", address, left, right);
     else
-      out += u"*0.0";
+      record += u"*0.0";
   }
-  out += u"]\r\n";
   EndEdgeMeasurement();
-  return ReturnBstr(pResult, out);
+  return ReturnBstr(pResult, PrintLine(*textForm_, record));
 }
 
 HRESULT CController::Synchronize(BSTR* pResult) {
@@ -239,13 +246,13 @@ HRESULT CController::WaitLocalVariableZero(LONG varnum, BSTR* pVal) {
 
 HRESULT CController::DropIsNeeded(LONG* pVal) {
   if (pVal == nullptr || record_ == nullptr) return E_POINTER;
-  *pVal = (record_->NumProbingAxes != 0 && record_->MacroType == 2) ? 1 : 0;
+  *pVal = (record_->NumProbingAxes != 0 && RecordMacroFamily() == kMacroFamilyMacroStart) ? 1 : 0;
   return S_OK;
 }
 
 HRESULT CController::MeasureIntoPartNeeded(LONG* pVal) {
   if (pVal == nullptr || record_ == nullptr) return E_POINTER;
-  *pVal = (record_->MacroType == 2 || record_->MacroType == 4) ? 0 : 1;
+  *pVal = (RecordMacroFamily() == kMacroFamilyMacroStart || RecordMacroFamily() == kMacroFamilyFixed9810) ? 0 : 1;
   return S_OK;
 }
 
@@ -258,7 +265,8 @@ HRESULT CController::PointReturnType(INT* pVal) {
 HRESULT CController::PromptTraceField(std::u16string_view prompt, LONG high, LONG low, BSTR* pResult) {
   if (pResult == nullptr || record_ == nullptr) return E_POINTER;
   if (!HostText(u"PromptTraceField", prompt, HostTextConstruct::kDprntText)) return RefusedHostText(pResult);
-  return ReturnBstr(pResult, Format("DPRNT[%d*%d*%ld*%ld*%s]", kRecordPrompt, record_->MachineID, high, low, prompt));
+  return ReturnBstr(
+      pResult, PrintText(*textForm_, Format("%d*%d*%ld*%ld*%s", kRecordPrompt, record_->MachineID, high, low, prompt)));
 }
 
 HRESULT CController::get_LoadProbeString(BSTR* pVal) {

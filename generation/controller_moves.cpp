@@ -12,7 +12,6 @@ namespace kolvane::generation {
 
 namespace {
 
-constexpr int32_t kMacroFamilyRetractRadius = 16;  // this family takes the retract as radius
 constexpr double kPi = 3.141592;                   // the constant the angle is computed with
 
 // The macros of the edge measurements, counted from MacroBase.
@@ -55,7 +54,7 @@ CController::PreparedMeasure CController::PrepareMeasure(double x, double y, dou
   } else if (edgeMode_ == 2) {
     m.templ = &edgeTemplate_;
   }
-  if (record_->MacroType == kMacroFamilyRetractRadius) m.values.radius = retract;
+  if (RecordMacroFamily() == kMacroFamilyRetractRadius) m.values.radius = retract;
   return m;
 }
 

@@ -1,7 +1,7 @@
 // The variable groups of the probing-macro contract: the global Tcl variables that
 // MakeProbingMacros defines before it runs a family's header and template scripts.
 // Each group is set by one function (or is one table), so that a macro generator
-// with a contract of its own (the Siemens one) sets the groups it shares, in its
+// with a contract of its own (a dialect's) sets the groups it shares, in its
 // own order, and its own variables between them. Every value is a string; numbers
 // are written with "%d". None of these functions fails; without an interpreter
 // (Tcl not loaded) they set nothing.
@@ -43,7 +43,7 @@ std::span<const MacroConstant> MacroOffsets();
 
 // Where a macro command block keeps each value, as offsets from its base. The
 // FANUC-style macros use the FOCAS block (focas/macro_block.h); a family whose
-// macros keep the same values elsewhere (the Siemens ORV_DATA array) has a layout
+// macros keep the same values elsewhere (an array of the control's) has a layout
 // of its own and the same names.
 struct MacroBlockLayout {
   int32_t readWrite;   // MV_READWRITE

@@ -4,8 +4,6 @@
 
 #include "generation/controller.h"
 #include "generation/probing_macro_variables.h"
-#include "machines/machine_codes.h"
-#include "platform/text.h"
 #include "scripting/macro_scripts.h"
 
 namespace kolvane::generation {
@@ -19,21 +17,17 @@ MacroScriptPaths MacroScriptPathsFor(std::u16string_view family, std::u16string_
   return paths;
 }
 
+std::u16string CncMacroFile(const MacroScriptPaths& scripts) { return scripts.dir + scripts.stem + u".cnc"; }
+
 HRESULT MakeProbingMacros(CController& controller, std::u16string_view macroBase, std::u16string_view settingsBase,
                           std::u16string_view outPath, std::u16string_view loadProbe, std::u16string_view enableProbe,
-                          std::u16string_view disableProbe) {
+                          std::u16string_view disableProbe, MacroOutputFile outputFile) {
   const machines::MachineDefinition* record = controller.Record();
   if (record == nullptr) return E_POINTER;
   const machines::MachineDefinition& r = *record;
 
-  const MacroScriptPaths scripts = MacroScriptPathsFor(controller.FamilyName(), outPath);
-  std::u16string fileName;
-  if (r.ControllerType == machines::kControllerOkuma)
-    fileName = platform::ToUpper(scripts.dir + scripts.stem + u".SSB");
-  else if (r.ControllerType == machines::kControllerMazak || r.ControllerType == machines::kControllerMazakIntegrex)
-    fileName = scripts.dir;
-  else
-    fileName = scripts.dir + scripts.stem + u".cnc";
+  const MacroScriptPaths scripts = MacroScriptPathsFor(controller.MacroScriptFamily(), outPath);
+  const std::u16string fileName = outputFile(scripts);
 
   return scripting::RunMacroScripts(scripts.dir, scripts.header, scripts.templ, [&](scripting::TclInterpreter& tcl) {
     SetIdentification(tcl, controller, fileName);

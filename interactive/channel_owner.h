@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machines/program_text_form.h"
 #include "platform/com.h"
 
 namespace kolvane::interactive {
@@ -30,6 +31,10 @@ class ChannelOwner {
   // The value that the host last gave the owner's RunningInterfac property (0 until
   // it does).
   virtual ULONG RunningInterface() const = 0;
+
+  // How the owner's dialect writes program numbers (and comments and prints), which
+  // the correction program it writes follows.
+  virtual const machines::ProgramTextForm& TextForm() const = 0;
 
  protected:
   // Channels never delete their owner.

@@ -11,8 +11,6 @@
 
 namespace kolvane::interactive {
 
-namespace {
-
 using machines::kAxisA;
 using machines::kAxisB;
 using machines::kAxisC;
@@ -20,13 +18,18 @@ using machines::kAxisX;
 using machines::kAxisY;
 using machines::kAxisZ;
 
+namespace {
+
 // Places after the point of the corrections ("%8.4lf").
 constexpr int kCorrectionDecimals = 4;
 
-// Appends the correction line of one axis (WriteOffsetLine) to the variable at the
-// axis's position in the offset whose first variable is first. Nothing is written
-// for a marked rotation, an axis the machine lacks, or a zero correction. False when
-// the line's variable is no variable number.
+}  // namespace
+
+std::u16string CorrectionProgramLine(const ChannelOwner* owner, std::u16string_view progname) {
+  const machines::ProgramTextForm& form = owner != nullptr ? owner->TextForm() : machines::kFanucTextForm;
+  return std::u16string(form.programOpen) + std::u16string(progname) + std::u16string(form.programClose) + u"\n";
+}
+
 bool AppendOffsetLine(std::u16string& text, const ChannelOwner& owner, size_t axis, int32_t first, double value) {
   if (axis >= kAxisA && value > kMarkedRotation) return true;
   int16_t pos = owner.AxisPosition(axis);
@@ -40,16 +43,12 @@ bool AppendOffsetLine(std::u16string& text, const ChannelOwner& owner, size_t ax
   return true;
 }
 
-// Appends the line that adds value to the wear variable of tool in the table whose
-// variable for tool 0 is table; false when that is no variable number.
 bool AppendWearLine(std::u16string& text, int32_t table, int32_t tool, double value) {
   const std::optional<int32_t> v = machines::VariableNumber(table, tool);
   if (!v) return false;
   platform::AppendFormat(text, "#%4d = #%4d + %8.4lf\n", *v, *v, value);
   return true;
 }
-
-}  // namespace
 
 // The correction program adds each non-zero correction to the offset's variables.
 // A program name with a line break would add blocks of its own to the program, one
@@ -61,7 +60,7 @@ HRESULT CInteractive::UpdateWorkOffset(std::u16string_view gcode, std::u16string
                                        double dy, double dx) {
   if (owner_ == nullptr || !IsTapeProgramName(progname)) return E_FAIL;
   if (!CorrectionsFit({rz, ry, rx, dz, dy, dx}, kCorrectionDecimals)) return E_FAIL;
-  std::u16string text = platform::Format("O%s\n", progname);
+  std::u16string text = CorrectionProgramLine(owner_, progname);
   const int32_t first = owner_->FirstOffsetVariable(gcode);
   const bool numbered = AppendOffsetLine(text, *owner_, kAxisX, first, dx) &&
                         AppendOffsetLine(text, *owner_, kAxisY, first, dy) &&
@@ -83,7 +82,7 @@ HRESULT CInteractive::UpdateToolOffset(std::u16string_view toolNumber, std::u16s
   if (!found || !IsTapeProgramName(progname)) return E_FAIL;
   if (!CorrectionsFit({dd * 0.5, dl}, kCorrectionDecimals)) return E_FAIL;
   const int32_t tool = *found;
-  std::u16string text = platform::Format("O%s\n", progname);
+  std::u16string text = CorrectionProgramLine(owner_, progname);
   if (dd != 0.0 && !AppendWearLine(text, record_->WearDiameter, tool, dd * 0.5)) return E_FAIL;
   if (dl != 0.0 && !AppendWearLine(text, record_->WearLength, tool, dl)) return E_FAIL;
   text += u"M30\n";

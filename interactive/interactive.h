@@ -8,7 +8,9 @@
 // the controller points it at every record it attaches later (FollowRecord).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "interactive/channel_owner.h"
@@ -79,5 +81,20 @@ class CInteractive {
   machines::MachineDefinition* record_;
   ChannelOwner* owner_;
 };
+
+// The lines of the base correction program, for the channels that write it with a
+// line of their own. Each line ends in "\n" (WriteCorrectionProgram makes it CR LF).
+//
+// The program's first line: progname as a program number in the owner's text form
+// ("O<progname>"; the base form without an owner).
+std::u16string CorrectionProgramLine(const ChannelOwner* owner, std::u16string_view progname);
+// Appends the line that adds value to the variable at axis's position in the offset
+// whose first variable is first. Nothing is written for a marked rotation, an axis
+// the machine lacks, or a zero correction. False when the line's variable is no
+// variable number.
+bool AppendOffsetLine(std::u16string& text, const ChannelOwner& owner, size_t axis, int32_t first, double value);
+// Appends the line that adds value to the wear variable of tool in the table whose
+// variable for tool 0 is table; false when that is no variable number.
+bool AppendWearLine(std::u16string& text, int32_t table, int32_t tool, double value);
 
 }  // namespace kolvane::interactive

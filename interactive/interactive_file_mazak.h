@@ -1,6 +1,7 @@
-// CInteractiveFileMazak: the file-exchange channel of Mazak controllers. Variable numbers are counted from the
-// record's VariablesBase, and a read waits up to 30 s for its reply; everything else
-// is CInteractiveFile.
+// CInteractiveFileMazak: the file-exchange channel of the Mazak and Mazak Integrex
+// controllers (CInteractiveFileMazakIntegrex is the same class). Variable numbers
+// are counted from the record's VariablesBase, and a read waits up to 30 s for its
+// reply; everything else is CInteractiveFile.
 #pragma once
 
 #include "interactive/interactive_file.h"
@@ -16,5 +17,7 @@ class CInteractiveFileMazak : public CInteractiveFile {
   HRESULT ReadCncVar(int32_t index, double* value) override;
   HRESULT WriteCncVar(int32_t index, double value) override;
 };
+
+using CInteractiveFileMazakIntegrex = CInteractiveFileMazak;
 
 }  // namespace kolvane::interactive

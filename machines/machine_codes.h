@@ -20,7 +20,7 @@ inline constexpr int32_t kInterfaceJournalFiles = 16;   // journal-file exchange
 inline constexpr int32_t kInterfaceLocalNetwork = 32;   // network link to the local computer
 
 // ---- ControllerType: the controller family ----
-inline constexpr int32_t kControllerGeneric = 0;          // FANUC-style macro controller
+inline constexpr int32_t kControllerFanucMacro = 0;       // the FANUC-style macro controller of the base class
 inline constexpr int32_t kControllerFanucFirst = 1;       // FANUC series 1 to 6 ...
 inline constexpr int32_t kControllerFanuc15 = 1;
 inline constexpr int32_t kControllerFanuc15i = 2;
@@ -39,7 +39,18 @@ inline constexpr int32_t kControllerMazakIntegrex = 15;
 inline constexpr int32_t kControllerTosnuc888 = 16;
 inline constexpr int32_t kControllerOkuma = 17;
 inline constexpr int32_t kControllerScripted = 18;
-inline constexpr int32_t kControllerLast = 18;            // any other value is the generic family
+
+// ---- MacroType: the family of probing macros that programs call, one bit each ----
+// A controller class supports a mask of them. Two values of it steer the base
+// dialect: the family settled on attach (the controller's MacroType property) and
+// the record's MacroType ("record family"); they differ only once the host sets
+// the property.
+inline constexpr int32_t kMacroFamilyControlCycles = 1;   // the control's own probing cycles
+inline constexpr int32_t kMacroFamilyMacroStart = 2;      // macros from MacroStart, the support macros appended
+inline constexpr int32_t kMacroFamilyFixed9810 = 4;       // the fixed macros 9810 to 9833
+inline constexpr int32_t kMacroFamilyFixed9870 = 8;       // the fixed macros 9870 to 9899
+inline constexpr int32_t kMacroFamilyRetractRadius = 16;  // the measurement's retract passed as its radius
+inline constexpr int32_t kMacroFamilyMacroBase = 64;      // macros numbered from MacroBase
 
 // ---- Axes ----
 // The axis numbers of the axes map, which are also the axis numbers of the FOCAS

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 #include "machines/machine_codes.h"
 #include "platform/bstr.h"
@@ -292,8 +293,20 @@ HRESULT CSiemensTcpClient::ReadCncVar(INT index, double* pVar) {
     return ms.count() > 0 ? ms : std::chrono::milliseconds(0);
   };
   // The worker holds the link only for steps that are bounded themselves (a read of
-  // receive_budget bytes, a send of at most send_bound).
-  std::lock_guard link(link_mutex_);
+  // receive_budget bytes, a send of at most send_bound); the read waits for it no
+  // longer than its own bound.
+  std::unique_lock link(link_mutex_, std::try_to_lock);
+  for (int attempt = 0; !link.owns_lock(); ++attempt) {
+    if (Clock::now() >= deadline) {
+      *pVar = 0.0;
+      return E_FAIL;
+    }
+    if (attempt < 64)
+      std::this_thread::yield();
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    link.try_lock();
+  }
   if (!client_ || lost_) {
     *pVar = 0.0;
     return E_FAIL;
@@ -302,7 +315,7 @@ HRESULT CSiemensTcpClient::ReadCncVar(INT index, double* pVar) {
   reply_value_ = 0.0;
   reply_wait_ = true;
   bool any = false;
-  if (SendQueued(&any) && SendRecord(request, std::min(left(), limits_.send_bound))) {
+  if (SendQueued(&any, deadline) && left().count() > 0 && SendRecord(request, std::min(left(), limits_.send_bound))) {
     sent_.Push(std::move(request));
     while (reply_wait_ && !lost_ && !Stopping()) {
       auto wait = left();

@@ -159,8 +159,9 @@ class CSiemensTcpClient : public ITcpClient, public IInterfac, public IInteracti
   bool SendStep();
   // Sends the outgoing records in order, filing each in the sent queue; *any tells
   // whether there were any. false, the record put back in front, when the link is
-  // lost or stopping.
-  bool SendQueued(bool* any);
+  // lost or stopping. A send waits for room at most send_bound, and none past
+  // deadline (a variable read sends what was queued before it within its own bound).
+  bool SendQueued(bool* any, Clock::time_point deadline = Clock::time_point::max());
   // Sends one record, waiting for room at most bound; a failure or a partner that
   // takes nothing for the whole bound marks the link lost.
   bool SendRecord(const CTcpIpMsg& record, std::chrono::milliseconds bound);

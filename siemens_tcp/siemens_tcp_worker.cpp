@@ -206,11 +206,13 @@ bool CSiemensTcpClient::SendRecord(const CTcpIpMsg& record, std::chrono::millise
   return false;
 }
 
-bool CSiemensTcpClient::SendQueued(bool* any) {
+bool CSiemensTcpClient::SendQueued(bool* any, Clock::time_point deadline) {
   CTcpIpMsg record;
   while (outgoing_.Pop(&record) != 0) {
     *any = true;
-    if (Stopping() || !SendRecord(record, limits_.send_bound)) {
+    const auto bound = deadline == Clock::time_point::max() ? limits_.send_bound
+                                                             : std::min(limits_.send_bound, MillisecondsLeft(deadline));
+    if (Stopping() || bound.count() == 0 || !SendRecord(record, bound)) {
       outgoing_.PushFront(std::move(record));  // sent after the reconnection
       return false;
     }

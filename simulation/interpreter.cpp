@@ -94,11 +94,14 @@ Stop Interpreter::Located(Stop stop) const {
 
 RunResult Interpreter::Run() {
   RunResult result;
+  paused_ = false;
   try {
-    locals_.push_back({});
-    frames_.push_back({&programs_.main(), 0, 0, 0, false, 0, {}});
-    for (const auto& [number, value] : setup_.variables) Write(number, Value::Of(value));
-    while (!finished_) {
+    if (frames_.empty()) {
+      locals_.push_back({});
+      frames_.push_back({&programs_.main(), 0, 0, 0, false, 0, {}});
+      for (const auto& [number, value] : setup_.variables) Write(number, Value::Of(value));
+    }
+    while (!finished_ && !paused_) {
       Frame& frame = frames_.back();
       if (frame.next >= frame.program->size()) {
         if (frames_.size() > 1)
@@ -115,13 +118,14 @@ RunResult Interpreter::Run() {
                                           " blocks ran; the program may never end (a loop whose condition stays true?)");
       Execute(*current_);
     }
-    result.finished = true;
+    result.finished = finished_;
+    result.paused = !finished_;
   } catch (const SimulationStop& stop) {
     result.stop = Located(stop.stop());
   }
   result.steps = steps_;
   result.printedLines = port_.lines();
-  // Run is called once: what the run made moves into the result.
+  // What the run made since it started or went on moves into the result.
   result.output = port_.TakeOutput();
   result.trace = std::move(machine_.trace());
   result.seconds = machine_.seconds();
@@ -276,10 +280,11 @@ void Interpreter::ExecuteWords(const Block& block) {
     return;
   }
 
-  // Modal G codes first, then the feed and tool words, then the motion or dwell,
-  // then the M codes.
+  // Modal G codes first, then the feed and tool words, then the motion, the dwell
+  // or the dialect's own code, then the M codes.
   int motion = -1;
   bool dwell = false;
+  std::vector<double> own;  // G codes the Macro B control does not know
   for (double code : g) {
     if (IsCode(code, 0) || IsCode(code, 1) || IsCode(code, 2) || IsCode(code, 3)) {
       if (motion >= 0) Error("two motion codes in one block");
@@ -302,7 +307,7 @@ void Interpreter::ExecuteWords(const Block& block) {
     } else if (IsCode(code, 90) || IsCode(code, 91)) {
       machine_.distance = static_cast<int>(code);
     } else {
-      Error("unknown word " + Code('G', code) + " (not a G code of the simulated control)");
+      own.push_back(code);
     }
   }
   for (char letter : std::string_view("EOUVWQ"))
@@ -315,17 +320,27 @@ void Interpreter::ExecuteWords(const Block& block) {
   if (word('T')) machine_.selectedTool = Whole(word('T'), 'T', 0, 0, kMostCode, "the tool number");
   if (word('H')) machine_.lengthOffset = Whole(word('H'), 'H', 0, 0, kMostCode, "the offset number");
 
+  for (double code : own) {
+    if (!RunDialectG(code, block, words)) Error("unknown word " + Code('G', code) + " (not a G code of the simulated control)");
+    if (motion >= 0 || dwell) Error(Code('G', code) + " cannot share its block with " + (dwell ? "G04" : "a motion code"));
+  }
+
   const bool m98 = std::any_of(m.begin(), m.end(), [](double c) { return IsCode(c, 98); });
   const bool m99 = std::any_of(m.begin(), m.end(), [](double c) { return IsCode(c, 99); });
-  if (word('P') && !dwell && !m98 && !m99) Error("P belongs to G04, M98 or M99");
-  if (word('L') && !m98) Error("L belongs to M98 or G65");
-  if (dwell) {
+  if (own.empty()) {
+    if (word('P') && !dwell && !m98 && !m99) Error("P belongs to G04, M98 or M99");
+    if (word('L') && !m98) Error("L belongs to M98 or G65");
+  }
+  if (!own.empty()) {
+    // The dialect's code was the block's action; it took the block's words.
+  } else if (dwell) {
     if (motion >= 0 || word('Y') || word('Z') || word('A') || word('B') || word('C'))
       Error("G04 dwells; it takes P (milliseconds) or X (seconds) and no move");
     const double seconds = word('P') ? *word('P') / 1000.0 : word('X').value_or(0.0);
     machine_.Dwell(seconds);
     for (int variable : setup_.hostClears)
       if (Read(variable).Or0() > 0) Write(variable, Value::Of(0.0));
+    OnDwell();
   } else {
     if (motion >= 0) machine_.motion = motion;
     Move(block, machine_.motion, words);
@@ -349,7 +364,7 @@ void Interpreter::ExecuteWords(const Block& block) {
                      Whole(word('L'), 'L', 1, 1, kMostRepeats, "the repeat count"));
     } else if (IsCode(code, 99)) {
       Return(word('P'));
-    } else {
+    } else if (!RunDialectM(code, block)) {
       Error("unknown word " + Code('M', code) + " (not an M code of the simulated control)");
     }
   }
@@ -408,18 +423,38 @@ void Interpreter::Move(const Block& block, int motion, const std::array<std::opt
     }
     r = machine_.MoveArc(target, centre, motion == 2, machine_.feed, block.line);
   }
-  if (r.contact) {
-    char where[96];
-    const Vec3 at = machine_.ToWork(r.contact->centre);
-    std::snprintf(where, sizeof where, "X%.4f Y%.4f Z%.4f", at.x, at.y, at.z);
-    StopRun(StopKind::kCollision, "the stylus meets " + machine_.FeatureName(r.contact->feature) + " at " + where +
-                                      " in a move that does not protect it (" + Code('G', motion) + ")");
-  }
+  if (r.contact) StopCollision(*r.contact, Code('G', motion));
+}
+
+void Interpreter::StopCollision(const Contact& contact, const std::string& move) {
+  char where[96];
+  const Vec3 at = machine_.ToWork(contact.centre);
+  std::snprintf(where, sizeof where, "X%.4f Y%.4f Z%.4f", at.x, at.y, at.z);
+  StopRun(StopKind::kCollision, "the stylus meets " + machine_.FeatureName(contact.feature) + " at " + where +
+                                    " in a move that does not protect it (" + move + ")");
+}
+
+void Interpreter::RapidTo(const AxisValues& target, const Block& block, const std::string& move) {
+  const MachineState::Result r = machine_.MoveLinear(target, TravelKind::kRapid, 0.0, block.line);
+  if (r.contact) StopCollision(*r.contact, move);
+}
+
+void Interpreter::Fail(std::string message) { Error(std::move(message)); }
+
+void Interpreter::Pause(bool again) {
+  paused_ = true;
+  if (again) frames_.back().next = frames_.back().current;
+}
+
+std::optional<int> Interpreter::MacroAlarm(double n) const {
+  if (n < 0 || n > 200) return std::nullopt;
+  return 3000 + static_cast<int>(n);
 }
 
 Value Interpreter::Read(int number) {
   if (number == 0) return Value::Vacant();
   if (number >= 1 && number <= 33) return locals_[frames_.back().locals][static_cast<size_t>(number)];
+  if (std::optional<Value> v = ReadDialect(number)) return *v;
   if (const Value* v = store_.Find(number)) return *v;
   return ReadSystem(number);
 }
@@ -429,15 +464,20 @@ void Interpreter::Write(int number, Value value) {
     locals_[frames_.back().locals][static_cast<size_t>(number)] = value;
     return;
   }
+  if (WriteDialect(number, value)) return;
   if (Value* v = store_.Find(number)) {
     *v = value;
     return;
   }
   if (number == 3000) {
-    const double n = value.Or0();
-    if (n < 0 || n > 200) StopRun(StopKind::kAlarm, "ILLEGAL ARGUMENT (#3000 takes 0 to 200)", kAlarmArgument);
+    const std::optional<int> alarm = MacroAlarm(value.Or0());
+    if (!alarm) {
+      char text[96];
+      std::snprintf(text, sizeof text, "ILLEGAL ARGUMENT (#3000 = %g is no alarm number of the control)", value.Or0());
+      StopRun(StopKind::kAlarm, text, kAlarmArgument);
+    }
     std::string message = current_ != nullptr && !current_->comment.empty() ? current_->comment : "MACRO ALARM";
-    StopRun(StopKind::kAlarm, message, 3000 + static_cast<int>(n));
+    StopRun(StopKind::kAlarm, message, *alarm);
   }
   if (number == 3006) {
     notes_.push_back("line " + std::to_string(callLine()) + ": the program stops with the message \"" +

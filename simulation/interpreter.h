@@ -45,6 +45,7 @@ struct ControlSetup {
 
 struct RunResult {
   bool finished = false;    // the program reached its end (M30, M02 or the end of the main program)
+  bool paused = false;      // the control paused it (Pause); Run goes on from there
   std::optional<Stop> stop; // why it stopped before its end
   size_t steps = 0;         // blocks run
   std::string output;       // what the output port sent
@@ -54,12 +55,15 @@ struct RunResult {
   std::vector<std::string> notes;  // remarks that did not stop the run, each naming its line
 };
 
-class Interpreter final : public VariableReader, public CycleContext {
+class Interpreter : public VariableReader, public CycleContext {
  public:
   // programs, part and cycles must outlive the interpreter; cycles may be null.
   Interpreter(const ProgramLibrary& programs, const PartModel& part, const ControlSetup& setup, CycleLibrary* cycles);
+  virtual ~Interpreter() = default;
 
-  // Runs the main program from its first block; call once.
+  // Runs the main program from its first block to its end or a stop; after a pause
+  // (a dialect's control may pause, see Pause) Run goes on where it paused, and the
+  // result holds what the run made since.
   RunResult Run();
 
   // Variables by number, as the program reads and assigns them. An unknown number
@@ -73,6 +77,34 @@ class Interpreter final : public VariableReader, public CycleContext {
   size_t callLine() const override { return current_ != nullptr ? current_->line : 0; }
   size_t mainLine() const override;
   const VariableStore& variables() const { return store_; }
+
+ protected:
+  // What a dialect's control adds to the Macro B control: the G and M codes and the
+  // system variables of its own. Each returns false (or nothing) for what the
+  // dialect does not know either, which then stops the run as an unknown word or
+  // variable.
+  using Words = std::array<std::optional<double>, 26>;  // the block's address words by letter
+  // A G code the Macro B control does not know, after the block's modal codes and
+  // feed and tool words: the dialect's code takes the place of the block's move.
+  virtual bool RunDialectG(double /*code*/, const Block& /*block*/, const Words& /*words*/) { return false; }
+  // An M code likewise, in the order of the block's M codes.
+  virtual bool RunDialectM(double /*code*/, const Block& /*block*/) { return false; }
+  // The dialect's variables, asked before the control's own.
+  virtual std::optional<Value> ReadDialect(int /*number*/) { return std::nullopt; }
+  virtual bool WriteDialect(int /*number*/, const Value& /*value*/) { return false; }
+  // The alarm that #3000 = n raises: 3000 + n for n from 0 to 200; nothing for a
+  // value out of the control's range.
+  virtual std::optional<int> MacroAlarm(double n) const;
+  // Ends the run after the block that runs now (the host takes its turn); with
+  // again, that block runs again when the run goes on.
+  void Pause(bool again = false);
+  // At every dwell, after the simulated host has answered the prompts.
+  virtual void OnDwell() {}
+  // Stops the run with an error naming the block.
+  [[noreturn]] static void Fail(std::string message);
+  // A rapid move to target (machine coordinates), which does not protect the
+  // stylus: where it meets the part the run stops, naming move ("G28").
+  void RapidTo(const AxisValues& target, const Block& block, const std::string& move);
 
  private:
   struct Frame {
@@ -96,6 +128,7 @@ class Interpreter final : public VariableReader, public CycleContext {
   void Move(const Block& block, int motion, const std::array<std::optional<double>, 26>& words);
   bool Condition(const Expression& condition);
   Value ReadSystem(int number);
+  [[noreturn]] void StopCollision(const Contact& contact, const std::string& move);
   Stop Located(Stop stop) const;
 
   const ProgramLibrary& programs_;
@@ -109,6 +142,7 @@ class Interpreter final : public VariableReader, public CycleContext {
   const Block* current_ = nullptr;
   size_t steps_ = 0;
   bool finished_ = false;
+  bool paused_ = false;
   int lastM_ = 0;
   std::vector<std::string> notes_;
 };

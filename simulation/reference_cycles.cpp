@@ -136,6 +136,10 @@ void ReferenceCycles::VectorMeasure(const Arguments& a, CycleContext& c) {
   Measure(point, direction, Feed(a, m), c);
 }
 
+double ReferenceCycles::Radius(CycleContext& c) const {
+  return setup_.heldRadius ? *setup_.heldRadius : c.Read(setup_.probeRadius).Or0();
+}
+
 void ReferenceCycles::AngleMeasure(const Arguments& a, CycleContext& c) {
   MachineState& m = c.machine();
   const double distance = a[kD].number, angle = a[kA].Or0() * kDegree;
@@ -146,9 +150,9 @@ void ReferenceCycles::AngleMeasure(const Arguments& a, CycleContext& c) {
   const Vec3 reported = Measure(m.WorkCentre() + direction * distance, direction, Feed(a, m), c);
   // The angle form's result as the 2D support macro takes it: pushed out by the
   // stylus radius once more along A (the macro takes the mean radius off again).
-  const double radius = c.Read(setup_.probeRadius).Or0();
-  c.Write(kAngleResultX, Value::Of(reported.x + direction.x * radius));
-  c.Write(kAngleResultY, Value::Of(reported.y + direction.y * radius));
+  const double radius = Radius(c);
+  c.Write(setup_.angleResultX, Value::Of(reported.x + direction.x * radius));
+  c.Write(setup_.angleResultY, Value::Of(reported.y + direction.y * radius));
 }
 
 Vec3 ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c) {
@@ -163,13 +167,14 @@ Vec3 ReferenceCycles::Measure(const Vec3& point, const Vec3& direction, double f
   if (!r.contact)
     Alarm(kAlarmNoContact, "NO CONTACT: the probe found no surface on its way from " + Point(here) + " through " +
                                Point(point) + " to " + Point(m.ToWork(end)));
-  const double radius = c.Read(setup_.probeRadius).Or0();
+  const double radius = Radius(c);
   const Vec3 centre = m.ToWork(r.contact->centre);
   const Vec3 reported = centre + direction * radius;
   m.skip = m.Work();
   c.Write(setup_.resultX, Value::Of(reported.x));
   c.Write(setup_.resultY, Value::Of(reported.y));
   c.Write(setup_.resultZ, Value::Of(reported.z));
+  if (setup_.resultZAlso > 0) c.Write(setup_.resultZAlso, Value::Of(reported.z));
 
   Measurement measured;
   measured.line = c.callLine();

@@ -19,6 +19,7 @@
 // radius is read from the machine's probe radius variable. An alarm stops the run.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "simulation/cycle_library.h"
@@ -31,6 +32,14 @@ struct CycleSetup {
   int unitsMacro = 9724, unitsVariable = 129;       // UnitsMacro, UnitsAddress
   bool metric = false;                              // the control's units
   int probeTool = 0;  // the probe's tool number; 0: the cycles do not check the spindle
+  // Where the angle form leaves its X and Y pushed out by the stylus radius, as the
+  // dialect's 2D support macro reads them (the base's #135, #136; a dialect may
+  // name its result variables themselves).
+  int angleResultX = 135, angleResultY = 136;
+  int resultZAlso = 0;  // a further variable for the measured Z, as the dialect's support macros read it; 0: none
+  // The stylus radius of cycles that hold their calibration themselves, in place of
+  // reading it from probeRadius (the dialects whose machines have no such address).
+  std::optional<double> heldRadius;
 };
 
 // The cycle numbers.
@@ -75,6 +84,7 @@ class ReferenceCycles : public CycleLibrary {
   // beyond it; stores the result, then brings the ball back to where it started.
   Vec3 Measure(const Vec3& point, const Vec3& direction, double feed, CycleContext& c);
   void RequireProbe(int program) const;
+  double Radius(CycleContext& c) const;
   // A protected move to work (work coordinates); the alarm names it as what
   // followed by the point (written only when it is raised).
   void MoveProtected(const Vec3& work, const char* what, double feed, CycleContext& c);

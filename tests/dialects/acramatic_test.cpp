@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "dialects/acramatic2100.h"
 #include "dialects/acramatic950.h"
-#include "dialects/siemens_a2100.h"
 #include "platform/user_message.h"
 #include "tests/generation/controller_fixture.h"
 

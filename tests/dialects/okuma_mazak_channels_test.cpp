@@ -16,12 +16,9 @@
 #include "dialects/mazak.h"
 #include "dialects/mazak_integrex.h"
 #include "dialects/okuma.h"
+#include "interactive/correction_program_channels.h"
 #include "interactive/interactive_file_mazak.h"
-#include "interactive/interactive_file_mazak_integrex.h"
 #include "interactive/interactive_file_okuma.h"
-#include "interactive/interactive_mazak.h"
-#include "interactive/interactive_mazak_integrex.h"
-#include "interactive/interactive_okuma.h"
 #include "platform/clock.h"
 #include "tests/support/portable.h"
 

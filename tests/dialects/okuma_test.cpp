@@ -72,7 +72,7 @@ TEST_F(OkumaTest, ConstructorValues) {
   record.MacroType = 4;
   Attach();
   EXPECT_EQ(record.MacroType, 64);  // settled to the one family Okuma supports
-  EXPECT_EQ(controller.MacroFamily(), 64);
+  EXPECT_EQ(controller.SettledMacroFamily(), 64);
 }
 
 TEST_F(OkumaTest, DefaultTextsOnASerialLine) {

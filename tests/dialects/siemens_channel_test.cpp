@@ -160,7 +160,7 @@ TEST(SiemensClasses, ConstructorsAndFamilies) {
     MachineDefinition record;
     record.MacroType = 4;
     ASSERT_EQ(c.controller->SetMachineDef(AddressOf(&record)), S_OK);
-    EXPECT_EQ(c.controller->MacroFamily(), c.familyAfterAttach);
+    EXPECT_EQ(c.controller->SettledMacroFamily(), c.familyAfterAttach);
     EXPECT_EQ(record.MacroType, c.familyAfterAttach);
   }
 }

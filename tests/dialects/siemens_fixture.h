@@ -42,7 +42,7 @@ class SiemensTest : public ::testing::Test {
     record.MacroType = family == kOtherFamily ? kExternal : family;
     ASSERT_EQ(siemens.SetMachineDef(machines::AddressOf(&record)), S_OK);
     ASSERT_EQ(siemens.put_MacroType(family), S_OK);
-    ASSERT_EQ(siemens.MacroFamily(), family);
+    ASSERT_EQ(siemens.SettledMacroFamily(), family);
   }
 
   machines::MachineDefinition record;

@@ -30,7 +30,7 @@ class SnkTest : public ControllerFixture<CSnkCtrlr> {
 
 TEST_F(SnkTest, Defaults) {
   Attach();
-  EXPECT_EQ(controller.MacroFamily(), 16);
+  EXPECT_EQ(controller.SettledMacroFamily(), 16);
   EXPECT_EQ(Text([&](BSTR* o) { return controller.DefaultProtectedBCMoveXYZ(o); }),
             (TextResult{S_OK, u"G65P9004X%xY%yZ%zF%v\r\n"}));
   EXPECT_EQ(Text([&](BSTR* o) { return controller.DefaultMeasurePointBCTP(o); }),

@@ -1,5 +1,5 @@
-// The simulated controller's program player: the part of Custom Macro B that the
-// hand-over programs use, played on the simulator's variables.
+// The simulated controller's program player: the dry run's Custom Macro B control
+// played on the simulator's variables, pausing at dwells and at the hand-over macro.
 #include "focas/program_player.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST_F(PlayerTest, AssignmentsAndArithmetic) {
       "#602 = #999 + 2 (vacant counts 0)\r\n"
       "#603 = COS[60] + SIN[30]\r\n"
       "#[600 + 4] = 7.\r\n"
-      "g90 g80 t5 m06 (nothing)\r\n"
+      "G90 G80 T5 M06 (nothing)\r\n"
       "POPEN\r\n"
       "M30\r\n"
       "#700 = 1 (not reached)\r\n");
@@ -140,17 +140,25 @@ TEST_F(PlayerTest, BlocksItCannotRunFail) {
     const char* text;
     const char* error;
   };
+  // The control's own messages: the player runs on the dry run's control.
   const Case cases[] = {
-      {"GOTO 5\r\n", "line 1 (GOTO5): no block N5 in this program"},
-      {"G65P9\r\nO9\r\n#500=1\r\n", "program O9 ends without M99"},
-      {"N1\r\nGOTO1\r\n", "no dwell or wait in 100000 blocks"},
-      {"#0=1\r\n", "line 1 (#0=1): #0 cannot be set"},
-      {"#500=[1\r\n", "line 1 (#500=[1): \"]\" expected"},
-      {"#500=1/0\r\n", "line 1 (#500=1/0): division by zero"},
-      {"IF[#500]GOTO1\r\n", "line 1 (IF[#500]GOTO1): EQ, NE, GT, GE, LT or LE expected"},
-      {"G65P1\r\nO1\r\nG65P2\r\nM99\r\nO2\r\nG65P3\r\nM99\r\nO3\r\nG65P4\r\nM99\r\nO4\r\nG65P5\r\nM99\r\nO5\r\nM99\r\n",
-       "line 12 (G65P5): macro calls nested deeper than four levels"},
-      {"#40000=1\r\n", "line 1 (#40000=1): no variable #40000"},
+      {"GOTO 5\r\n", "line 1: GOTO 5: the main program has no block N5: GOTO 5"},
+      {"G65P9\r\nO9\r\n#500=1\r\n",
+       "line 3: O9 ends without M99 (its caller never gets control back): #500=1 (in O9 called from line 1)"},
+      {"N1\r\nGOTO1\r\n",
+       "line 1: step limit: more than 10000000 blocks ran; the program may never end (a loop whose condition stays "
+       "true?): N1"},
+      {"#0=1\r\n", "line 1: alarm 115 VARIABLE NO. OUT OF RANGE: #0 is not a variable of the simulated control: #0=1"},
+      {"#500=[1\r\n", "line 1: expected \"]\" around a bracketed expression at the end of the block: #500=[1"},
+      {"#500=1/0\r\n", "line 1: alarm 112 DIVIDED BY ZERO: #500=1/0"},
+      {"IF[#500EQ]GOTO1\r\n", "line 1: expected a number, a variable or a bracketed expression at \"]GOTO1\": IF[#500EQ]GOTO1"},
+      // Five G65 levels, as on the control; the sixth call raises alarm 77.
+      {"G65P1\r\nO1\r\nG65P2\r\nM99\r\nO2\r\nG65P3\r\nM99\r\nO3\r\nG65P4\r\nM99\r\nO4\r\nG65P5\r\nM99\r\nO5\r\n"
+       "G65P6\r\nM99\r\nO6\r\nM99\r\n",
+       "line 15: alarm 77 TOO MANY SUB,MACRO NESTING (G65 P6): G65P6 (in O5 called from line 12) (in O4 called from "
+       "line 9) (in O3 called from line 6) (in O2 called from line 3) (in O1 called from line 1)"},
+      {"#40000=1\r\n",
+       "line 1: alarm 115 VARIABLE NO. OUT OF RANGE: #40000 is not a variable of the simulated control: #40000=1"},
   };
   for (const Case& c : cases) {
     sim.Reset();
@@ -163,7 +171,7 @@ TEST_F(PlayerTest, BlocksItCannotRunFail) {
   ProgramPlayer twice(sim);
   EXPECT_TRUE(twice.Load("O1\r\nM30\r\n"));
   EXPECT_FALSE(twice.Load("O2\r\nM99\r\nO1\r\nM99\r\n"));
-  EXPECT_EQ(twice.Error(), "line 3: program O1 is loaded already");
+  EXPECT_EQ(twice.Error(), "line 5: program O1 is in the text twice; the first one is used");
   ProgramPlayer empty(sim);
   EXPECT_EQ(empty.Run(), State::kFailed);
 }

@@ -33,7 +33,7 @@ TEST_F(ControllerTest, NewControllerHasTheInitialState) {
   EXPECT_EQ(controller.get_RunningInterfac(&running), S_OK);
   EXPECT_EQ(running, 0u);
   EXPECT_EQ(controller.FamilyName(), u"Fanuc");
-  EXPECT_EQ(controller.MacroFamily(), 4);
+  EXPECT_EQ(controller.SettledMacroFamily(), 4);
   EXPECT_EQ(controller.Record(), nullptr);
   EXPECT_EQ(controller.Channel(), nullptr);
   EXPECT_EQ(controller.NextLabel(), 1);
@@ -104,7 +104,7 @@ TEST_F(ControllerTest, AttachReconcilesTheMacroFamilyAndBuildsTheAxesMap) {
   record.AxesMapString = u"";
   Attach();
   EXPECT_EQ(record.MacroType, 2);
-  EXPECT_EQ(controller.MacroFamily(), 2);
+  EXPECT_EQ(controller.SettledMacroFamily(), 2);
   EXPECT_EQ(record.AxesMapString, u"XYZABC");
   const int16_t expected[kAxisCount] = {1, 2, 3, 0, 0, 0, 4, 5, 6};
   for (size_t axis = 0; axis < kAxisCount; ++axis) EXPECT_EQ(controller.AxesMap()[axis], expected[axis]);
@@ -112,7 +112,7 @@ TEST_F(ControllerTest, AttachReconcilesTheMacroFamilyAndBuildsTheAxesMap) {
   machines::MachineDefinition supported;
   supported.MacroType = 64;
   ASSERT_EQ(controller.SetMachineDef(AddressOf(&supported)), S_OK);
-  EXPECT_EQ(controller.MacroFamily(), 64);
+  EXPECT_EQ(controller.SettledMacroFamily(), 64);
   EXPECT_EQ(supported.MacroType, 64);
 
   EXPECT_EQ(controller.SetMachineDef(nullptr), E_POINTER);
@@ -121,7 +121,7 @@ TEST_F(ControllerTest, AttachReconcilesTheMacroFamilyAndBuildsTheAxesMap) {
 
 TEST_F(ControllerTest, MacroTypePutAndProbingAxes) {
   EXPECT_EQ(controller.put_MacroType(0), E_FAIL);
-  EXPECT_EQ(controller.MacroFamily(), 4);
+  EXPECT_EQ(controller.SettledMacroFamily(), 4);
   const std::pair<LONG, LONG> cases[] = {{4, 5}, {2, 6}, {8, 2}, {64, 1}, {16, 1}, {1, 1}};
   for (auto [family, axes] : cases) {
     EXPECT_EQ(controller.put_MacroType(family), S_OK);  // not checked against the mask
@@ -155,7 +155,7 @@ TEST_F(ControllerTest, DialectSetsItsFamilyAndKeepsTheChannelItInstalled) {
   ASSERT_EQ(dialect.SetMachineDef(AddressOf(&record)), S_OK);
   EXPECT_EQ(dialect.Channel(), dialect.installed);
   EXPECT_EQ(record.MacroType, 16);
-  EXPECT_EQ(dialect.MacroFamily(), 4);
+  EXPECT_EQ(dialect.SettledMacroFamily(), 4);
   EXPECT_EQ(dialect.put_MacroType(0), S_OK);
   EXPECT_EQ(dialect.FamilyName(), u"Plain");
   LONG live = 0;
@@ -225,7 +225,7 @@ TEST_F(OwnOnlyTest, AttachStepsRunWithoutTheBaseChannelChoice) {
   EXPECT_EQ(record.AxesMapString, u"XYZABC");
   EXPECT_EQ(controller.AxisPosition(machines::kAxisC), 6);
   EXPECT_EQ(record.MacroType, 64);
-  EXPECT_EQ(controller.MacroFamily(), 64);
+  EXPECT_EQ(controller.SettledMacroFamily(), 64);
 
   machines::MachineDefinition exchange;
   exchange.ConnectionText = u"#f:/tmp/x";

@@ -18,11 +18,11 @@ namespace {
 // Six support-macro lines of its own (the other lines stay the base's).
 constexpr SupportMacroLines kSampleLines = [] {
   SupportMacroLines lines = kBaseSupportMacroLines;
-  lines.header2D = "O%d (ORVANT 2D SUPPORT) \r\n";
+  lines.header2D = {u" ", u"ORVANT 2D SUPPORT", u" "};
   lines.x2D = "#%d = #%d - #33*COS[#1]\r\n";
   lines.y2D = "#%d = #%d - #33*SIN[#1]\r\n";
   lines.z2D = "#%d = #176 - #166 + #33\r\n";
-  lines.header1D = "O%d (ORVANT 1D SUPPORT)\r\n";
+  lines.header1D = {u" ", u"ORVANT 1D SUPPORT", u""};
   lines.z1D = "#%d=#176-#166+#33\r\n";
   return lines;
 }();

@@ -48,8 +48,10 @@ class OffsetTableOwner : public ChannelOwner {
   int16_t AxisPosition(size_t axis) const override { return axis < axes.size() ? axes[axis] : 0; }
   int32_t NextRequestIndex() override { return requestIndex++; }
   ULONG RunningInterface() const override { return runningInterface; }
+  const machines::ProgramTextForm& TextForm() const override { return *textForm; }
 
   machines::AxesMap axes{};
+  const machines::ProgramTextForm* textForm = &machines::kFanucTextForm;
   ULONG runningInterface = 0;
   int32_t requestIndex = 0;
   std::u16string lastOffset;

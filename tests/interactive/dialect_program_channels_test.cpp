@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "channel_fixture.h"
+#include "interactive/interactive_acramatic2100.h"
 #include "interactive/interactive_acramatic950.h"
-#include "interactive/interactive_siemens_a2100.h"
 #include "interactive/interactive_tosnuc888.h"
 
 namespace kolvane::interactive {

@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "channel_fixture.h"
-#include "platform/text.h"
-#include "tests/support/portable.h"
 #include "interactive/interactive_file.h"
 #include "interactive/interactive_file_mazak.h"
-#include "interactive/interactive_file_mazak_integrex.h"
 #include "interactive/interactive_file_okuma.h"
 #include "platform/clock.h"
+#include "platform/text.h"
+#include "tests/support/portable.h"
 
 namespace kolvane::interactive {
 namespace {

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "channel_fixture.h"
-#include "interactive/interactive_mazak.h"
-#include "interactive/interactive_mazak_integrex.h"
-#include "interactive/interactive_okuma.h"
+#include "interactive/correction_program_channels.h"
 
 namespace kolvane::interactive {
 namespace {

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "control_printers.h"
+#include "dialects/acramatic2100.h"
+#include "dialects/acramatic2100_pi.h"
 #include "dialects/acramatic950.h"
 #include "dialects/haas.h"
 #include "dialects/heidenhain.h"
 #include "dialects/mazak.h"
 #include "dialects/mazak_integrex.h"
 #include "dialects/okuma.h"
-#include "dialects/siemens_a2100.h"
-#include "dialects/siemens_a2100_pi.h"
 #include "dialects/siemens_file.h"
 #include "dialects/tosnuc888.h"
 #include "machines/machine_definition.h"

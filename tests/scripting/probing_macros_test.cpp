@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "dialects/haas.h"
+#include "dialects/mazak.h"
+#include "dialects/mazak_integrex.h"
+#include "dialects/okuma.h"
+#include "dialects/tosnuc888.h"
 #include "generation/controller.h"
 #include "platform/user_message.h"
 #include "scripting/host_strings.h"
@@ -202,30 +208,33 @@ TEST_F(ProbingMacrosTest, VariablesAreSetInTheContractOrder) {
   EXPECT_EQ(ReadText(dir / "order.txt"), order);
 }
 
-TEST_F(ProbingMacrosTest, FileNameFollowsTheFamily) {
+// The scripts' folder follows the class's macro-script family, FILENAME the
+// dialect's choice (the base's ".cnc" file unless the dialect writes another).
+TEST_F(ProbingMacrosTest, FileNameFollowsTheDialect) {
   KOLVANE_NEEDS_TCL();
   struct Case {
     std::string family;
-    int32_t controllerType;
+    std::unique_ptr<CController> (*make)();
     std::string fileName;  // below the temporary directory
     bool upperCase;        // the whole path in upper case
   };
   const Case cases[] = {
-      {"Okuma", 17, "/Okuma/KestrowOkuma.SSB", true},
-      {"Mazak", 14, "/Mazak/", false},
-      {"MazakIntegrex", 15, "/MazakIntegrex/", false},
-      {"Haas", 1, "/Haas/KestrowHaas.cnc", false},
+      {"Okuma", [] { return std::unique_ptr<CController>(new dialects::COkuma); }, "/Okuma/KestrowOkuma.SSB", true},
+      {"Mazak", [] { return std::unique_ptr<CController>(new dialects::CMazak); }, "/Mazak/", false},
+      {"MazakIntegrex", [] { return std::unique_ptr<CController>(new dialects::CMazakIntegrex); }, "/MazakIntegrex/",
+       false},
+      {"Haas", [] { return std::unique_ptr<CController>(new dialects::CHaas); }, "/Haas/KestrowHaas.cnc", false},
       // A class without a name of its own uses the Fanuc scripts.
-      {"Fanuc", 8, "/Fanuc/KestrowFanuc.cnc", false},
+      {"Fanuc", [] { return std::unique_ptr<CController>(new dialects::CTosnuc888); }, "/Fanuc/KestrowFanuc.cnc",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
     const std::filesystem::path dir = Family(c.family);
     MachineDefinition record;
-    record.ControllerType = c.controllerType;
-    FamilyController controller(std::u16string(c.family.begin(), c.family.end()));
-    ASSERT_EQ(controller.SetMachineDef(AddressOf(&record)), S_OK);
-    EXPECT_EQ(MakeProbingMacros(controller, u"7000", u"600", outPath_, {}, {}, {}), S_OK);
+    std::unique_ptr<CController> controller = c.make();
+    ASSERT_EQ(controller->SetMachineDef(AddressOf(&record)), S_OK);
+    EXPECT_EQ(controller->MakeProbingMacros(u"7000", u"600", outPath_, {}, {}, {}), S_OK);
     std::string fileName = dir_.path().string() + c.fileName;
     if (c.upperCase)
       for (char& ch : fileName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_runner.h"
+#include "factory/controller_factory.h"
 
 namespace kolvane::tools::testing {
 namespace {
@@ -96,6 +97,12 @@ TEST_F(KolvaneMachineProposals, GivenSettingsSteerTheProposalsAndWinOverThem) {
   EXPECT_EQ(Field(5, "MoveUnprotectedString"), "\"G00X%xY%yZ%z\"");
 }
 
+// The controller types the factory's rows name, as the tool's message gives them.
+std::string KnownTypesText() {
+  const kolvane::factory::TypeRange known = kolvane::factory::KnownControllerTypes();
+  return std::to_string(known.first) + " to " + std::to_string(known.last);
+}
+
 TEST_F(KolvaneMachineProposals, RefusedSetUpsLeaveTheFileAsItWas) {
   ASSERT_EQ(Machines({"list"}).status, 0);
   const std::string before = ReadFile(SettingsFile());
@@ -106,7 +113,7 @@ TEST_F(KolvaneMachineProposals, RefusedSetUpsLeaveTheFileAsItWas) {
   } cases[] = {
       {{"add", "2", "--controller", "25"}, 6,
        "kolvane: --controller 25: the library knows no controller type 25 (it offers no channel type for it; the "
-       "types are 0 to 18, see docs/cli.md)\n"},
+       "types are " + KnownTypesText() + ", see docs/cli.md)\n"},
       {{"add", "2", "--controller", "7", "--interface", "8"}, 6,
        "kolvane: --interface 8: controller type 7 takes the channel types 1 (serial line), 16 (journal files)\n"},
       {{"add", "2", "--controller", "0", "--interface", "9"}, 6,

@@ -2,6 +2,8 @@
 
 #include "factory/controller_factory.h"
 #include "generation/controller.h"
+#include "simulation/haas_control.h"
+#include "simulation/mazak_control.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
 #include "tools/kolvane/report.h"
@@ -10,27 +12,64 @@ namespace kolvane::tools {
 
 namespace {
 
-using factory::ControllerClass;
+using factory::ControllerRow;
 
 // The controller classes the simulated control covers: those whose programs are
 // FANUC Custom Macro B, printing their records with DPRNT on the output port, and
-// calling the reference cycles' numbers. One row per class; a dialect that gets a
-// simulated control of its own adds its row here.
+// calling the reference cycles' numbers. One row per class, with the simulated
+// control that runs its programs; a dialect that gets a simulated control of its
+// own adds its row here.
+using Cycles = simulation::ReferenceCycles;
+using MakeControl = SimulatedControl (*)(const DryRunControl&, const simulation::ProgramLibrary&,
+                                         const simulation::PartModel&);
+
+SimulatedControl MakeBase(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                          const simulation::PartModel& part) {
+  SimulatedControl out;
+  out.cycles = std::make_unique<Cycles>(dry.cycles);
+  out.control = std::make_unique<simulation::Interpreter>(library, part, dry.control, out.cycles.get());
+  return out;
+}
+
+SimulatedControl MakeHaas(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                          const simulation::PartModel& part) {
+  SimulatedControl out;
+  out.cycles = std::make_unique<Cycles>(simulation::HaasCycles(dry.cycles));
+  out.control = std::make_unique<simulation::HaasControl>(library, part, dry.control, out.cycles.get());
+  return out;
+}
+
+SimulatedControl MakeMazak(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                           const simulation::PartModel& part) {
+  SimulatedControl out;
+  // The Mazak's probing macros hold the stylus calibration themselves (its machines
+  // have no probe size address).
+  simulation::CycleSetup cycles = dry.cycles;
+  cycles.heldRadius = dry.control.machine.stylusRadius;
+  out.cycles = std::make_unique<simulation::MazakCycles>(cycles, dry.macroBase);
+  out.control = std::make_unique<simulation::MazakControl>(library, part, dry.control, out.cycles.get(), dry.handshake);
+  return out;
+}
+
 struct CoveredClass {
-  ControllerClass cls;
+  std::u16string_view cls;
   const char* name;
+  MakeControl make;
 };
 constexpr CoveredClass kCovered[] = {
-    {ControllerClass::kGeneric, "the FANUC-style base dialect"},
+    {u"CController", "the FANUC-style base dialect", MakeBase},
+    {u"CHaas", "Haas", MakeHaas},
+    {u"CMazak", "Mazak", MakeMazak},
+    {u"CMazakIntegrex", "Mazak Integrex", MakeMazak},
 };
 
 // The support macros the controller writes for the machine: what DefaultEndProgram
 // appends for the macro family that carries them, less the end-of-program texts.
-std::string SupportMacros(const machines::MachineDefinition& record, ControllerClass cls) {
+std::string SupportMacros(const machines::MachineDefinition& record, const ControllerRow& cls) {
   machines::MachineDefinition copy = record;
   copy.InterfaceType = 8;  // the test channel: the controller opens nothing
   copy.ConnectionText.clear();
-  std::unique_ptr<generation::CController> controller = factory::ConstructController(cls, &copy);
+  std::unique_ptr<generation::CController> controller = cls.construct(&copy);
   if (controller == nullptr) return {};
   LONG* address = reinterpret_cast<LONG*>(&copy);
   if (FAILED(controller->SetMachineDef(address))) return {};
@@ -45,17 +84,17 @@ std::string SupportMacros(const machines::MachineDefinition& record, ControllerC
   return platform::ToUtf8(std::u16string(all.substr(without.view().size())));
 }
 
-ControllerClass ClassOf(const machines::MachineDefinition& record) {
-  return factory::SelectControllerClass(record.ControllerType, record.InterfaceType, record.MacroType);
+const ControllerRow& ClassOf(const machines::MachineDefinition& record) {
+  return factory::SelectController(record.ControllerType, record.InterfaceType, record.MacroType);
 }
 
 }  // namespace
 
 DryRunDialect DryRunDialectOf(const machines::MachineDefinition& record) {
-  const ControllerClass cls = ClassOf(record);
+  const ControllerRow& cls = ClassOf(record);
   for (const CoveredClass& c : kCovered)
-    if (c.cls == cls) return {c.name, true};
-  return {"the dialect of " + platform::ToUtf8(std::u16string(factory::ControllerClassName(cls))) +
+    if (c.cls == cls.className) return {c.name, true};
+  return {"the dialect of " + platform::ToUtf8(cls.className) +
               " (controller type " + std::to_string(record.ControllerType) + ")",
           false};
 }
@@ -98,8 +137,18 @@ DryRunControl MakeDryRunControl(const machines::MachineDefinition& record, const
   cycles.unitsVariable = record.UnitsAddress;
   cycles.metric = out.metric;
   cycles.probeTool = record.ToolLocation;
-  out.resident = SupportMacros(record, ClassOf(record));
+  out.cls = &ClassOf(record);
+  out.macroBase = machines::MacroBaseOf(record);
+  out.handshake = {record.HandShake1, record.HandShake2};
+  out.resident = SupportMacros(record, *out.cls);
   return out;
+}
+
+SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                                      const simulation::PartModel& part) {
+  for (const CoveredClass& c : kCovered)
+    if (dry.cls != nullptr && c.cls == dry.cls->className) return c.make(dry, library, part);
+  return MakeBase(dry, library, part);
 }
 
 }  // namespace kolvane::tools

@@ -4,11 +4,15 @@
 // has them loaded), and the check that the dry run covers the machine's dialect.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "factory/controller_factory.h"
+
 #include "machines/machine_definition.h"
 #include "simulation/interpreter.h"
+#include "simulation/mazak_control.h"
 #include "simulation/reference_cycles.h"
 #include "tools/kolvane/part_file.h"
 
@@ -19,7 +23,20 @@ struct DryRunControl {
   simulation::CycleSetup cycles;
   std::string resident;  // the programs the control holds: the controller's support macros
   bool metric = false;
+  const factory::ControllerRow* cls = nullptr;  // the machine's dialect: its row of the factory
+  int macroBase = 0;                  // MacroBase: the first probing macro of the dialects that number from it
+  simulation::Handshake handshake;    // the Mazak's handshake variables
 };
+
+// The simulated control of a dialect, ready to run: its cycles and the control.
+struct SimulatedControl {
+  std::unique_ptr<simulation::CycleLibrary> cycles;
+  std::unique_ptr<simulation::Interpreter> control;
+};
+// The dialect's control (the Macro B control where the dialect changes nothing);
+// library and part must outlive it.
+SimulatedControl MakeSimulatedControl(const DryRunControl& dry, const simulation::ProgramLibrary& library,
+                                      const simulation::PartModel& part);
 
 // The dialect of a machine's controller as the dry run names it ("the FANUC-style
 // base dialect"), and whether the simulated control runs its programs.

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
+#include "factory/controller_factory.h"
 #include "machines/machine_codes.h"
 #include "machines/machine_setting_keys.h"
 #include "platform/text.h"
@@ -118,11 +118,12 @@ std::string Display(const MachineDefinition& record, const MachineField& field) 
 // controller does not allow.
 void UseController(MachineDefinition& record, int ct, std::optional<int> it) {
   const int32_t allowed = AllowedChannelTypes(ct);
+  const factory::TypeRange known = factory::KnownControllerTypes();
   if (allowed == 0)
-    throw Failure(kExitBadValue, "--controller " + std::to_string(ct) +
-                                     ": the library knows no controller type " + std::to_string(ct) +
-                                     " (it offers no channel type for it; the types are 0 to " +
-                                     std::to_string(machines::kControllerLast) + ", see docs/cli.md)");
+    throw Failure(kExitBadValue, "--controller " + std::to_string(ct) + ": the library knows no controller type " +
+                                     std::to_string(ct) + " (it offers no channel type for it; the types are " +
+                                     std::to_string(known.first) + " to " + std::to_string(known.last) +
+                                     ", see docs/cli.md)");
   auto single = [](int32_t v) { return v > 0 && (v & (v - 1)) == 0; };
   if (it && !(single(*it) && (allowed & *it) != 0))
     throw Failure(kExitBadValue, "--interface " + std::to_string(*it) + ": controller type " + std::to_string(ct) +

@@ -26,29 +26,6 @@ namespace kolvane::tools {
 
 namespace {
 
-// The printed form of each controller class's records, by dialect name.
-std::string_view DialectOfClass(factory::ControllerClass cls) {
-  using factory::ControllerClass;
-  switch (cls) {
-    case ControllerClass::kGeneric: return "fanuc";
-    case ControllerClass::kEthernet:
-    case ControllerClass::kSnk: return "fanuc-ethernet";
-    case ControllerClass::kHaas: return "haas";
-    case ControllerClass::kSiemensEnet:
-    case ControllerClass::kSiemensFile: return "siemens";
-    case ControllerClass::kAcramatic950: return "acramatic950";
-    case ControllerClass::kSiemensA2100PI: return "acramatic2100-network";
-    case ControllerClass::kSiemensA2100: return "acramatic2100";
-    case ControllerClass::kHeidenhain: return "heidenhain";
-    case ControllerClass::kMazak: return "mazak";
-    case ControllerClass::kMazakIntegrex: return "mazak-integrex";
-    case ControllerClass::kTosnuc888: return "tosnuc888";
-    case ControllerClass::kOkuma: return "okuma";
-    case ControllerClass::kScripted: return "scripted";
-  }
-  return "fanuc";
-}
-
 // The dialect of machine id's controller, as the factory selects its class.
 std::string_view DialectOfMachine(const CommonOptions& common, int id) {
   Session session(common);
@@ -59,8 +36,7 @@ std::string_view DialectOfMachine(const CommonOptions& common, int id) {
   Check(control->GetMachineDef(&address), "GetMachineDef");
   if (address == nullptr) throw Failure(kExitOperationFailed, "GetMachineDef gave no machine definition");
   const machines::MachineDefinition& machine = *machines::RecordFrom(address);
-  return DialectOfClass(
-      factory::SelectControllerClass(machine.ControllerType, machine.InterfaceType, machine.MacroType));
+  return factory::SelectController(machine.ControllerType, machine.InterfaceType, machine.MacroType).recordForm;
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {

@@ -75,12 +75,11 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
   if (plan)
     for (const Step& step : plan->steps)
       if (const auto* wait = std::get_if<WaitVariableZeroStep>(&step)) dry.control.hostClears.push_back(wait->variable);
-  simulation::ReferenceCycles cycles(dry.cycles);
   const simulation::ProgramLibrary library(std::move(program), dry.resident);
-  simulation::Interpreter interpreter(library, part.part, dry.control, &cycles);
+  SimulatedControl simulated = MakeSimulatedControl(dry, library, part.part);
 
   DryRunOutcome o;
-  o.run = interpreter.Run();
+  o.run = simulated.control->Run();
   if (!options.records.empty()) WriteOutput(options.records, o.run.output, "printed records");
   o.info.program = plan ? platform::ToUtf8(plan->number + u" " + plan->name) : "the program in " + options.nc;
   o.info.machine = id;

@@ -2,7 +2,7 @@
 // the result records with their output command, the program frame of each variant,
 // the synchronisation of the network variant, their own defaults and the attach
 // (what they share with the Acramatic 950 is tested in acramatic_test.cpp).
-#include "dialects/siemens_a2100.h"
+#include "dialects/acramatic2100.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "dialects/siemens_a2100_pi.h"
-#include "interactive/interactive_siemens_a2100.h"
+#include "dialects/acramatic2100_pi.h"
+#include "interactive/interactive_acramatic2100.h"
 #include "platform/user_message.h"
 #include "tests/generation/controller_fixture.h"
 
@@ -20,8 +20,8 @@ namespace {
 
 using generation::testing::CallText;
 using generation::testing::TextResult;
-using SiemensA2100Test = generation::testing::ControllerFixture<CSiemensA2100>;
-using SiemensA2100PITest = generation::testing::ControllerFixture<CSiemensA2100PI>;
+using Acramatic2100Test = generation::testing::ControllerFixture<CSiemensA2100>;
+using Acramatic2100PITest = generation::testing::ControllerFixture<CSiemensA2100PI>;
 
 using TextOp = std::function<HRESULT(CSiemensA2100&, BSTR*)>;
 struct TextCase {
@@ -30,12 +30,12 @@ struct TextCase {
   std::u16string expected;
 };
 
-TEST_F(SiemensA2100Test, AttachInstallsTheCorrectionProgramChannel) {
+TEST_F(Acramatic2100Test, AttachInstallsTheCorrectionProgramChannel) {
   Attach();
   EXPECT_NE(dynamic_cast<interactive::CInteractiveSiemensA2100*>(controller.Channel()), nullptr);
 }
 
-TEST_F(SiemensA2100PITest, AttachInstallsTheCorrectionProgramChannel) {
+TEST_F(Acramatic2100PITest, AttachInstallsTheCorrectionProgramChannel) {
   LONG families = 0;
   ASSERT_EQ(controller.get_MacroTypes(&families), S_OK);
   EXPECT_EQ(families, 1);
@@ -49,7 +49,7 @@ TEST_F(SiemensA2100PITest, AttachInstallsTheCorrectionProgramChannel) {
 
 // The output command follows the interface; it is there from the attach on, so a
 // record written before the first ProgramName is complete.
-TEST_F(SiemensA2100Test, OutputCommandByInterface) {
+TEST_F(Acramatic2100Test, OutputCommandByInterface) {
   record.MachineID = 5;
   struct Case {
     int32_t interfaceType;
@@ -72,7 +72,7 @@ TEST_F(SiemensA2100Test, OutputCommandByInterface) {
   }
 }
 
-TEST_F(SiemensA2100Test, ProgramName) {
+TEST_F(Acramatic2100Test, ProgramName) {
   struct Case {
     int32_t interfaceType;
     std::u16string connection, name, expected;
@@ -95,7 +95,7 @@ TEST_F(SiemensA2100Test, ProgramName) {
   }
 }
 
-TEST_F(SiemensA2100Test, RecordsAndStatements) {
+TEST_F(Acramatic2100Test, RecordsAndStatements) {
   record.MachineID = 5;
   record.InterfaceType = 1;
   record.ConnectionText = u"COM2,9600,N,8,1";
@@ -127,7 +127,7 @@ TEST_F(SiemensA2100Test, RecordsAndStatements) {
     EXPECT_EQ(CallText([&](BSTR* o) { return c.op(controller, o); }), (TextResult{S_OK, c.expected})) << c.name;
 }
 
-TEST_F(SiemensA2100Test, OutputStoredPointBC) {
+TEST_F(Acramatic2100Test, OutputStoredPointBC) {
   record.MachineID = 5;
   record.InterfaceType = 16;
   Attach();
@@ -154,7 +154,7 @@ TEST_F(SiemensA2100Test, OutputStoredPointBC) {
   }
 }
 
-TEST_F(SiemensA2100Test, EndProgramByInterface) {
+TEST_F(Acramatic2100Test, EndProgramByInterface) {
   record.MachineID = 5;
   record.Units = 1;
   record.InterfaceType = 1;
@@ -174,7 +174,7 @@ TEST_F(SiemensA2100Test, EndProgramByInterface) {
                                       u"(WTF,\"TATA\")\r\n(FIL,F3)\r\n\r\nM30\r\n"}));
 }
 
-TEST_F(SiemensA2100Test, DefaultTexts) {
+TEST_F(Acramatic2100Test, DefaultTexts) {
   Attach();
   const std::u16string probe = u"G51 X%x Y%y Z%z\r\n(IF [$PROBE_HIT] EQ 0 GOTO [_6666])\r\n";
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultMeasurePointBCTP(o); }), (TextResult{S_OK, probe}));
@@ -182,7 +182,7 @@ TEST_F(SiemensA2100Test, DefaultTexts) {
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultDisableProbe(o); }), (TextResult{S_OK, u""}));
 }
 
-TEST_F(SiemensA2100Test, WorkOffsetAddressesByDatumRow) {
+TEST_F(Acramatic2100Test, WorkOffsetAddressesByDatumRow) {
   Attach();
   struct Case {
     std::u16string work;
@@ -208,7 +208,7 @@ TEST_F(SiemensA2100Test, WorkOffsetAddressesByDatumRow) {
   EXPECT_EQ(controller.WorkOffsetAddresses(u"H3", &w[0], &w[1], nullptr, &w[3], &w[4], &w[5]), E_POINTER);
 }
 
-TEST_F(SiemensA2100Test, NamesThatWouldEndTheRecordAreRefused) {
+TEST_F(Acramatic2100Test, NamesThatWouldEndTheRecordAreRefused) {
   record.MachineID = 5;
   record.InterfaceType = 16;
   Attach();
@@ -230,7 +230,7 @@ TEST_F(SiemensA2100Test, NamesThatWouldEndTheRecordAreRefused) {
 
 // ---- Network variant ----
 
-TEST_F(SiemensA2100PITest, RecordsAndSynchronisation) {
+TEST_F(Acramatic2100PITest, RecordsAndSynchronisation) {
   record.MachineID = 5;
   record.Units = 1;
   record.VariablesBase = 100;
@@ -273,7 +273,7 @@ TEST_F(SiemensA2100PITest, RecordsAndSynchronisation) {
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.Evaluate(1, 1, o); }).text.substr(0, 5), u"(WTF,");
 }
 
-TEST_F(SiemensA2100PITest, EndProgramWaitsForTheSynchronisation) {
+TEST_F(Acramatic2100PITest, EndProgramWaitsForTheSynchronisation) {
   record.MachineID = 5;
   record.VariablesBase = 500;
   record.DisableProbeString = u"M5";  // not written by this variant
@@ -293,7 +293,7 @@ TEST_F(SiemensA2100PITest, EndProgramWaitsForTheSynchronisation) {
                                   tail.substr(0, tail.size() - 5)}));
 }
 
-TEST_F(SiemensA2100PITest, OtherPrefixesSpellEveryVariableAndLabel) {
+TEST_F(Acramatic2100PITest, OtherPrefixesSpellEveryVariableAndLabel) {
   record.MachineID = 5;
   record.VariablesBase = 100;
   record.ProgramEndString = u"";
@@ -312,7 +312,7 @@ TEST_F(SiemensA2100PITest, OtherPrefixesSpellEveryVariableAndLabel) {
                               u"(ENS)\r\n"}));
 }
 
-TEST_F(SiemensA2100PITest, TheDefaultMeasurementTemplatesFindTheAlarmLabel) {
+TEST_F(Acramatic2100PITest, TheDefaultMeasurementTemplatesFindTheAlarmLabel) {
   Attach();
   const TextResult probe = CallText([&](BSTR* o) { return controller.DefaultMeasurePointBCTP(o); });
   const TextResult end = CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); });
@@ -323,7 +323,7 @@ TEST_F(SiemensA2100PITest, TheDefaultMeasurementTemplatesFindTheAlarmLabel) {
   EXPECT_NE(endText.find(u"\r\n[_6666]\r\n"), std::u16string::npos);
 }
 
-TEST_F(SiemensA2100PITest, VariableSumsBeyond32BitsAreRefused) {
+TEST_F(Acramatic2100PITest, VariableSumsBeyond32BitsAreRefused) {
   record.VariablesBase = INT_MAX - 12;
   Attach();
   EXPECT_EQ(CallText([&](BSTR* o) { return controller.DefaultEndProgram(o); }), (TextResult{E_FAIL, u""}));

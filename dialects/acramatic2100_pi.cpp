@@ -1,4 +1,4 @@
-#include "dialects/siemens_a2100_pi.h"
+#include "dialects/acramatic2100_pi.h"
 
 #include "focas/macro_block.h"
 #include "generation/hex_encode.h"

@@ -1,4 +1,4 @@
-#include "interactive/interactive_siemens_a2100.h"
+#include "interactive/interactive_acramatic2100.h"
 
 #include <optional>
 #include <string>

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "dialects/siemens_a2100.h"
+#include "dialects/acramatic2100.h"
 
 namespace kolvane::dialects {
 

@@ -1,11 +1,11 @@
-#include "dialects/siemens_a2100.h"
+#include "dialects/acramatic2100.h"
 
 #include <memory>
 #include <utility>
 
 #include "generation/host_text.h"
 #include "generation/result_records.h"
-#include "interactive/interactive_siemens_a2100.h"
+#include "interactive/interactive_acramatic2100.h"
 #include "machines/machine_codes.h"
 #include "platform/bstr.h"
 #include "platform/format.h"
@@ -61,10 +61,7 @@ CSiemensA2100::CSiemensA2100(std::u16string outputCommand) : CSiemensA2100() {
 }
 
 HRESULT CSiemensA2100::SetMachineDef(LONG* newVal) {
-  machines::MachineDefinition* record = machines::RecordFrom(newVal);
-  if (record == nullptr) return E_POINTER;
-  if (Channel() == nullptr) InstallChannel(std::make_unique<interactive::CInteractiveSiemensA2100>(record, this));
-  const HRESULT hr = CController::SetMachineDef(newVal);
+  const HRESULT hr = AttachWithOwnChannel(newVal, &MakeChannel<interactive::CInteractiveSiemensA2100>);
   if (hr == S_OK && followsInterface_) ChooseOutputCommand();
   return hr;
 }
