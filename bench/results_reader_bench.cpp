@@ -50,9 +50,10 @@ const std::string& FanucCapture() {
 void Read(benchmark::State& state, const std::string& capture, const RecordForm& form, size_t piece) {
   size_t records = 0;
   for (auto _ : state) {
-    RecordReader reader(form);
+    ResultsCollector collector;
+    RecordReader reader(form, collector);
     for (size_t at = 0; at < capture.size(); at += piece) reader.Feed(std::string_view(capture).substr(at, piece));
-    MeasuredResults r = reader.Finish();
+    MeasuredResults r = collector.Take(reader.Finish());
     if (!r.malformed.empty() || !r.otherLines.empty()) state.SkipWithError("the capture did not read cleanly");
     records = r.records;
     benchmark::DoNotOptimize(r);

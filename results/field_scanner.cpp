@@ -12,6 +12,52 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The significant digits of a decimal number's text (no leading or trailing zeros)
+// and the power of ten of its first digit; the text is digits with one point at most.
+struct Significant {
+  std::string digits;
+  int exponent = 0;
+  bool operator==(const Significant&) const = default;
+};
+
+Significant SignificantDigits(std::string_view mantissa, int exponent) {
+  Significant s;
+  int beforePoint = 0;
+  bool point = false;
+  for (char c : mantissa) {
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    if (s.digits.empty() && c == '0') {
+      if (point) --exponent;
+      continue;
+    }
+    s.digits.push_back(c);
+    if (!point) ++beforePoint;
+  }
+  while (!s.digits.empty() && s.digits.back() == '0') s.digits.pop_back();
+  s.exponent = s.digits.empty() ? 0 : exponent + beforePoint - 1;
+  return s;
+}
+
+// Whether value, written in the fewest digits that read back as it, has the digits
+// of the text. Texts of up to 15 significant digits always do.
+bool KeepsAllDigits(std::string_view mantissa, int exponent, double value) {
+  size_t count = 0;
+  for (char c : mantissa) count += IsDigit(c);
+  if (count <= 15) return true;
+  const Significant read = SignificantDigits(mantissa, exponent);
+  if (read.digits.size() <= 15) return true;
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  const std::string_view shortest(text, static_cast<size_t>(r.ptr - text));
+  const size_t e = shortest.find('e');
+  int power = 0;
+  std::from_chars(shortest.data() + e + (shortest[e + 1] == '+' ? 2 : 1), shortest.data() + shortest.size(), power);
+  return SignificantDigits(shortest.substr(0, e), power) == read;
+}
+
 }  // namespace
 
 void FieldScanner::SkipSeparators() {
@@ -96,6 +142,17 @@ std::optional<double> FieldScanner::Number() {
     if (r.ec == std::errc() && r.ptr != plain.data() + plain.size()) r.ec = std::errc::invalid_argument;
   }
   if (r.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+  const std::string_view text = text_.substr(mantissa, end - mantissa);
+  size_t e = 0;
+  while (e < text.size() && text[e] != 'E' && text[e] != 'e') ++e;
+  int exponent = 0;
+  if (e < text.size()) {
+    size_t digits = e + 1;
+    if (text[digits] == 'X' || text[digits] == 'x') ++digits;
+    if (text[digits] == '+') ++digits;
+    std::from_chars(text.data() + digits, text.data() + text.size(), exponent);
+  }
+  lastExact_ = KeepsAllDigits(text.substr(0, e), exponent, value);
   at_ = end;
   return sign < 0 ? -value : value;
 }

@@ -14,7 +14,8 @@ namespace kolvane::results {
 
 class FieldScanner {
  public:
-  // separators: the characters that stand between fields (blank and tab at least).
+  // separators: the characters that stand between fields: blank and tab, then any
+  // others (Okuma's comma).
   FieldScanner(std::string_view text, std::string_view separators) : text_(text), separators_(separators) {}
 
   // Every reader first skips the separators before its field. A field must end at a
@@ -25,6 +26,10 @@ class FieldScanner {
   std::optional<int32_t> Int();
   // A finite number.
   std::optional<double> Number();
+  // Whether the last number read is the double it was read as, digit for digit: false
+  // for a text with more significant digits than a double keeps (an integer past
+  // 2^53, a fraction of 20 digits) that the double does not give back.
+  bool LastNumberExact() const { return lastExact_; }
   // One ASCII letter; the separator after it may be missing ("M0041...").
   std::optional<char> Letter();
   // The text up to the next separator; empty at the end.
@@ -40,7 +45,11 @@ class FieldScanner {
   std::string_view Peek();
 
  private:
-  bool IsSeparator(char c) const { return separators_.find(c) != std::string_view::npos; }
+  // Blanks and tabs first: they are the separators of every form, and the test runs
+  // for every character read.
+  bool IsSeparator(char c) const {
+    return c == ' ' || c == '\t' || (separators_.size() > 2 && separators_.find(c) != std::string_view::npos);
+  }
   bool EndsField(size_t at) const { return at == text_.size() || IsSeparator(text_[at]); }
   void SkipSeparators();
   // Scans a number from at_: the end of its text, or npos when there is none. sign
@@ -51,6 +60,7 @@ class FieldScanner {
   std::string_view text_;
   std::string_view separators_;
   size_t at_ = 0;
+  bool lastExact_ = true;
 };
 
 }  // namespace kolvane::results

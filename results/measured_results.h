@@ -1,7 +1,7 @@
 // What the reader makes of a program's output: the records by kind, each with the
 // line it was read from and the MachineID it carries, in the order they were read;
 // and what was not a record, kept aside. Texts are UTF-8 (a text that was not valid
-// UTF-8 is read as Latin-1).
+// UTF-8 is read as Latin-1, with a note).
 #pragma once
 
 #include <cstddef>
@@ -104,6 +104,15 @@ struct OtherLine {
   bool operator==(const OtherLine&) const = default;
 };
 
+// What the reader had to change in what it read, so that nothing changes silently:
+// control characters dropped from a record, bytes that were not UTF-8 read as
+// Latin-1, a number with more digits than a double keeps.
+struct ReadNote {
+  size_t line = 0;
+  std::string text;
+  bool operator==(const ReadNote&) const = default;
+};
+
 // A line that starts as a record of the form but cannot be read: the field that
 // failed ("machine id", "x", "program name", ...) and why.
 struct MalformedRecord {
@@ -131,6 +140,7 @@ struct MeasuredResults {
   size_t otherMachineRecords = 0;   // records of other machines, skipped
   std::vector<OtherLine> otherLines;
   std::vector<MalformedRecord> malformed;
+  std::vector<ReadNote> notes;
 
   // The last point stored for (high, low, index), null when there is none: a
   // program that ran twice reports the second run.

@@ -1,6 +1,9 @@
 #include "results/record_reader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "results/record_text.h"
 
@@ -16,6 +19,17 @@ bool IsDropped(char c) {
   return (b < 0x20 && c != '\t') || b == 0x7F;
 }
 
+// What a port adds to the printed text by itself: NUL and DEL padding, the device
+// controls DC1 to DC4 that open and close it. Dropping them needs no note.
+bool IsPortControl(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  return b == 0 || (b >= 0x11 && b <= 0x14) || b == 0x7F;
+}
+
+// How much of a field or a record a message quotes.
+constexpr size_t kFieldExcerpt = 40;
+constexpr size_t kRecordExcerpt = 120;
+
 std::string_view TrimBlanks(std::string_view text) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
@@ -28,7 +42,7 @@ std::string_view TrimBlanks(std::string_view text) {
 std::string Found(FieldScanner& scanner, const char* what = nullptr) {
   const std::string_view field = scanner.Peek();
   if (field.empty()) return "is missing";
-  return "cannot be read from \"" + PrintedText(field) + "\"" + (what ? std::string(" as ") + what : "");
+  return "cannot be read from \"" + Excerpt(field, kFieldExcerpt) + "\"" + (what ? std::string(" as ") + what : "");
 }
 
 struct IntField {
@@ -42,7 +56,13 @@ struct NumberField {
 
 }  // namespace
 
-RecordReader::RecordReader(const RecordForm& form, std::optional<int32_t> machine) : form_(form), machine_(machine) {}
+RecordReader::RecordReader(const RecordForm& form, RecordSink& sink, std::optional<int32_t> machine)
+    : form_(form), sink_(sink), machine_(machine) {}
+
+void RecordReader::AppendPartial(std::string_view bytes) {
+  if (partial_.size() < kMaxLineBytes) partial_.append(bytes.substr(0, kMaxLineBytes - partial_.size()));
+  partialBytes_ += bytes.size();
+}
 
 void RecordReader::Feed(std::string_view bytes) {
   size_t at = 0;
@@ -52,25 +72,27 @@ void RecordReader::Feed(std::string_view bytes) {
     if (end > at) {
       lastBreak_ = 0;
       if (end == bytes.size()) {  // the line goes on in the next call
-        partial_.append(bytes.substr(at));
+        AppendPartial(bytes.substr(at));
         return;
       }
-      if (partial_.empty()) {
-        EndLine(bytes.substr(at, end - at));
+      if (partialBytes_ == 0) {
+        EndLine(bytes.substr(at, end - at), end - at);
       } else {
-        partial_.append(bytes.substr(at, end - at));
-        EndLine(partial_);
+        AppendPartial(bytes.substr(at, end - at));
+        EndLine(partial_, partialBytes_);
         partial_.clear();
+        partialBytes_ = 0;
       }
-    } else if (partial_.empty() && !pairedBreak_ && lastBreak_ != 0 && lastBreak_ != bytes[end]) {
+    } else if (partialBytes_ == 0 && !pairedBreak_ && lastBreak_ != 0 && lastBreak_ != bytes[end]) {
       pairedBreak_ = true;  // the second half of CR LF or LF CR
       at = end + 1;
       continue;
-    } else if (!partial_.empty()) {
-      EndLine(partial_);
+    } else if (partialBytes_ != 0) {
+      EndLine(partial_, partialBytes_);
       partial_.clear();
+      partialBytes_ = 0;
     } else {
-      EndLine({});
+      EndLine({}, 0);
     }
     lastBreak_ = bytes[end];
     pairedBreak_ = false;
@@ -78,14 +100,37 @@ void RecordReader::Feed(std::string_view bytes) {
   }
 }
 
-void RecordReader::EndLine(std::string_view text) {
+void RecordReader::EndLine(std::string_view text, size_t length) {
   ++line_;
-  if (std::any_of(text.begin(), text.end(), IsDropped)) {
+  if (length > kMaxLineBytes) {
+    Malformed(line_, "line",
+              "the line is " + std::to_string(length) + " bytes long, longer than any record (" +
+                  std::to_string(kMaxLineBytes) + " bytes at most); it is not read",
+              text);
+    return;
+  }
+  // One look at every byte: control characters to drop, bytes beyond ASCII.
+  bool dropped = false, wide = false;
+  for (char c : text) {
+    dropped = dropped || IsDropped(c);
+    wide = wide || static_cast<unsigned char>(c) >= 0x80;
+  }
+  if (dropped) {
     scratch_.clear();
-    for (char c : text)
+    char noted = 0;
+    for (char c : text) {
       if (!IsDropped(c)) scratch_.push_back(c);
+      else if (noted == 0 && !IsPortControl(c)) noted = c;
+    }
+    if (noted != 0) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(noted)));
+      Note(line_, std::string("control characters were dropped from the line (the first: ") + code + ")");
+    }
     text = scratch_;
   }
+  if (wide && !IsUtf8(text))
+    Note(line_, "the line is not UTF-8; its bytes were read as Latin-1 characters");
   text = TrimBlanks(text);
   if (!form_.lineEndText.empty() && text.ends_with(form_.lineEndText)) {
     text.remove_suffix(form_.lineEndText.size());
@@ -98,7 +143,8 @@ void RecordReader::ReadLine(std::string_view text) {
   FieldScanner scanner(text, form_.separators);
   const std::optional<int32_t> code = scanner.Int();
   if (!code || !form_.codes.Has(*code)) {
-    results_.otherLines.push_back({line_, PrintedText(text)});
+    ++counts_.otherLines;
+    sink_.Other({line_, PrintedText(text)});
     return;
   }
   const std::optional<int32_t> machine = scanner.Int();
@@ -107,7 +153,7 @@ void RecordReader::ReadLine(std::string_view text) {
     return;
   }
   if (machine_ && *machine != *machine_) {
-    ++results_.otherMachineRecords;
+    ++counts_.otherMachineRecords;
     return;
   }
   if (*code == kRecordContinued || *code == kRecordLastPiece) {
@@ -125,8 +171,19 @@ void RecordReader::ReadLine(std::string_view text) {
 void RecordReader::ReadPiece(int32_t code, int32_t machine, std::string_view piece) {
   auto pending = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.machine == machine; });
   if (pending == pending_.end()) {
+    if (pending_.size() == kMaxPendingRecords) EndPieces(pending_.begin());
     pending_.push_back({machine, line_, 0, {}});
     pending = pending_.end() - 1;
+  }
+  if (pending->text.size() + piece.size() > kMaxLineBytes) {
+    const Pending cut = std::move(*pending);
+    pending_.erase(pending);
+    Malformed(cut.line, "piece 97",
+              "the long record that starts here grows past " + std::to_string(kMaxLineBytes) +
+                  " bytes, longer than any record, after " + std::to_string(cut.pieces) +
+                  (cut.pieces == 1 ? " piece" : " pieces") + "; it is not read",
+              cut.text);
+    return;
   }
   pending->text.append(piece);
   ++pending->pieces;
@@ -185,17 +242,28 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
         Malformed(origin.line, f.name, "the field " + Found(s, "a number"), text);
         return false;
       }
+      if (!s.LastNumberExact()) {
+        // The double's own digits: all of them for an integer, the fewest that read back otherwise.
+        char value[400];
+        const auto written = std::fabs(*v) < 1e21
+                                 ? std::to_chars(value, value + sizeof value, *v, std::chars_format::fixed)
+                                 : std::to_chars(value, value + sizeof value, *v);
+        Note(origin.line, std::string("field \"") + f.name +
+                              "\": the number has more digits than a double keeps; it was read as " +
+                              std::string(value, written.ptr));
+      }
       *f.value = *v;
     }
     return true;
   };
   auto ended = [&](FieldScanner& s, const char* last) {
     if (s.AtEnd()) {
-      ++results_.records;
+      Record();
       return true;
     }
     Malformed(origin.line, "end of record",
-              std::string("unexpected text \"") + PrintedText(s.Rest()) + "\" after the last field (" + last + ")",
+              std::string("unexpected text \"") + Excerpt(s.Rest(), kFieldExcerpt) + "\" after the last field (" +
+                  last + ")",
               text);
     return false;
   };
@@ -214,7 +282,7 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
         std::optional<std::string> decoded = DecodeHexText(name);
         if (!decoded) {
           Malformed(origin.line, "program name",
-                    "the program name \"" + PrintedText(name) +
+                    "the program name \"" + Excerpt(name, kFieldExcerpt) +
                         "\" is not hexadecimal text (four hexadecimal digits per character)",
                     text);
           return;
@@ -223,31 +291,31 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
       } else {
         r.name = PrintedText(name);
       }
-      results_.programs.push_back(std::move(r));
-      ++results_.records;
+      Record();
+      sink_.Program(r);
       return;
     }
     case kRecordExecuteEnd:
     case kRecordExecutionDone:
     case kRecordProbeMissed:
-      if (ended(scanner, "MachineID")) results_.events.push_back({origin, code});
+      if (ended(scanner, "MachineID")) sink_.Event({origin, code});
       return;
     case kRecordEvaluate:
     case kRecordAlignment: {
       ElementRecord r{origin, 0, 0};
       if (!ints({{"high", &r.high}, {"low", &r.low}}) || !ended(scanner, "low")) return;
-      (code == kRecordEvaluate ? results_.evaluations : results_.alignments).push_back(r);
+      if (code == kRecordEvaluate) sink_.Evaluation(r);
+      else sink_.Alignment(r);
       return;
     }
     case kRecordError: {
       ErrorRecord r{origin, 0};
-      if (ints({{"error number", &r.number}}) && ended(scanner, "error number")) results_.errors.push_back(r);
+      if (ints({{"error number", &r.number}}) && ended(scanner, "error number")) sink_.Error(r);
       return;
     }
     case kRecordWorkOffset: {
       WorkOffsetRecord r{origin, 0, 0, 0};
-      if (numbers(scanner, {{"x", &r.x}, {"y", &r.y}, {"z", &r.z}}) && ended(scanner, "z"))
-        results_.workOffsets.push_back(r);
+      if (numbers(scanner, {{"x", &r.x}, {"y", &r.y}, {"z", &r.z}}) && ended(scanner, "z")) sink_.WorkOffset(r);
       return;
     }
     case kRecordStoredPoint: {
@@ -261,12 +329,12 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
       FieldScanner rest(values, form_.separators);
       if (!numbers(rest, {{"x", &p.x}, {"y", &p.y}, {"z", &p.z}, {"table 1", &p.table1}})) return;
       if (!(form_.optionalTable2 && rest.AtEnd()) && !numbers(rest, {{"table 2", &p.table2}})) return;
-      if (ended(rest, "table 2")) results_.points.push_back(p);
+      if (ended(rest, "table 2")) sink_.Point(p);
       return;
     }
     case kRecordProbeRadius:
     case kRecordProbeTool:
-      if (ReadProbe(code, origin, scanner, text)) ++results_.records;
+      ReadProbe(code, origin, scanner, text);
       return;
     case kRecordTimestamp: {
       TimestampRecord r{};
@@ -278,25 +346,26 @@ void RecordReader::ReadFields(int32_t code, RecordOrigin origin, FieldScanner& s
                 {"minute", &r.minute},
                 {"second", &r.second}}) &&
           ended(scanner, "second"))
-        results_.timestamps.push_back(r);
+        sink_.Timestamp(r);
       return;
     }
     case kRecordPrompt: {
       PromptRecord r{origin, 0, 0, {}};
       if (!ints({{"high", &r.high}, {"low", &r.low}})) return;
       r.text = PrintedText(scanner.Rest());
-      results_.prompts.push_back(std::move(r));
-      ++results_.records;
+      Record();
+      sink_.Prompt(r);
       return;
     }
     case kRecordTemperature:
-      results_.temperatures.push_back({origin, PrintedText(scanner.Rest())});
-      ++results_.records;
+      Record();
+      sink_.Temperature({origin, PrintedText(scanner.Rest())});
       return;
     default:
       // A code of the form that this reader does not know: kept aside like any
       // line that is not a record.
-      results_.otherLines.push_back({origin.line, PrintedText(text)});
+      ++counts_.otherLines;
+      sink_.Other({origin.line, PrintedText(text)});
       return;
   }
 }
@@ -327,7 +396,8 @@ bool RecordReader::ReadProbe(int32_t code, RecordOrigin origin, FieldScanner& sc
     const std::optional<double> v = value.Number();
     if (!v) {
       Malformed(origin.line, first[i].name,
-                std::string("the field cannot be read from \"") + PrintedText(words[names + i]) + "\" as a number",
+                std::string("the field cannot be read from \"") + Excerpt(words[names + i], kFieldExcerpt) +
+                    "\" as a number",
                 text);
       return false;
     }
@@ -344,7 +414,7 @@ bool RecordReader::ReadProbe(int32_t code, RecordOrigin origin, FieldScanner& sc
       std::optional<std::string> decoded = DecodeHexText(words[i]);
       if (!decoded) {
         Malformed(origin.line, i == 0 ? "probe name" : "tip name",
-                  "\"" + PrintedText(words[i]) + "\" is not hexadecimal text (four hexadecimal digits per character)",
+                  "\"" + Excerpt(words[i], kFieldExcerpt) + "\" is not hexadecimal text (four hexadecimal digits per character)",
                   text);
         return false;
       }
@@ -353,22 +423,31 @@ bool RecordReader::ReadProbe(int32_t code, RecordOrigin origin, FieldScanner& sc
       *targets[i] = PrintedText(words[i]);
     }
   }
-  results_.probes.push_back(std::move(r));
+  Record();
+  sink_.Probe(r);
   return true;
 }
 
 void RecordReader::Malformed(size_t line, std::string_view field, std::string message, std::string_view text) {
-  results_.malformed.push_back({line, std::string(field), std::move(message), PrintedText(text)});
+  ++counts_.malformed;
+  sink_.Malformed({line, std::string(field), std::move(message), Excerpt(text, kRecordExcerpt)});
 }
 
-MeasuredResults RecordReader::Finish() {
-  if (!partial_.empty()) {
-    EndLine(partial_);
+void RecordReader::Note(size_t line, std::string text) {
+  ++counts_.notes;
+  sink_.Note({line, std::move(text)});
+}
+
+ReadCounts RecordReader::Finish() {
+  if (partialBytes_ != 0) {
+    EndLine(partial_, partialBytes_);
     partial_.clear();
+    partialBytes_ = 0;
   }
   while (!pending_.empty()) EndPieces(pending_.begin());
-  MeasuredResults done = std::move(results_);
-  results_ = {};
+  ReadCounts done = counts_;
+  done.lines = line_;
+  counts_ = {};
   line_ = 0;
   lastBreak_ = 0;
   pairedBreak_ = false;
@@ -376,9 +455,10 @@ MeasuredResults RecordReader::Finish() {
 }
 
 MeasuredResults ReadRecords(std::string_view output, const RecordForm& form, std::optional<int32_t> machine) {
-  RecordReader reader(form, machine);
+  ResultsCollector collector;
+  RecordReader reader(form, collector, machine);
   reader.Feed(output);
-  return reader.Finish();
+  return collector.Take(reader.Finish());
 }
 
 }  // namespace kolvane::results

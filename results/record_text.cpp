@@ -13,7 +13,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
+}  // namespace
+
+bool IsUtf8(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -44,8 +46,6 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
 std::optional<std::string> DecodeHexText(std::string_view hex) {
   std::u16string units;
   units.reserve(hex.size() / 4);
@@ -67,7 +67,7 @@ std::optional<std::string> DecodeHexText(std::string_view hex) {
 }
 
 std::string PrintedText(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return std::string(bytes);
+  if (IsUtf8(bytes)) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size() * 2);
   for (char ch : bytes) {
@@ -80,6 +80,18 @@ std::string PrintedText(std::string_view bytes) {
     }
   }
   return text;
+}
+
+}  // namespace kolvane::results
+
+namespace kolvane::results {
+
+std::string Excerpt(std::string_view bytes, size_t limit) {
+  if (bytes.size() <= limit) return PrintedText(bytes);
+  size_t cut = limit;
+  // Not inside a UTF-8 sequence: back up over continuation bytes.
+  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return PrintedText(bytes.substr(0, cut)) + "... (" + std::to_string(bytes.size()) + " bytes)";
 }
 
 }  // namespace kolvane::results

@@ -3,6 +3,7 @@
 // was given in the code page of the host).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ namespace kolvane::results {
 // nullopt when a character is not a hexadecimal digit or the digits do not come in
 // fours. A lone surrogate becomes U+FFFD.
 std::optional<std::string> DecodeHexText(std::string_view hex);
+
+// Whether bytes are valid UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view bytes);
+
+// At most the first limit bytes of the printed bytes as UTF-8 (PrintedText), for a
+// message; a longer text is cut and says how long it was: "10 1 2 1 1 0.5... (5000 bytes)".
+std::string Excerpt(std::string_view bytes, size_t limit);
 
 // The printed bytes as UTF-8: unchanged when they are valid UTF-8, else each byte
 // read as a Latin-1 character.

@@ -7,8 +7,10 @@
 set -euo pipefail
 # (dpkg-dev and file: cpack's dependency search for the Debian package.)
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev dpkg-dev file)
-[ "${1:-}" = "--tests" ] && packages+=(chromium lintian man-db groff-base)
+          tcl8.6 tcl8.6-dev nlohmann-json3-dev libcli11-dev dpkg-dev file
+          libxml2-dev)  # libxml2-dev: the QIF writer
+# (libxml2-utils: xmllint, with which the tests validate every QIF document.)
+[ "${1:-}" = "--tests" ] && packages+=(chromium lintian man-db groff-base libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -50,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view output(reinterpret_cast<const char*>(data + 2), size - 2);
 
   const MeasuredResults whole = ReadRecords(output, *dialect.form, machine);
-  RecordReader pieces(*dialect.form, machine);
+  ResultsCollector collector;
+  RecordReader pieces(*dialect.form, collector, machine);
   for (size_t at = 0; at < output.size(); at += step) pieces.Feed(output.substr(at, step));
-  Check(pieces.Finish() == whole);
+  Check(collector.Take(pieces.Finish()) == whole);
 
   // A line per line end at most, plus the last one.
   size_t lines = 1;

@@ -164,7 +164,7 @@ depends_on() {  # PACKAGE DEPENDENCY...
   done
 }
 depends_on libkolvane1 libtcl8.6 libstdc++6 libc6
-depends_on kolvane libtcl8.6 libstdc++6 libc6
+depends_on kolvane libtcl8.6 libstdc++6 libc6 libxml2  # libxml2: the tool's QIF writer
 [ "$(dpkg-deb -f "$work"/deb/libkolvane-dev_*.deb Depends)" = "libkolvane1 (= 1.0)" ] ||
   fail "libkolvane-dev depends on $(dpkg-deb -f "$work"/deb/libkolvane-dev_*.deb Depends), not libkolvane1 (= 1.0)"
 dpkg-deb --ctrl-tarfile "$work"/deb/libkolvane1_*.deb | tar -xO ./shlibs | grep -qx "libkolvane 1 libkolvane1 (>= 1.0)" ||

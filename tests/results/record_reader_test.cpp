@@ -54,9 +54,10 @@ TEST(RecordReader, EveryLineEndAndEveryCutOfTheInputReadsTheSame) {
     const MeasuredResults whole = ReadRecords(output, FanucForm());
     EXPECT_EQ(whole.points, expected.points) << c.name;
     EXPECT_EQ(whole.events, expected.events) << c.name << ": the line numbers are those of an editor";
-    RecordReader bytewise(FanucForm());
+    ResultsCollector collector;
+    RecordReader bytewise(FanucForm(), collector);
     for (char ch : output) bytewise.Feed(std::string_view(&ch, 1));
-    const MeasuredResults fed = bytewise.Finish();
+    const MeasuredResults fed = collector.Take(bytewise.Finish());
     EXPECT_EQ(fed.points, expected.points) << c.name;
     EXPECT_EQ(fed.programs, expected.programs) << c.name;
     EXPECT_EQ(fed.events, expected.events) << c.name;
@@ -191,6 +192,75 @@ TEST(RecordReader, TextsAreUtf8AndLatin1BytesAreReadAsLatin1) {
   EXPECT_EQ(r.prompts[1].text, "\xc3\x9c" "BER");
   EXPECT_EQ(r.temperatures, (std::vector<TemperatureRecord>{{{3, 3}, "20.5 C"}}));
   EXPECT_EQ(r.programs, (std::vector<ProgramNameRecord>{{{4, 3}, 'I', "\xc3\xa9O"}}));
+}
+
+TEST(RecordReader, WhatTheReaderChangesIsNoted) {
+  using namespace std::string_literals;
+  // Port controls need no note; any other control character does, and so do bytes
+  // that are not UTF-8 and numbers past a double's digits.
+  const MeasuredResults r = ReadRecords("\x12" "20 3 1 2 BELL\x07" "ED\r\n"
+                                        "20 3 1 2 \xdc" "BER\r\n"
+                                        "10 3 1 2 1 9007199254740993 0.1234567890123 12345678901234567890 0 0\r\n"
+                                        "10 3 1 2 2 9007199254740992 1.5EX-05 0.1 0 0" "\x14\r\n"s,
+                                        FanucForm());
+  EXPECT_EQ(r.records, 4u);
+  EXPECT_EQ(r.prompts[0].text, "BELLED");
+  EXPECT_EQ(r.notes,
+            (std::vector<ReadNote>{
+                {1, "control characters were dropped from the line (the first: 0x07)"},
+                {2, "the line is not UTF-8; its bytes were read as Latin-1 characters"},
+                {3, "field \"x\": the number has more digits than a double keeps; it was read as 9007199254740992"},
+                {3, "field \"z\": the number has more digits than a double keeps; it was read as "
+                    "12345678901234567168"}}));
+}
+
+TEST(RecordReader, ALineLongerThanAnyRecordIsCutOffAndReported) {
+  // Fed whole and in pieces: the reader keeps kMaxLineBytes of it at most.
+  const std::string huge = "10 3 1 2 3 " + std::string(3 * kMaxLineBytes, '7');
+  const std::string output = "4 3 1 2\r\n" + huge + "\r\n9 3\r\n";
+  for (size_t piece : {output.size(), size_t{4096}, size_t{1000}}) {
+    ResultsCollector collector;
+    RecordReader reader(FanucForm(), collector);
+    for (size_t at = 0; at < output.size(); at += piece) reader.Feed(std::string_view(output).substr(at, piece));
+    const MeasuredResults r = collector.Take(reader.Finish());
+    EXPECT_EQ(r.records, 2u) << piece;
+    ASSERT_EQ(r.malformed.size(), 1u) << piece;
+    EXPECT_EQ(r.malformed[0].line, 2u);
+    EXPECT_EQ(r.malformed[0].field, "line");
+    EXPECT_EQ(r.malformed[0].message, "the line is " + std::to_string(huge.size()) +
+                                          " bytes long, longer than any record (65536 bytes at most); it is not read");
+    EXPECT_LT(r.malformed[0].text.size(), 200u) << "a message quotes an excerpt";
+    EXPECT_TRUE(r.malformed[0].text.starts_with("10 3 1 2 3 777")) << r.malformed[0].text;
+  }
+}
+
+TEST(RecordReader, MessagesQuoteAnExcerptOfAHugeField) {
+  const std::string field(50000, 'x');
+  const MeasuredResults r = ReadRecords("10 3 7 9 2 1.0 2.0 " + field + " 0.0 0.0\r\n", FanucForm());
+  ASSERT_EQ(r.malformed.size(), 1u);
+  EXPECT_LT(r.malformed[0].message.size(), 120u) << r.malformed[0].message;
+  EXPECT_NE(r.malformed[0].message.find("(50000 bytes)"), std::string::npos) << r.malformed[0].message;
+  EXPECT_LT(r.malformed[0].text.size(), 160u);
+  EXPECT_NE(r.malformed[0].text.find("bytes)"), std::string::npos);
+}
+
+TEST(RecordReader, LongRecordsThatNeverEndAreBounded) {
+  // Pieces of a record that grows past any record's length, and pieces of more
+  // machines than may wait at once: each is reported, the rest is read.
+  std::string output;
+  for (int i = 0; i < 2000; ++i) output += "97 5 " + std::string(60, 'a') + "\r\n";
+  for (int machine = 100; machine < 100 + static_cast<int>(kMaxPendingRecords) + 3; ++machine)
+    output += "97 " + std::to_string(machine) + " 1 " + std::to_string(machine) + " I 0041\r\n";
+  output += "4 3 1 2\r\n";
+  const MeasuredResults r = ReadRecords(output, FanucForm());
+  EXPECT_EQ(r.evaluations.size(), 1u);
+  ASSERT_FALSE(r.malformed.empty());
+  EXPECT_EQ(r.malformed[0].field, "piece 97");
+  EXPECT_EQ(r.malformed[0].line, 1u);
+  // Every waiting record is reported once: those pushed out, then those ended at the end.
+  size_t unended = 0;
+  for (const MalformedRecord& m : r.malformed) unended += m.field == "piece 98";
+  EXPECT_EQ(unended, kMaxPendingRecords + 3 + 1);  // the long one started again after its cut
 }
 
 TEST(RecordReader, ProbeNamesMayBeEmptyAndCarryOffsetsInCode12) {

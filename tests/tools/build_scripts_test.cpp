@@ -20,10 +20,10 @@ namespace {
 
 // What the test command installs: the build's packages and what only the tests
 // need (Chromium, which loads the dry run's page; lintian and man, which check the
-// Debian packages and the manual page).
+// Debian packages and the manual page; xmllint, which validates QIF).
 constexpr const char* kPackages =
     "cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev tcl8.6 tcl8.6-dev "
-    "nlohmann-json3-dev libcli11-dev dpkg-dev file chromium lintian man-db groff-base";
+    "nlohmann-json3-dev libcli11-dev dpkg-dev file libxml2-dev chromium lintian man-db groff-base libxml2-utils";
 
 class FreshMachine : public ::testing::Test {
  protected:

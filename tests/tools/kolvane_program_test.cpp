@@ -353,6 +353,37 @@ TEST(KolvaneProgram, AFailingGenerationNamesTheStepTheOperationAndTheLimits) {
             "MinVLimit/MaxVLimit for table 2); check the plan's angle and the machine's limits\n");
 }
 
+TEST(KolvaneProgram, APlanIsReadStepByStepWhateverTheOrderOfItsFields) {
+  // The steps before the program and the machine: the streamed program is the one
+  // the whole plan gives (--preview reads the plan whole), to standard output and to
+  // a file alike; a fault of a later step leaves no program behind.
+  TempDir home;
+  WriteFile(home / "plan.json", R"({"steps": [{"op": "comment", "text": "FIRST"},
+      {"op": "move", "to": [1, 2, 3], "feed": 100}, {"op": "store-point", "high": 2, "low": 1, "index": 1}],
+      "machine": 1, "program": {"number": "O9", "name": "ORDER"}})");
+  RunResult streamed = RunKolvane({"program", home / "plan.json", "--home", home.path()}, home.path());
+  ASSERT_EQ(streamed.status, 0) << streamed.err;
+  RunResult whole =
+      RunKolvane({"program", home / "plan.json", "--preview", home / "p.svg", "--home", home.path()}, home.path());
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(streamed.out, whole.out);
+  EXPECT_TRUE(streamed.out.starts_with("O9 (ORDER)\n")) << streamed.out;
+  EXPECT_NE(streamed.out.find("(FIRST)"), std::string::npos) << streamed.out;
+  ASSERT_EQ(RunKolvane({"program", home / "plan.json", "--out", home / "o.nc", "--home", home.path()}, home.path())
+                .status,
+            0);
+  EXPECT_EQ(ReadFile(home / "o.nc"), streamed.out);
+
+  WriteFile(home / "bad.json", R"({"program": {"number": "O9", "name": "ORDER"}, "steps": [
+      {"op": "comment", "text": "FIRST"}, {"op": "move", "to": [1, 2], "feed": 100}]})");
+  RunResult bad = RunKolvane({"program", home / "bad.json", "--out", home / "bad.nc", "--home", home.path()}, home.path());
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_NE(bad.err.find("step 2 (\"move\"), field \"to\""), std::string::npos) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(home / "bad.nc"));
+  for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 TEST(KolvaneProgram, TheHelpOfACommandNamesTheToolAndTheHomeOption) {
   TempDir home;
   RunResult r = RunKolvane({"program", "--help"}, home.path());

@@ -37,6 +37,12 @@ std::string PlaneRunCapture(const std::string& program) {
   return capture + "\x14";  // DC4: the port closes
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 class KolvaneResults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -165,6 +171,60 @@ LINE  MACHINE  CODE  RECORD        VALUES
   // The named dialect wins, and then the settings are not read.
   RunResult named = RunKolvane({"results", "--machine", "3", "--dialect", "fanuc", home / "okuma.txt"}, home.path());
   EXPECT_EQ(named.status, 3) << "the FANUC form has no commas between values: " << named.out;
+}
+
+TEST_F(KolvaneResults, ManyMalformedRecordsAreSummarisedAfterTheFirstTen) {
+  std::string damaged;
+  for (int i = 0; i < 25; ++i) damaged += "10 1 2 1 1 0.5 0.5 " + std::string(5000, 'x') + " 0.0 0.0\r\n";
+  damaged += "4 1 2 1\r\n";
+  WriteFile(home / "damaged.txt", damaged);
+  RunResult r = RunKolvane({"results", home / "damaged.txt"}, home.path());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "fanuc: 1 record, 0 lines that are not records, 25 malformed records");
+  EXPECT_EQ(Count(r.err, "kolvane: line "), 10u) << r.err;
+  EXPECT_LT(r.err.size(), 10 * 400u) << "each message quotes an excerpt";
+  EXPECT_TRUE(r.err.ends_with("kolvane: ... and 15 more malformed records (--json lists them all)\n"
+                              "kolvane: 25 records cannot be read (the first 10 listed above); everything else was "
+                              "read\n"))
+      << r.err;
+  RunResult json = RunKolvane({"results", "--json", home / "damaged.txt"}, home.path());
+  EXPECT_EQ(nlohmann::json::parse(json.out)["malformed"].size(), 25u);
+}
+
+TEST_F(KolvaneResults, ControlCharactersNeverReachTheTerminalRaw) {
+  // A tab and a C1 control (U+009B, a terminal's CSI) in a line that is not a record
+  // and in a prompt; the JSON carries them escaped as JSON escapes them.
+  WriteFile(home / "controls.txt", "G4\tP1\xc2\x9b" "2J\r\n20 1 1 2 A\tB\xc2\x9b" "C\r\n");
+  RunResult r = RunKolvane({"results", home / "controls.txt"}, home.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\t'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("G4\\x09P1\\u009B2J"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"A\\tB\\u009BC\""), std::string::npos) << r.out;
+  RunResult json = RunKolvane({"results", "--json", home / "controls.txt"}, home.path());
+  EXPECT_EQ(nlohmann::json::parse(json.out)["prompts"][0]["text"], "A\tB\xc2\x9b" "C");
+}
+
+TEST_F(KolvaneResults, NotesSayWhatTheReaderChanged) {
+  WriteFile(home / "notes.txt", "20 1 1 2 \xdc" "BER\r\n10 1 2 1 1 12345678901234567890 0 0 0 0\r\n");
+  RunResult r = RunKolvane({"results", "--csv", home / "notes.txt"}, home.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "kolvane: note: line 1: the line is not UTF-8; its bytes were read as Latin-1 characters\n"
+            "kolvane: note: line 2: field \"x\": the number has more digits than a double keeps; it was read as "
+            "12345678901234567168\n");
+  RunResult json = RunKolvane({"results", "--json", home / "notes.txt"}, home.path());
+  EXPECT_EQ(nlohmann::json::parse(json.out)["notes"].size(), 2u);
+}
+
+TEST_F(KolvaneResults, AMachineFilterThatLeavesNothingSaysSo) {
+  WriteFile(home / "sie.txt", "4 3 1 2\r\n10 3 1 2 1 1 2 3 0 0\r\n");
+  RunResult r = RunKolvane({"results", home / "sie.txt", "--machine", "27", "--dialect", "siemens"}, home.path());
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err,
+            "kolvane: no record carries MachineID 27: all 2 records are of other machines (--machine keeps only the "
+            "records of that machine; --dialect alone reads them all)\n");
+  EXPECT_EQ(RunKolvane({"results", home / "sie.txt", "--dialect", "siemens"}, home.path()).status, 0);
 }
 
 TEST_F(KolvaneResults, FailuresEndWithTheToolsStatuses) {

@@ -1,6 +1,7 @@
 #include "tools/kolvane/commands.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/text.h"
 #include "tools/kolvane/defaults_report.h"
@@ -15,15 +16,38 @@
 namespace kolvane::tools {
 
 int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
-  Plan plan = ReadPlanFile(options.plan);
-  Session session(common);
-  int id = options.machine ? *options.machine : plan.machine.value_or(kDefaultMachine);
-  platform::ComPtr<IDefaults> controller = session.Controller(id);
-  RequirePlanExpressible(plan, session.Record(id), options.plan);
-  ProgramWriter writer(controller.get());
-  std::string program = platform::ToUtf8(writer.Write(plan));
-  if (!options.preview.empty()) WriteOutput(options.preview, RenderPathPreview(plan), "preview");
-  WriteOutput(options.out, program, "program");
+  // Step by step from the plan into the output, block by block: neither the plan nor
+  // the program is held whole, and standard output shows only a whole program. The
+  // picture of the probe path needs the whole plan.
+  OutputFile out(options.out, "program", OutputFile::Partial::kNever);
+  const ProgramWriter::Output write = [&](std::u16string_view block) { out.Write(platform::ToUtf8(block)); };
+  std::optional<Session> session;  // opened once the plan's head is read
+  std::optional<ProgramWriter> writer;
+  machines::MachineDefinition record;
+  auto start = [&](const Plan& head) {
+    session.emplace(common);
+    const int id = options.machine ? *options.machine : head.machine.value_or(kDefaultMachine);
+    platform::ComPtr<IDefaults> controller = session->Controller(id);
+    record = session->Record(id);
+    writer.emplace(controller.get());
+    writer->WriteStart(head, write);
+  };
+  // A kind of measurement the machine's dialect cannot express fails the whole
+  // program: nothing of it is kept.
+  auto step = [&](const Step& s, size_t number) {
+    RequireStepExpressible(s, number, record, options.plan);
+    writer->WriteStep(s, number, write);
+  };
+  if (options.preview.empty()) {
+    StreamPlanFile(options.plan, start, step);
+  } else {
+    const Plan plan = ReadPlanFile(options.plan);
+    start(plan);
+    for (size_t i = 0; i < plan.steps.size(); ++i) step(plan.steps[i], i + 1);
+    WriteOutput(options.preview, RenderPathPreview(plan), "preview");
+  }
+  writer->WriteEnd(write);
+  out.Commit();
   return kExitOk;
 }
 

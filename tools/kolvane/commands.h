@@ -27,6 +27,7 @@ struct SimulateOptions {
   std::optional<int> machine;
   std::string records;  // empty: the printed output is not kept
   std::string preview;  // empty: no picture
+  std::string qif;      // empty: no QIF document
   std::string html;     // empty: no page
   bool json = false;
 };

@@ -58,6 +58,10 @@ std::string CLiteral(std::u16string_view text) {
           char hex[8];
           std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
           out += hex;
+        } else if (c >= 0x80 && c < 0xA0) {  // C1 controls, which terminals act on
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
+          out += hex;
         } else {
           out += platform::ToUtf8(std::u16string_view(&c, 1));
         }

@@ -37,27 +37,29 @@ std::string KindList(std::initializer_list<MeasureKind> kinds) {
 
 }  // namespace
 
-void RequirePlanExpressible(const Plan& plan, const machines::MachineDefinition& record, std::string_view source) {
+void RequireStepExpressible(const Step& step, size_t number, const machines::MachineDefinition& record,
+                            std::string_view source) {
+  const auto* m = std::get_if<MeasureStep>(&step);
+  if (m == nullptr) return;
   const std::u16string_view cls =
       factory::SelectController(record.ControllerType, record.InterfaceType, record.MacroType).className;
   for (const RestrictedClass& r : kRestricted) {
     if (r.cls != cls) continue;
-    for (size_t i = 0; i < plan.steps.size(); ++i) {
-      const auto* m = std::get_if<MeasureStep>(&plan.steps[i]);
-      if (m == nullptr) continue;
-      bool expressed = false;
-      for (MeasureKind k : r.kinds) expressed = expressed || k == m->kind;
-      if (expressed) continue;
-      throw Failure(kExitBadPlan,
-                    std::string(source) + ": step " + std::to_string(i + 1) + " (\"measure\"), field \"kind\": machine " +
-                        std::to_string(record.MachineID) + " (" + platform::ToUtf8(record.MachineName) +
-                        ") writes programs in the dialect of " +
-                        platform::ToUtf8(std::u16string(cls)) + " (controller type " +
-                        std::to_string(record.ControllerType) + "), which measures only with the kind" +
-                        (r.kinds.size() > 1 ? "s " : " ") + KindList(r.kinds) + "; this step asks for \"" +
-                        std::string(MeasureKindName(m->kind)) + "\"");
-    }
+    bool expressed = false;
+    for (MeasureKind k : r.kinds) expressed = expressed || k == m->kind;
+    if (expressed) return;
+    throw Failure(kExitBadPlan,
+                  std::string(source) + ": step " + std::to_string(number) + " (\"measure\"), field \"kind\": machine " +
+                      std::to_string(record.MachineID) + " (" + platform::ToUtf8(record.MachineName) +
+                      ") writes programs in the dialect of " + platform::ToUtf8(std::u16string(cls)) +
+                      " (controller type " + std::to_string(record.ControllerType) + "), which measures only with the kind" +
+                      (r.kinds.size() > 1 ? "s " : " ") + KindList(r.kinds) + "; this step asks for \"" +
+                      std::string(MeasureKindName(m->kind)) + "\"");
   }
+}
+
+void RequirePlanExpressible(const Plan& plan, const machines::MachineDefinition& record, std::string_view source) {
+  for (size_t i = 0; i < plan.steps.size(); ++i) RequireStepExpressible(plan.steps[i], i + 1, record, source);
 }
 
 }  // namespace kolvane::tools

@@ -14,5 +14,8 @@ namespace kolvane::tools {
 // the machine's dialect cannot express, the dialect, and the kinds it can.
 // source names the plan in the message (its file).
 void RequirePlanExpressible(const Plan& plan, const machines::MachineDefinition& record, std::string_view source);
+// The same for one step, number counted from 1 (a plan read step by step).
+void RequireStepExpressible(const Step& step, size_t number, const machines::MachineDefinition& record,
+                            std::string_view source);
 
 }  // namespace kolvane::tools

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
   simulateCmd->add_option("--preview", simulate.preview, "Also write an SVG picture of the travel and the contacts")
       ->type_name("FILE.svg");
   simulateCmd->add_flag("--json", simulate.json, "Print the report as JSON");
+  simulateCmd->add_option("--qif", simulate.qif, "Also write the results with their nominals as a QIF 3.0 document")
+      ->type_name("OUT.qif");
 
   DefaultsOptions defaults;
   auto* defaultsCmd = line.Add("defaults", "Show every default answer of the machine's controller",
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
       ->type_name("NAME");
   auto* resultsJson = resultsCmd->add_flag("--json", results.json, "Print JSON instead of tables");
   resultsCmd->add_flag("--csv", results.csv, "Print CSV, one row per record")->excludes(resultsJson);
+  resultsCmd->add_option("--qif", results.qif, "Also write the results as a QIF 3.0 document")
+      ->type_name("OUT.qif");
 
   return line.Run(argc, argv);
 }

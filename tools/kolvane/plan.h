@@ -2,7 +2,9 @@
 // other, read from a JSON file (the format is documented in examples/README.md).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,5 +123,14 @@ Plan ParsePlan(std::string_view json, std::string_view source);
 // Reads and parses the file at path; a file that cannot be read throws
 // Failure(kExitFile).
 Plan ReadPlanFile(const std::string& path);
+
+// Reads the plan file at path without holding it whole, for plans of any size: its
+// head (number, name, comment, machine; no steps) first, then each step in turn to
+// step, as soon as it is read, with its number from 1. The file is read twice, so
+// that the head is known before the first step whatever the order of its fields;
+// faults are reported as ReadPlanFile reports them, a fault of the head or of the
+// JSON before any step is handed on.
+void StreamPlanFile(const std::string& path, const std::function<void(const Plan& head)>& start,
+                    const std::function<void(const Step& step, size_t number)>& step);
 
 }  // namespace kolvane::tools

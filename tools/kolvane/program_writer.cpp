@@ -26,11 +26,13 @@ std::string HintFor(std::string_view operation, HRESULT hr) {
   return {};
 }
 
-void CheckStep(HRESULT hr, const std::string& where, const std::string& operation) {
-  if (FAILED(hr)) {
-    throw Failure(kExitOperationFailed,
-                  CallFailureMessage(where.empty() ? operation : where + ": " + operation, hr, HintFor(operation, hr)));
-  }
+// The step is named only when the operation failed: "step 13 ("table")".
+void CheckStep(HRESULT hr, const Step* step, size_t number, std::string_view operation) {
+  if (SUCCEEDED(hr)) return;
+  const std::string where =
+      step == nullptr ? std::string(operation)
+                      : "step " + std::to_string(number) + " (\"" + std::string(StepOpName(*step)) + "\"): " + std::string(operation);
+  throw Failure(kExitOperationFailed, CallFailureMessage(where, hr, HintFor(operation, hr)));
 }
 
 }  // namespace
@@ -40,52 +42,70 @@ ProgramWriter::ProgramWriter(IDefaults* controller) : defaults_(controller) {
   Check(controller->QueryInterface(IID_IGenerate2, generate2_.out_void()), "QueryInterface(IGenerate2)");
 }
 
-void ProgramWriter::Append(std::u16string& program, std::u16string_view piece) {
+void ProgramWriter::Append(Bstr& text, const Output& out) {
+  const std::u16string_view piece = text.view();
   if (piece.empty()) return;
-  std::u16string block(piece);
-  if (block.back() != u'\n' && block.back() != u'\r') block += u"\r\n";
-  Bstr line(block);
   Bstr converted;
-  Check(generate_->UpdateLineTerminator(line.get(), converted.out()), "UpdateLineTerminator");
-  program += converted.view();
+  if (piece.back() != u'\n' && piece.back() != u'\r') {
+    scratch_.assign(piece);
+    scratch_ += u"\r\n";
+    Bstr line(scratch_);
+    Check(generate_->UpdateLineTerminator(line.get(), converted.out()), "UpdateLineTerminator");
+  } else {
+    Check(generate_->UpdateLineTerminator(text.get(), converted.out()), "UpdateLineTerminator");
+  }
+  out(converted.view());
+}
+
+void ProgramWriter::WriteStart(const Plan& head, const Output& out) {
+  Bstr text;
+  Bstr number(head.number), comment(head.comment), name(head.name);
+  CheckStep(generate_->ProgramHeader(number.get(), comment.get(), text.out()), nullptr, 0, "ProgramHeader");
+  Append(text, out);
+  CheckStep(generate_->ProgramName(name.get(), text.out()), nullptr, 0, "ProgramName");
+  Append(text, out);
+  CheckStep(generate2_->get_ProgramStartString(text.out()), nullptr, 0, "ProgramStartString");
+  Append(text, out);
+  CheckStep(generate2_->get_LoadProbeString(text.out()), nullptr, 0, "LoadProbeString");
+  Append(text, out);
+  CheckStep(generate2_->get_EnableProbeString(text.out()), nullptr, 0, "EnableProbeString");
+  Append(text, out);
+}
+
+void ProgramWriter::WriteEnd(const Output& out) {
+  Bstr text;
+  CheckStep(defaults_->DefaultExecuteEnd(text.out()), nullptr, 0, "DefaultExecuteEnd");
+  Append(text, out);
+  CheckStep(defaults_->DefaultEndProgram(text.out()), nullptr, 0, "DefaultEndProgram");
+  Append(text, out);
+  CheckStep(defaults_->DefaultProgramFinish(text.out()), nullptr, 0, "DefaultProgramFinish");
+  Append(text, out);
+}
+
+void ProgramWriter::Write(const Plan& plan, const Output& out) {
+  WriteStart(plan, out);
+  for (size_t i = 0; i < plan.steps.size(); ++i) WriteStep(plan.steps[i], i + 1, out);
+  WriteEnd(out);
 }
 
 std::u16string ProgramWriter::Write(const Plan& plan, std::vector<size_t>* stepStarts) {
   std::u16string program;
-  Bstr text;
-
-  Bstr number(plan.number), comment(plan.comment), name(plan.name);
-  CheckStep(generate_->ProgramHeader(number.get(), comment.get(), text.out()), "", "ProgramHeader");
-  Append(program, text.view());
-  CheckStep(generate_->ProgramName(name.get(), text.out()), "", "ProgramName");
-  Append(program, text.view());
-  CheckStep(generate2_->get_ProgramStartString(text.out()), "", "ProgramStartString");
-  Append(program, text.view());
-  CheckStep(generate2_->get_LoadProbeString(text.out()), "", "LoadProbeString");
-  Append(program, text.view());
-  CheckStep(generate2_->get_EnableProbeString(text.out()), "", "EnableProbeString");
-  Append(program, text.view());
-
+  const Output append = [&](std::u16string_view block) { program += block; };
+  WriteStart(plan, append);
   for (size_t i = 0; i < plan.steps.size(); ++i) {
     if (stepStarts != nullptr) stepStarts->push_back(program.size());
-    WriteStep(program, plan.steps[i],
-              "step " + std::to_string(i + 1) + " (\"" + std::string(StepOpName(plan.steps[i])) + "\")");
+    WriteStep(plan.steps[i], i + 1, append);
   }
   if (stepStarts != nullptr) stepStarts->push_back(program.size());
-
-  CheckStep(defaults_->DefaultExecuteEnd(text.out()), "", "DefaultExecuteEnd");
-  Append(program, text.view());
-  CheckStep(defaults_->DefaultEndProgram(text.out()), "", "DefaultEndProgram");
-  Append(program, text.view());
-  CheckStep(defaults_->DefaultProgramFinish(text.out()), "", "DefaultProgramFinish");
-  Append(program, text.view());
+  WriteEnd(append);
   return program;
 }
 
-void ProgramWriter::WriteStep(std::u16string& program, const Step& step, const std::string& where) {
+void ProgramWriter::WriteStep(const Step& step, size_t number, const Output& out) {
   Bstr text;
   HRESULT hr = S_OK;
-  std::string operation;
+  const char* operation = "";
+  std::string tableOperation;  // names its numbers, for the hint
   if (const auto* s = std::get_if<MoveStep>(&step)) {
     operation = "MoveTo";
     hr = generate_->MoveTo(s->to.x, s->to.y, s->to.z, s->feed, s->isProtected ? 1 : 0, text.out());
@@ -113,11 +133,11 @@ void ProgramWriter::WriteStep(std::u16string& program, const Step& step, const s
     hr = generate_->CircularMove(3, start, center, end, s->PlaneDirection(), s->feed, text.out());
   } else if (const auto* s = std::get_if<TableStep>(&step)) {
     if (s->table == 1) {
-      operation = "MoveTable(" + Num(s->angle) + ", " + Num(s->feed) + ")";
       hr = generate_->MoveTable(s->angle, s->feed, text.out());
+      if (FAILED(hr)) tableOperation = "MoveTable(" + Num(s->angle) + ", " + Num(s->feed) + ")";
     } else {
-      operation = "MoveTables(" + Num(s->angle) + ", " + Num(s->feed) + ", 1)";
       hr = generate_->MoveTables(s->angle, s->feed, 1, text.out());
+      if (FAILED(hr)) tableOperation = "MoveTables(" + Num(s->angle) + ", " + Num(s->feed) + ", 1)";
     }
   } else if (const auto* s = std::get_if<WristStep>(&step)) {
     operation = "MoveWrist";
@@ -153,8 +173,8 @@ void ProgramWriter::WriteStep(std::u16string& program, const Step& step, const s
     Bstr probe(s->probe), tip(s->tip);
     hr = generate_->ProbeRadiusID(probe.get(), tip.get(), text.out());
   }
-  CheckStep(hr, where, operation);
-  Append(program, text.view());
+  CheckStep(hr, &step, number, tableOperation.empty() ? std::string_view(operation) : tableOperation);
+  Append(text, out);
 }
 
 }  // namespace kolvane::tools

@@ -15,10 +15,13 @@ struct ResultsOptions {
   std::string dialect;          // empty: the machine's, else the FANUC form
   bool json = false;
   bool csv = false;
+  std::string qif;              // also write the results as a QIF document there; empty: no
 };
 
-// The table, JSON or CSV on standard output. Malformed records are listed on
-// standard error and end the tool with kExitBadRecords after the output.
+// The table, JSON or CSV on standard output, and the QIF document. Malformed records
+// are listed on standard error and end the tool with kExitBadRecords after the
+// output; a --machine that none of the records carries ends it with
+// kExitUnknownMachine.
 int RunResults(const CommonOptions& common, const ResultsOptions& options);
 
 // The names --dialect takes, for the help text: "fanuc, haas, ...".

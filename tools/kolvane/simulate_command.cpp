@@ -18,6 +18,7 @@
 #include "tools/kolvane/dry_run_control.h"
 #include "tools/kolvane/dry_run_page.h"
 #include "tools/kolvane/dry_run_preview.h"
+#include "tools/kolvane/dry_run_qif.h"
 #include "tools/kolvane/dry_run_report.h"
 #include "tools/kolvane/json_object_reader.h"
 #include "tools/kolvane/output_file.h"
@@ -133,6 +134,7 @@ int RunSimulate(const CommonOptions& common, const SimulateOptions& options) {
 
   if (!options.preview.empty()) WriteOutput(options.preview, RenderDryRunPreview(o.run, o.info.program), "preview");
   if (!options.html.empty()) WriteOutput(options.html, RenderDryRunPage(o, part.part), "page");
+  if (!options.qif.empty()) WriteDryRunQif(options.qif, DryRunQifOf(o, part.part));
   WriteOutput("", options.json ? FormatDryRunJson(o, part.part) : FormatDryRunText(o, part.part), "report");
   const int status = ExitStatusOf(o);
   if (status == kExitDryRunStopped)
