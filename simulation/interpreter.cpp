@@ -133,6 +133,15 @@ RunResult Interpreter::Run() {
   return result;
 }
 
+void RunTally::Report(RunResult& result, MachineState& machine) {
+  result.steps = steps;
+  result.printedLines = printedLines;
+  result.output = std::move(output);
+  result.trace = std::move(machine.trace());
+  result.seconds = machine.seconds();
+  result.notes = notes;
+}
+
 size_t Interpreter::mainLine() const {
   if (frames_.empty()) return 0;
   const Frame& main = frames_.front();

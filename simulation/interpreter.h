@@ -55,6 +55,18 @@ struct RunResult {
   std::vector<std::string> notes;  // remarks that did not stop the run, each naming its line
 };
 
+// What a control counts and collects while it runs, for its result.
+struct RunTally {
+  size_t steps = 0;         // blocks run
+  size_t printedLines = 0;  // the lines the output port sent
+  std::string output;       // what the output port sent
+  std::vector<std::string> notes;  // remarks that did not stop the run, each naming its line
+
+  // Fills result's counts, output, trace, time and notes: the output and the
+  // machine's trace move into it.
+  void Report(RunResult& result, MachineState& machine);
+};
+
 class Interpreter : public VariableReader, public CycleContext {
  public:
   // programs, part and cycles must outlive the interpreter; cycles may be null.

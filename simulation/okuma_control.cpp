@@ -91,7 +91,7 @@ RunResult OkumaControl::Run() {
     while (!finished_) {
       if (next_ >= lines_text_.size()) {
         finished_ = true;
-        notes_.push_back("line " + std::to_string(line_ + 1) + ": the program ends without M02 or M30");
+        run_.notes.push_back("line " + std::to_string(line_ + 1) + ": the program ends without M02 or M30");
         break;
       }
       line_ = next_++;
@@ -104,7 +104,7 @@ RunResult OkumaControl::Run() {
         continue;
       }
       if (s[0] == 'O' || s[0] == 'o') Error("a second program name in the main program's text");
-      if (++steps_ > setup_.stepLimit)
+      if (++run_.steps > setup_.stepLimit)
         StopRun(StopKind::kStepLimit, "more than " + std::to_string(setup_.stepLimit) +
                                           " blocks ran; the program may never end (a loop whose condition stays true?)");
       if (const size_t n = LabelLength(s); n > 0) s = Trim(s.substr(n));
@@ -118,12 +118,7 @@ RunResult OkumaControl::Run() {
     s.calls.push_back({0, s.line, false});
     result.stop = s;
   }
-  result.steps = steps_;
-  result.printedLines = lines_;
-  result.output = std::move(output_);
-  result.trace = std::move(machine_.trace());
-  result.seconds = machine_.seconds();
-  result.notes = notes_;
+  run_.Report(result, machine_);
   return result;
 }
 
@@ -176,10 +171,10 @@ void OkumaControl::Execute(std::string_view s) {
     const std::string device = Upper(rest);
     if (device == "1" || (device == "C" && !fileC_.empty())) {
       if (device == "1" || fileC_ == "MD1:MEAS.DAT") {
-        output_ += put_;
-        for (char c : put_) lines_ += c == '\n' ? 1 : 0;
+        run_.output += put_;
+        for (char c : put_) run_.printedLines += c == '\n' ? 1 : 0;
       } else {
-        notes_.push_back("line " + std::to_string(line_ + 1) + ": written to " + fileC_ + ", not read back: " + put_);
+        run_.notes.push_back("line " + std::to_string(line_ + 1) + ": written to " + fileC_ + ", not read back: " + put_);
       }
       put_.clear();
       return;
@@ -367,7 +362,7 @@ void OkumaControl::Call(const std::string& program, const std::map<std::string, 
     return cycles_.Run(kCycleProbeOff, a, *this);
   }
   if (program == "OCNCU") {
-    notes_.push_back("line " + std::to_string(line_ + 1) + ": CALL OCNCU, the offset update, has nothing to update here");
+    run_.notes.push_back("line " + std::to_string(line_ + 1) + ": CALL OCNCU, the offset update, has nothing to update here");
     return;
   }
   if (is(2) || is(7)) {
@@ -496,7 +491,7 @@ void OkumaControl::Words(std::string_view text) {
   for (int m : ms) {
     switch (m) {
       case 2: case 30: finished_ = true; break;
-      case 0: case 1: notes_.push_back("line " + std::to_string(line_ + 1) + ": M0" + std::to_string(m) +
+      case 0: case 1: run_.notes.push_back("line " + std::to_string(line_ + 1) + ": M0" + std::to_string(m) +
                                        " stops the program until the operator's cycle start"); break;
       case 5: machine_.spindleSpeed = 0; break;
       case 6: machine_.tool = machine_.selectedTool; break;

@@ -57,7 +57,7 @@ class OkumaControl final : public CycleContext, private OkumaVariables {
   MachineState& machine() override { return machine_; }
   Value Read(int slot) override;
   void Write(int slot, Value value) override;
-  size_t printedLines() const override { return lines_; }
+  size_t printedLines() const override { return run_.printedLines; }
   size_t callLine() const override { return line_ + 1; }
   size_t mainLine() const override { return line_ + 1; }
 
@@ -91,10 +91,7 @@ class OkumaControl final : public CycleContext, private OkumaVariables {
   std::string put_;                       // what PUT has collected since the last WRITE
   std::string fileC_, fileA_;             // the files open as C and A
   bool answerRead_ = false;
-  std::string output_;
-  size_t lines_ = 0;  // the lines written (a WRITE may carry several)
-  size_t steps_ = 0;
-  std::vector<std::string> notes_;
+  RunTally run_;
 };
 
 }  // namespace kolvane::simulation

@@ -112,11 +112,11 @@ RunResult SiemensControl::Run() {
     while (!finished_) {
       if (next_ >= lines_.size()) {
         finished_ = true;
-        notes_.push_back("line " + std::to_string(line_ + 1) + ": the program ends without M30, M02 or M17");
+        run_.notes.push_back("line " + std::to_string(line_ + 1) + ": the program ends without M30, M02 or M17");
         break;
       }
       line_ = next_++;
-      if (++steps_ > setup_.stepLimit)
+      if (++run_.steps > setup_.stepLimit)
         StopRun(StopKind::kStepLimit, "more than " + std::to_string(setup_.stepLimit) +
                                           " blocks ran; the program may never end (a loop whose condition stays true?)");
       Execute(lines_[line_]);
@@ -125,16 +125,11 @@ RunResult SiemensControl::Run() {
   } catch (const SimulationStop& stop) {
     Stop s = stop.stop();
     // A starting value the control refuses stops the run before its first block.
-    s.line = steps_ == 0 ? 0 : line_ + 1;
-    s.block = steps_ == 0 || original_.empty() ? std::string() : original_[line_];
+    s.line = run_.steps == 0 ? 0 : line_ + 1;
+    s.block = run_.steps == 0 || original_.empty() ? std::string() : original_[line_];
     result.stop = std::move(s);
   }
-  result.steps = steps_;
-  result.printedLines = printed_;
-  result.output = std::move(output_);
-  result.trace = std::move(machine_.trace());
-  result.seconds = machine_.seconds();
-  result.notes = notes_;
+  run_.Report(result, machine_);
   return result;
 }
 
@@ -286,7 +281,7 @@ void SiemensControl::Statement(std::string_view block, size_t& pos, Words& w) {
   if (name == "MSG") {
     pos = e;
     const SiemensValue text = EvaluateSiemens(block, pos, *this);
-    notes_.push_back("line " + std::to_string(line_ + 1) + ": message " + text.AsText());
+    run_.notes.push_back("line " + std::to_string(line_ + 1) + ": message " + text.AsText());
     return;
   }
   if (std::find(externs_.begin(), externs_.end(), name) != externs_.end()) {
@@ -413,16 +408,16 @@ void SiemensControl::Procedure(const std::string& name, std::string_view block, 
     const std::string record = args[1].AsText();
     if (args[0].number == -1.0) {
       if (record != "DELETE RESULT.MPF") Error("ORVWRITE(-1, ...) takes the command \"DELETE RESULT.MPF\"");
-      output_.clear();  // the result file starts anew
-      printed_ = 0;
+      run_.output.clear();  // the result file starts anew
+      run_.printedLines = 0;
       return;
     }
     if (args[0].number < 0) Error("ORVWRITE writes to a file number of 0 or more, or -1 with a command");
     if (record.size() > kRecordLength)
       Error("the record is " + std::to_string(record.size()) + " characters long; ORVWRITE takes STRING[199]");
-    output_ += record;
-    output_ += '\n';
-    ++printed_;
+    run_.output += record;
+    run_.output += '\n';
+    ++run_.printedLines;
     return;
   }
   if (name == "ORVMOVE" || name == "ORVPROBE") {
@@ -480,7 +475,7 @@ void SiemensControl::Motion(const Words& w) {
   for (int m : w.m) {
     switch (m) {
       case 6: machine_.tool = machine_.selectedTool; break;
-      case 0: case 1: notes_.push_back("line " + std::to_string(line_ + 1) + ": M" + std::to_string(m) + " (program stop), run on"); break;
+      case 0: case 1: run_.notes.push_back("line " + std::to_string(line_ + 1) + ": M" + std::to_string(m) + " (program stop), run on"); break;
       case 2: case 17: case 30: end = true; break;
       case 3: case 4: case 5: case 8: case 9: case 19: break;
       default: Error("M" + std::to_string(m) + " is no M code the simulated control knows");

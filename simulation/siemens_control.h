@@ -62,7 +62,7 @@ class SiemensControl final : public SiemensNames, public CycleContext {
   MachineState& machine() override { return machine_; }
   Value Read(int variable) override;
   void Write(int variable, Value value) override;
-  size_t printedLines() const override { return printed_; }
+  size_t printedLines() const override { return run_.printedLines; }
   size_t callLine() const override { return line_ + 1; }
   size_t mainLine() const override { return line_ + 1; }
 
@@ -98,13 +98,10 @@ class SiemensControl final : public SiemensNames, public CycleContext {
   std::vector<double> r_;
   std::map<std::string, Variable> variables_;
   std::vector<std::string> externs_;
-  std::string output_;
-  size_t printed_ = 0;
   size_t line_ = 0;  // index of the block running
   size_t next_ = 0;
-  size_t steps_ = 0;
   bool finished_ = false;
-  std::vector<std::string> notes_;
+  RunTally run_;
 };
 
 // The offset of RENP indices among the variable numbers the cycles read.
