@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "block_part.h"
 #include "simulation/haas_control.h"
 #include "simulation/mazak_control.h"
 #include "simulation/program_library.h"
@@ -17,13 +18,7 @@ namespace {
 constexpr double kStylus = 0.0625;
 
 // A 4 x 4 block with its top face at Z0.
-PartModel Block() {
-  PartFeature f;
-  f.name = "block";
-  f.nominal = {FeatureType::kBox, {-2, -2, -1}, {0, 0, 1}, {2, 2, 0}, 0, 0};
-  f.ApplyErrors({});
-  return PartModel({f}, {});
-}
+PartModel Block() { return BlockPart({-2, -2, -1}, {2, 2, 0}); }
 
 ControlSetup StartingAt(Vec3 start) {
   ControlSetup setup;

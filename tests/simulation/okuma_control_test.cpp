@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "block_part.h"
 #include "simulation/okuma_control.h"
 
 namespace kolvane::simulation {
@@ -14,13 +15,7 @@ namespace {
 constexpr double kStylus = 0.1;
 
 // A block from X-2 to X2, Y-1 to Y1, Z-1 to Z0.
-PartModel Block() {
-  PartFeature f;
-  f.name = "block";
-  f.nominal = {FeatureType::kBox, {-2, -1, -1}, {0, 0, 1}, {2, 1, 0}, 0, 0};
-  f.ApplyErrors({});
-  return PartModel({f}, {});
-}
+PartModel Block() { return BlockPart({-2, -1, -1}, {2, 1, 0}); }
 
 struct Outcome {
   RunResult run;

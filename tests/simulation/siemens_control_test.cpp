@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "block_part.h"
+
 namespace kolvane::simulation {
 namespace {
 
@@ -110,16 +112,9 @@ TEST(SiemensControl, AnEndlessLoopMeetsTheStepLimit) {
   EXPECT_EQ(r.stop->kind, StopKind::kStepLimit);
 }
 
-PartFeature Box() {
-  PartFeature f;
-  f.name = "block";
-  f.nominal = {FeatureType::kBox, {-2, -2, -1}, {0, 0, 1}, {2, 2, 0}, 0, 0};
-  f.ApplyErrors({});
-  return f;
-}
-
 TEST(SiemensControl, TheReferenceProceduresOfBothFamiliesMeasure) {
-  const PartModel part({Box()}, {});
+  // A 4 x 4 block with its top face at Z0.
+  const PartModel part = BlockPart({-2, -2, -1}, {2, 2, 0});
   SiemensSetup setup;
   setup.machine.stylusRadius = 0.0625;
   setup.machine.start = {0, 0, 3};
