@@ -52,29 +52,15 @@ void BM_DryRun(benchmark::State& state) {
   setup.variables = {{501, kStylus}};
   CycleSetup cycles;
   cycles.probeTool = 1;
-  size_t measured = 0;
-  double seconds = 0.0;
+  kolvane::bench::DryRunMeter meter(state, points);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     ProgramLibrary library(text);
     ReferenceCycles reference(cycles);
     Interpreter interpreter(library, part, setup, &reference);
-    RunResult run = interpreter.Run();
-    if (run.stop) {
-      state.SkipWithError(run.stop->Describe().c_str());
-      return;
-    }
-    measured = run.trace.measurements.size();
-    benchmark::DoNotOptimize(run.output.data());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!meter.Take(interpreter.Run(), start)) return;
   }
-  if (measured != static_cast<size_t>(points)) state.SkipWithError("not every point was measured");
-  state.counters["points"] = static_cast<double>(measured);
-  state.counters["peak_MB"] = kolvane::bench::PeakMegabytes();
-  // The wall time a point takes: the same at 10,000 and 1,000,000 points when the
-  // dry run grows linearly (bench/run-all.sh compares the two).
-  state.counters["per_point_us"] = seconds * 1e6 / static_cast<double>(state.iterations() * points);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * points);
+  meter.Report();
 }
 BENCHMARK(BM_DryRun)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DryRun)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);

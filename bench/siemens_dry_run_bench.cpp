@@ -56,25 +56,13 @@ void BM_SiemensDryRun(benchmark::State& state) {
   setup.machine.start = {0, 0, 2};
   setup.cycles.probeTool = 1;
   setup.cycles.resultX = 35, setup.cycles.resultY = 36, setup.cycles.resultZ = 37, setup.cycles.probeRadius = 1;
-  size_t measured = 0;
-  double seconds = 0.0;
+  kolvane::bench::DryRunMeter meter(state, points);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     SiemensControl control(text, part, setup);
-    RunResult run = control.Run();
-    if (run.stop) {
-      state.SkipWithError(run.stop->Describe().c_str());
-      return;
-    }
-    measured = run.trace.measurements.size();
-    benchmark::DoNotOptimize(run.output.data());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!meter.Take(control.Run(), start)) return;
   }
-  if (measured != static_cast<size_t>(points)) state.SkipWithError("not every point was measured");
-  state.counters["points"] = static_cast<double>(measured);
-  state.counters["peak_MB"] = kolvane::bench::PeakMegabytes();
-  state.counters["per_point_us"] = seconds * 1e6 / static_cast<double>(state.iterations() * points);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * points);
+  meter.Report();
 }
 BENCHMARK(BM_SiemensDryRun)->Args({1'000, 4})->Args({1'000, 64})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiemensDryRun)->Args({100'000, 4})->Args({100'000, 64})->Unit(benchmark::kMillisecond)->Iterations(1);
