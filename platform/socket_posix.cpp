@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/send_within.h"
 #include "platform/socket.h"
 
 namespace kolvane::platform {
@@ -152,38 +153,19 @@ long Send(SocketHandle socket, const char* data, std::size_t size) {
 
 SendResult SendAll(SocketHandle socket, const char* data, std::size_t size, std::chrono::milliseconds timeout,
                    const std::function<bool()>& cancelled, std::size_t* sent) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::size_t done = 0;
-  SendResult result = SendResult::kSent;
-  while (done < size) {
-    ssize_t rc = ::send(Fd(socket), data + done, size - done, kSendFlags);
-    if (rc >= 0) {
-      done += static_cast<std::size_t>(rc);
-      continue;
+  const auto trySend = [&](const char* from, std::size_t left) {
+    for (;;) {
+      ssize_t rc = ::send(Fd(socket), from, left, kSendFlags);
+      if (rc >= 0) return SendAttempt{SendAttempt::kWent, static_cast<std::size_t>(rc)};
+      if (errno == EINTR) continue;
+      return SendAttempt{errno == EAGAIN || errno == EWOULDBLOCK ? SendAttempt::kFull : SendAttempt::kFailed};
     }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      result = SendResult::kFailed;
-      break;
-    }
-    // The partner's window and our buffer are full: wait for room, within bounds.
-    if (cancelled && cancelled()) {
-      result = SendResult::kCancelled;
-      break;
-    }
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result = SendResult::kTimedOut;
-      break;
-    }
+  };
+  const auto waitForRoom = [&](std::chrono::milliseconds limit) {
     pollfd p{Fd(socket), POLLOUT, 0};
-    if (PollFor(&p, 1, std::min(left, std::chrono::milliseconds(100))) < 0) {
-      result = SendResult::kFailed;
-      break;
-    }
-  }
-  if (sent) *sent = done;
-  return result;
+    return PollFor(&p, 1, limit) >= 0;
+  };
+  return SendWithin(data, size, timeout, cancelled, sent, trySend, waitForRoom);
 }
 
 void ShutdownSend(SocketHandle socket) { ::shutdown(Fd(socket), SHUT_WR); }

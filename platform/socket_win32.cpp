@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/send_within.h"
 #include "platform/socket.h"
 #include "platform/text.h"
 #include "platform/windows_text.h"
@@ -214,41 +215,20 @@ long Send(SocketHandle socket, const char* data, std::size_t size) {
 SendResult SendAll(SocketHandle socket, const char* data, std::size_t size, std::chrono::milliseconds timeout,
                    const std::function<bool()>& cancelled, std::size_t* sent) {
   SOCKET s = Sock(socket);
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::size_t done = 0;
-  SendResult result = SendResult::kSent;
-  while (done < size) {
-    int chunk = static_cast<int>(std::min<std::size_t>(size - done, 1u << 30));
-    int rc = send(s, data + done, chunk, 0);
-    if (rc != SOCKET_ERROR) {
-      done += static_cast<std::size_t>(rc);
-      continue;
-    }
-    if (WSAGetLastError() != WSAEWOULDBLOCK) {
-      result = SendResult::kFailed;
-      break;
-    }
-    // The partner's window and our buffer are full: wait for room, within bounds.
-    if (cancelled && cancelled()) {
-      result = SendResult::kCancelled;
-      break;
-    }
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result = SendResult::kTimedOut;
-      break;
-    }
+  const auto trySend = [&](const char* from, std::size_t left) {
+    int chunk = static_cast<int>(std::min<std::size_t>(left, 1u << 30));
+    int rc = send(s, from, chunk, 0);
+    if (rc != SOCKET_ERROR) return SendAttempt{SendAttempt::kWent, static_cast<std::size_t>(rc)};
+    return SendAttempt{WSAGetLastError() == WSAEWOULDBLOCK ? SendAttempt::kFull : SendAttempt::kFailed};
+  };
+  const auto waitForRoom = [&](std::chrono::milliseconds limit) {
     fd_set write;
     FD_ZERO(&write);
     FD_SET(s, &write);
-    timeval tv = ToTimeval(std::min(left, std::chrono::milliseconds(100)));
-    if (select(0, nullptr, &write, nullptr, &tv) < 0) {
-      result = SendResult::kFailed;
-      break;
-    }
-  }
-  if (sent) *sent = done;
-  return result;
+    timeval tv = ToTimeval(limit);
+    return select(0, nullptr, &write, nullptr, &tv) >= 0;
+  };
+  return SendWithin(data, size, timeout, cancelled, sent, trySend, waitForRoom);
 }
 
 void ShutdownSend(SocketHandle socket) { shutdown(Sock(socket), SD_SEND); }
