@@ -18,6 +18,14 @@ constexpr DISPID kReadCncVarEvent = 13;
 constexpr DISPID kShutdownId = 2;
 constexpr DISPID kEventStatusId = 4;
 
+// EventStatus read through the sink's own IDispatch::Invoke, without arguments.
+HRESULT GetEventStatus(IDispatch* sink, VARIANT* result) {
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  VariantInit(result);
+  return sink->Invoke(kEventStatusId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, result, nullptr,
+                      nullptr);
+}
+
 template <class I>
 I* Create(const wchar_t* progId, REFIID iid) {
   CLSID clsid;
@@ -112,12 +120,8 @@ TEST_F(ComClient, ProgSinkAnswersItsNames) {
     EXPECT_EQ(sink->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
     EXPECT_EQ(id, expected);
   }
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
   VARIANT result;
-  VariantInit(&result);
-  EXPECT_EQ(sink->Invoke(kEventStatusId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
-                         nullptr, nullptr),
-            S_OK);
+  EXPECT_EQ(GetEventStatus(sink, &result), S_OK);
   EXPECT_EQ(result.vt, VT_I4);
   EXPECT_EQ(result.lVal, 0);
   sink->Release();
@@ -159,12 +163,8 @@ TEST_F(ComClient, ProgSinkHandsOutTheRegisteredDescriptionOfIProgSink) {
   info = reinterpret_cast<ITypeInfo*>(sink);
   EXPECT_EQ(sink->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), DISP_E_BADINDEX);
   EXPECT_EQ(info, nullptr);
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
   VARIANT result;
-  VariantInit(&result);
-  EXPECT_EQ(sink->Invoke(kEventStatusId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
-                         nullptr, nullptr),
-            S_OK);
+  EXPECT_EQ(GetEventStatus(sink, &result), S_OK);
   EXPECT_EQ(result.vt, VT_I4);
   sink->Release();
 }
