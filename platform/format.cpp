@@ -1,6 +1,8 @@
 #include "platform/format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -354,24 +356,64 @@ void FormatImpl(std::u16string& text, std::basic_string_view<Char> format, std::
 namespace {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr uint32_t kIntegerPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "00", "01", ... "99": the digits of a number are written two at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the n last digits of v (leading zeros included) to at[0, n), from the right.
+inline void WriteDigits(char* at, uint32_t v, int n) {
+  while (n >= 2) {
+    n -= 2;
+    std::memcpy(at + n, &kDigitPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+  if (n == 1) at[0] = static_cast<char>('0' + v);
+}
+
+// The number of decimal digits of v (1 for 0): the bit length times log10(2), then
+// one comparison with the power of ten it may have missed.
+inline int DigitCount(uint32_t v) {
+  v |= 1;
+  const int estimate = (std::bit_width(v) * 1233) >> 12;
+  return estimate + 1 - (v < kIntegerPowersOfTen[estimate] ? 1 : 0);
+}
+
+// Writes v without leading zeros; the end of its digits. Numbers of 17 digits and
+// more (never a program number's integer part) go to std::to_chars.
+inline char* WriteUnsigned(char* at, uint64_t v) {
+  constexpr uint32_t kEight = kIntegerPowersOfTen[8];
+  if (v < kEight) {
+    const int n = DigitCount(static_cast<uint32_t>(v));
+    WriteDigits(at, static_cast<uint32_t>(v), n);
+    return at + n;
+  }
+  if (v >= uint64_t{kEight} * kEight) return std::to_chars(at, at + 24, v).ptr;
+  const auto high = static_cast<uint32_t>(v / kEight);
+  const int n = DigitCount(high);
+  WriteDigits(at, high, n);
+  WriteDigits(at + n, static_cast<uint32_t>(v % kEight), 8);
+  return at + n + 8;
+}
 
 // The digits of units / 10^Precision with its Precision decimals (a constant
-// divisor, which the compiler turns into a multiplication).
+// divisor, which the compiler turns into a multiplication), two digits at a time:
+// the decimals' count is known here, so their pairs are written without a loop.
 template <int Precision>
 char* WriteScaled(char* at, uint64_t units) {
-  constexpr uint64_t scale = [] {
-    uint64_t s = 1;
-    for (int i = 0; i < Precision; ++i) s *= 10;
-    return s;
-  }();
-  at = std::to_chars(at, at + 24, units / scale).ptr;
+  constexpr uint64_t scale = kIntegerPowersOfTen[Precision];
+  at = WriteUnsigned(at, units / scale);
   if constexpr (Precision > 0) {
     *at++ = '.';
-    uint64_t decimals = units % scale;
-    for (int i = Precision; i-- > 0;) {
-      at[i] = static_cast<char>('0' + decimals % 10);
-      decimals /= 10;
-    }
+    WriteDigits(at, static_cast<uint32_t>(units % scale), Precision);
   }
   return at + Precision;
 }
@@ -382,11 +424,13 @@ char* WriteScaled(char* at, uint64_t units) {
 // exact value rounds to the same integer as the product does (a tie, or a value
 // close to one, is left to the exact route). nullptr when it did not write.
 char* ShortFixedPointDigits(char* buffer, double value, int precision) {
-  if (precision > 9) return nullptr;
+  if (static_cast<unsigned>(precision) > 9) return nullptr;
   const double scaled = std::fabs(value) * kPowersOfTen[precision];
-  if (!(scaled < 0x1p40)) return nullptr;  // also NaN
-  auto units = static_cast<uint64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(units);
+  if (!(scaled < 0x1p40)) return nullptr;  // also NaN and the infinities
+  // Below 2^40 the signed conversions are exact too, and cheaper than the unsigned ones.
+  const auto whole = static_cast<int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  auto units = static_cast<uint64_t>(whole);
   if (std::fabs(fraction - 0.5) <= 0x1p-12) return nullptr;
   if (fraction > 0.5) ++units;
   char* at = buffer;
@@ -408,8 +452,8 @@ char* ShortFixedPointDigits(char* buffer, double value, int precision) {
 }  // namespace
 
 char* FixedPointDigits(char* buffer, double value, int precision) {
-  if (!std::isfinite(value) || precision < 0 || precision > 40) return nullptr;
   if (char* end = ShortFixedPointDigits(buffer, value, precision)) return end;
+  if (!std::isfinite(value) || precision < 0 || precision > 40) return nullptr;
   const std::to_chars_result r =
       std::to_chars(buffer, buffer + kFixedPointDigits, value, std::chars_format::fixed, precision);
   return r.ec == std::errc() ? r.ptr : nullptr;

@@ -170,4 +170,43 @@ TEST(Format, DirectConversionsMatchPrintfOnRandomValues) {
   }
 }
 
+// The integer and decimal digits are written two at a time, so every length of
+// either is a case of its own: integer parts of every length the direct route takes
+// (up to 2^40 / 10^precision), at every precision 0-9, and the values where a carry
+// runs through all the digits (just below a power of ten, 9.9999999 at fewer
+// decimals), negative zero and negatives that round to zero, against snprintf.
+TEST(Format, DirectConversionsMatchPrintfAtEveryDigitCount) {
+  std::mt19937_64 random(20270101);
+  char expected[2048];
+  auto check = [&](int precision, double value) {
+    char format[8];
+    std::snprintf(format, sizeof format, "%%.%df", precision);
+    std::snprintf(expected, sizeof expected, format, value);
+    ASSERT_EQ(ToUtf8(Format(format, value)), expected) << format << " of " << value;
+  };
+  for (int precision = 0; precision <= 9; ++precision) {
+    const double scale = std::pow(10.0, precision);
+    for (double power = 1; power * scale < 0x1p41; power *= 10) {
+      for (double value : {power, power - 1, power + 1, power / 2, power - 0.5, std::nextafter(power, 0.0),
+                           power - 0.5 / scale, power - 0.4 / scale, power - 0.6 / scale}) {
+        check(precision, value);
+        check(precision, -value);
+      }
+      for (int i = 0; i < 200; ++i) {
+        // Integer parts of this length with random decimals, and whole numbers.
+        const double whole = power + static_cast<double>(random() % static_cast<uint64_t>(9 * power));
+        const double decimals = static_cast<double>(random() % 1000000000) / 1e9;
+        check(precision, whole + decimals);
+        check(precision, -(whole + decimals));
+        check(precision, whole);
+      }
+    }
+    for (double value : {0.0, -0.0, 9.9999999, -9.9999999, 99.99999999, 0.99999999999, 999999.9999999, 1e-9,
+                         -1e-9, -4e-10, 0.0000000004, 0.5e-9, 0x1p40 / scale, std::nextafter(0x1p40 / scale, 0.0)}) {
+      check(precision, value);
+      check(precision, -value);
+    }
+  }
+}
+
 }  // namespace
