@@ -3,12 +3,14 @@
 #include "generation/template_expansion.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "machines/machine_codes.h"
 #include "platform/bstr.h"
@@ -18,20 +20,31 @@ namespace kolvane::generation {
 
 namespace {
 
-bool IsFixedPointFormat(const char* format) {
+constexpr bool IsFixedPointFormat(const char* format) {
   return format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' && format[3] == 'f' &&
          format[4] == '\0';
 }
 
-// Appends value formatted with a number format of this file ("%.4f", "%d" ...).
-// This is the hot path of program generation: a fixed-point format "%.<n>f" goes
-// straight to platform::AppendFixedPoint (printf's digits without parsing a format
-// or consulting the locale); any other format, NaN, the infinities and numbers too
+// A number format of this file ("%.4f", "%d" ...) with the decimals of its
+// fixed-point form "%.<n>f" (-1 for any other format), read once per expansion
+// rather than once per number.
+struct NumberFormat {
+  constexpr explicit NumberFormat(const char* f) : format(f), decimals(IsFixedPointFormat(f) ? f[2] - '0' : -1) {}
+  const char* format;
+  int decimals;
+};
+
+constexpr NumberFormat kDirection(kDirectionFormat), kAngle(kAngleFormat);
+
+// Appends value formatted with a number format of this file. This is the hot path
+// of program generation: a fixed-point format "%.<n>f" goes straight to
+// platform::AppendFixedPoint (printf's digits without parsing a format or
+// consulting the locale); any other format, NaN, the infinities and numbers too
 // long for it go through platform::FormatInto with the format itself.
-void AppendNumber(std::u16string& out, const char* format, double value) {
-  if (IsFixedPointFormat(format) && platform::AppendFixedPoint(out, value, format[2] - '0')) return;
+void AppendNumber(std::u16string& out, NumberFormat format, double value) {
+  if (format.decimals >= 0 && platform::AppendFixedPoint(out, value, format.decimals)) return;
   const platform::FormatArg arg(value);
-  platform::FormatInto(out, format, std::span<const platform::FormatArg>(&arg, 1));
+  platform::FormatInto(out, format.format, std::span<const platform::FormatArg>(&arg, 1));
 }
 
 // The text of one expansion that is returned as a BSTR, built as narrow text in
@@ -107,10 +120,10 @@ class NarrowText {
   bool ascii_ = true;
 };
 
-void AppendNumber(NarrowText& out, const char* format, double value) {
-  if (IsFixedPointFormat(format)) {
+void AppendNumber(NarrowText& out, NumberFormat format, double value) {
+  if (format.decimals >= 0) {
     char* at = out.end(platform::kFixedPointDigits);
-    if (const char* end = platform::FixedPointDigits(at, value, format[2] - '0')) {
+    if (const char* end = platform::FixedPointDigits(at, value, format.decimals)) {
       out.grow(end);
       return;
     }
@@ -160,13 +173,14 @@ void Expand(Text& out, std::u16string_view templ, Token token) {
 
 template <class Text>
 void ExpandMoveInto(Text& out, std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
+  const NumberFormat coordinate(formats.coordinate), feed(formats.feed);
   Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
     switch (t[at]) {
-      case u'x': case u'X': AppendNumber(text, formats.coordinate, values.x); return 1;
-      case u'y': case u'Y': AppendNumber(text, formats.coordinate, values.y); return 1;
-      case u'z': case u'Z': AppendNumber(text, formats.coordinate, values.z); return 1;
+      case u'x': case u'X': AppendNumber(text, coordinate, values.x); return 1;
+      case u'y': case u'Y': AppendNumber(text, coordinate, values.y); return 1;
+      case u'z': case u'Z': AppendNumber(text, coordinate, values.z); return 1;
       case u'v': case u'V':
-      case u'f': case u'F': AppendNumber(text, formats.feed, values.speed); return 1;
+      case u'f': case u'F': AppendNumber(text, feed, values.speed); return 1;
       case u'0':
         if (at + 1 < t.size() && (t[at + 1] == u'f' || t[at + 1] == u'F')) {
           AppendTruncated(text, values.speed);
@@ -181,19 +195,20 @@ void ExpandMoveInto(Text& out, std::u16string_view templ, const NumberFormats& f
 template <class Text>
 void ExpandMeasureInto(Text& out, std::u16string_view templ, const NumberFormats& formats,
                        const MeasureValues& values) {
+  const NumberFormat coordinate(formats.coordinate), feed(formats.feed);
   Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
     switch (t[at]) {
-      case u'x': case u'X': AppendNumber(text, formats.coordinate, values.x); return 1;
-      case u'y': case u'Y': AppendNumber(text, formats.coordinate, values.y); return 1;
-      case u'z': case u'Z': AppendNumber(text, formats.coordinate, values.z); return 1;
+      case u'x': case u'X': AppendNumber(text, coordinate, values.x); return 1;
+      case u'y': case u'Y': AppendNumber(text, coordinate, values.y); return 1;
+      case u'z': case u'Z': AppendNumber(text, coordinate, values.z); return 1;
       case u'v': case u'V':
-      case u'f': case u'F': AppendNumber(text, formats.feed, values.speed); return 1;
-      case u'i': case u'I': AppendNumber(text, kDirectionFormat, values.i); return 1;
-      case u'j': case u'J': AppendNumber(text, kDirectionFormat, values.j); return 1;
-      case u'k': case u'K': AppendNumber(text, kDirectionFormat, values.k); return 1;
-      case u'r': case u'R': AppendNumber(text, formats.coordinate, values.radius); return 1;
-      case u'a': case u'A': AppendNumber(text, kAngleFormat, values.angle); return 1;
-      case u'p': case u'P': AppendNumber(text, formats.coordinate, values.prehit); return 1;
+      case u'f': case u'F': AppendNumber(text, feed, values.speed); return 1;
+      case u'i': case u'I': AppendNumber(text, kDirection, values.i); return 1;
+      case u'j': case u'J': AppendNumber(text, kDirection, values.j); return 1;
+      case u'k': case u'K': AppendNumber(text, kDirection, values.k); return 1;
+      case u'r': case u'R': AppendNumber(text, coordinate, values.radius); return 1;
+      case u'a': case u'A': AppendNumber(text, kAngle, values.angle); return 1;
+      case u'p': case u'P': AppendNumber(text, coordinate, values.prehit); return 1;
       default: return 0;
     }
   });
