@@ -427,12 +427,16 @@ char* ShortFixedPointDigits(char* buffer, double value, int precision) {
   if (static_cast<unsigned>(precision) > 9) return nullptr;
   const double scaled = std::fabs(value) * kPowersOfTen[precision];
   if (!(scaled < 0x1p40)) return nullptr;  // also NaN and the infinities
-  // Below 2^40 the signed conversions are exact too, and cheaper than the unsigned ones.
-  const auto whole = static_cast<int64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  auto units = static_cast<uint64_t>(whole);
-  if (std::fabs(fraction - 0.5) <= 0x1p-12) return nullptr;
-  if (fraction > 0.5) ++units;
+  // The nearest integer to the product, from one addition: 2^52 + scaled lies in
+  // [2^52, 2^53), where the doubles are the integers, so the sum rounds the product
+  // to its nearest integer (a tie to even), which is then the low bits of the sum.
+  // The product's distance from it is exact, and it lies within 2^-12 of a half just
+  // when the product's fraction does.
+  constexpr double kIntegers = 0x1p52;
+  const double sum = scaled + kIntegers;
+  const double nearest = sum - kIntegers;
+  if (std::fabs(scaled - nearest) >= 0.5 - 0x1p-12) return nullptr;
+  const uint64_t units = std::bit_cast<uint64_t>(sum) & ((uint64_t{1} << 52) - 1);
   char* at = buffer;
   if (std::signbit(value)) *at++ = '-';
   switch (precision) {
