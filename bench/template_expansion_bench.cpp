@@ -8,6 +8,9 @@
 //   platform::FixedPointDigits: printf's digits from one product and integers),
 //   widened to UTF-16 into one newly allocated BSTR and freed, as the operation must
 //   hand it out. Target: the expansion within 1.2x of it.
+// - BM_MeasureFloorBstrNormalised: the Measure BSTR floor that also normalises the
+//   direction as the operation must (the square root of the squared length and the
+//   three divisions), a second row that shows what that step costs on its own.
 // - BM_*FloorNarrow: the same narrow text without the BSTR.
 // - BM_*ToCharsBstr: the BSTR floor with each number written by std::to_chars, an
 //   older and looser floor.
@@ -19,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -234,6 +238,30 @@ void BM_MeasureFloorBstr(benchmark::State& state) {
   TimeBstrFloor<Digits::kFixedPoint>(state, kMeasurePieces, v, Machine().Measurement());
 }
 BENCHMARK(BM_MeasureFloorBstr);
+
+// The BSTR floor with the direction normalised each time from its raw components.
+void BM_MeasureFloorBstrNormalised(benchmark::State& state) {
+  double v[10] = {kX, kY, kZ, kDx, kDy, kDz, kSpeed, 0.0, 0.0, kPrehit};
+  double raw[3] = {kDx, kDy, kDz};
+  auto build = [&] {
+    const double lengthSquared = raw[0] * raw[0] + raw[1] * raw[1] + raw[2] * raw[2];
+    if (lengthSquared > 1e-6) {
+      const double length = std::sqrt(lengthSquared);
+      v[3] = raw[0] / length, v[4] = raw[1] / length, v[5] = raw[2] / length;
+    }
+    return BuildBstrByHand<Digits::kFixedPoint>(kMeasurePieces, v);
+  };
+  BSTR check = build();
+  if (kolvane::platform::BstrView(check) != Machine().Measurement()) state.SkipWithError("the floor built another text");
+  SysFreeString(check);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(raw);
+    BSTR out = build();
+    benchmark::DoNotOptimize(out);
+    SysFreeString(out);
+  }
+}
+BENCHMARK(BM_MeasureFloorBstrNormalised);
 
 void BM_MeasureToCharsBstr(benchmark::State& state) {
   double v[10] = {kX, kY, kZ, kDx, kDy, kDz, kSpeed, 0.0, 0.0, kPrehit};

@@ -179,8 +179,7 @@ TEST(Format, DirectConversionsMatchPrintfAtEveryDigitCount) {
   std::mt19937_64 random(20270101);
   char expected[2048];
   auto check = [&](int precision, double value) {
-    char format[8];
-    std::snprintf(format, sizeof format, "%%.%df", precision);
+    const char format[] = {'%', '.', static_cast<char>('0' + precision), 'f', '\0'};
     std::snprintf(expected, sizeof expected, format, value);
     ASSERT_EQ(ToUtf8(Format(format, value)), expected) << format << " of " << value;
   };
