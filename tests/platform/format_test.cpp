@@ -208,4 +208,21 @@ TEST(Format, DirectConversionsMatchPrintfAtEveryDigitCount) {
   }
 }
 
+// "%d" writes its digits two at a time too: integers of every length from 1 to 19
+// digits, at and beside each power of ten, both signs, in a record as the library
+// writes them.
+TEST(Format, PlainIntegersMatchPrintfAtEveryDigitCount) {
+  char expected[128];
+  for (int64_t power = 1;; power *= 10) {
+    for (int64_t value : {power, power - 1, power + 1, 2 * power - 1, power / 2 * 9 + 7}) {
+      std::snprintf(expected, sizeof expected, "%lld*#%lld[%lld%d]", static_cast<long long>(value),
+                    static_cast<long long>(-value), static_cast<long long>(value % 1000), 4);
+      ASSERT_EQ(ToUtf8(Format("%d*#%d[%d%d]", value, -value, value % 1000, 4)), expected);
+    }
+    if (power > INT64_MAX / 10) break;
+  }
+  EXPECT_EQ(ToUtf8(Format("%d|%d|%d", INT64_MIN, INT64_MAX, 0)), "-9223372036854775808|9223372036854775807|0");
+  EXPECT_EQ(ToUtf8(Format("%d%d", uint64_t{18446744073709551615u}, 2147483648u)), "-12147483648");
+}
+
 }  // namespace
