@@ -43,62 +43,6 @@ double FormatArg::AsDouble() const {
 
 namespace {
 
-constexpr uint32_t kIntegerPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                            100000, 1000000, 10000000, 100000000, 1000000000};
-
-// "00", "01", ... "99": the digits of a number are written two at a time, as narrow
-// or as UTF-16 characters.
-template <class Char>
-constexpr auto kDigitPairs = [] {
-  std::array<Char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<Char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<Char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// Writes the n last digits of v (leading zeros included) to at[0, n), from the right.
-template <class Char>
-inline void WriteDigits(Char* at, uint32_t v, int n) {
-  while (n >= 2) {
-    n -= 2;
-    std::memcpy(at + n, &kDigitPairs<Char>[2 * (v % 100)], 2 * sizeof(Char));
-    v /= 100;
-  }
-  if (n == 1) at[0] = static_cast<Char>('0' + v);
-}
-
-// The number of decimal digits of v (1 for 0): the bit length times log10(2), then
-// one comparison with the power of ten it may have missed.
-inline int DigitCount(uint32_t v) {
-  v |= 1;
-  const int estimate = (std::bit_width(v) * 1233) >> 12;
-  return estimate + 1 - (v < kIntegerPowersOfTen[estimate] ? 1 : 0);
-}
-
-// Writes v without leading zeros; the end of its digits. Numbers of 17 digits and
-// more (never a program number's integer part) go to std::to_chars.
-template <class Char>
-inline Char* WriteUnsigned(Char* at, uint64_t v) {
-  constexpr uint32_t kEight = kIntegerPowersOfTen[8];
-  if (v < kEight) {
-    const int n = DigitCount(static_cast<uint32_t>(v));
-    WriteDigits(at, static_cast<uint32_t>(v), n);
-    return at + n;
-  }
-  if (v >= uint64_t{kEight} * kEight) {
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    return std::copy(static_cast<const char*>(digits), end, at);
-  }
-  const auto high = static_cast<uint32_t>(v / kEight);
-  const int n = DigitCount(high);
-  WriteDigits(at, high, n);
-  WriteDigits(at + n, static_cast<uint32_t>(v % kEight), 8);
-  return at + n + 8;
-}
-
 struct Spec {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = -1;
@@ -134,12 +78,6 @@ class Output {
     std::fill_n(buffer_ + used_, n, c);
     used_ += n;
   }
-  // Room for n <= kRoom characters written in place, then handed back by Commit.
-  char16_t* Room(size_t n) {
-    if (n > kRoom - used_) Flush();
-    return buffer_ + used_;
-  }
-  void Commit(const char16_t* end) { used_ = static_cast<size_t>(end - buffer_); }
   void Push(char16_t c) {
     if (used_ == kRoom) Flush();
     buffer_[used_++] = c;
@@ -321,11 +259,8 @@ void FormatImpl(std::u16string& text, std::basic_string_view<Char> format, std::
     if (i < size && (format[i] == 'd' || format[i] == 's')) {
       const FormatArg* a = take();
       if (a != nullptr && format[i] == 'd') {
-        // Written in place, two digits at a time.
-        const int64_t v = a->AsSigned();
-        char16_t* at = out.Room(24);
-        if (v < 0) *at++ = u'-';
-        out.Commit(WriteUnsigned(at, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v)));
+        char digits[24];
+        out.Append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, a->AsSigned()).ptr - digits));
       } else if (a != nullptr && a->kind() == FormatArg::Kind::kText8) {
         out.Append(a->text8().data(), a->text8().size());
       } else if (a != nullptr) {
@@ -421,6 +356,54 @@ void FormatImpl(std::u16string& text, std::basic_string_view<Char> format, std::
 namespace {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr uint32_t kIntegerPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "00", "01", ... "99": the digits of a number are written two at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the n last digits of v (leading zeros included) to at[0, n), from the right.
+inline void WriteDigits(char* at, uint32_t v, int n) {
+  while (n >= 2) {
+    n -= 2;
+    std::memcpy(at + n, &kDigitPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+  if (n == 1) at[0] = static_cast<char>('0' + v);
+}
+
+// The number of decimal digits of v (1 for 0): the bit length times log10(2), then
+// one comparison with the power of ten it may have missed.
+inline int DigitCount(uint32_t v) {
+  v |= 1;
+  const int estimate = (std::bit_width(v) * 1233) >> 12;
+  return estimate + 1 - (v < kIntegerPowersOfTen[estimate] ? 1 : 0);
+}
+
+// Writes v without leading zeros; the end of its digits. Numbers of 17 digits and
+// more (never a program number's integer part) go to std::to_chars.
+inline char* WriteUnsigned(char* at, uint64_t v) {
+  constexpr uint32_t kEight = kIntegerPowersOfTen[8];
+  if (v < kEight) {
+    const int n = DigitCount(static_cast<uint32_t>(v));
+    WriteDigits(at, static_cast<uint32_t>(v), n);
+    return at + n;
+  }
+  if (v >= uint64_t{kEight} * kEight) return std::to_chars(at, at + 24, v).ptr;
+  const auto high = static_cast<uint32_t>(v / kEight);
+  const int n = DigitCount(high);
+  WriteDigits(at, high, n);
+  WriteDigits(at + n, static_cast<uint32_t>(v % kEight), 8);
+  return at + n + 8;
+}
+
 // The digits of units / 10^Precision with its Precision decimals (a constant
 // divisor, which the compiler turns into a multiplication), two digits at a time:
 // the decimals' count is known here, so their pairs are written without a loop.
