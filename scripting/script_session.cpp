@@ -18,19 +18,18 @@ void CutTo(std::string& text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
 }
 
+// The global variable in which tclx leaves its answer.
+constexpr std::string_view kResultVariable = "tclResult";
+
 // The answer as a new BSTR; ASCII (the usual program text) is widened straight
 // into it, other text converted from the code page.
 HRESULT ReturnAnswer(std::string_view answer, BSTR* out) {
+  unsigned char any = 0;
+  for (char c : answer) any |= static_cast<unsigned char>(c);
+  if (any >= 0x80) return platform::ReturnBstr(out, platform::FromNarrow(answer));
   *out = SysAllocStringLen(nullptr, static_cast<UINT>(answer.size()));
   if (*out == nullptr) return E_OUTOFMEMORY;
-  for (size_t i = 0; i < answer.size(); ++i) {
-    const auto c = static_cast<unsigned char>(answer[i]);
-    if (c >= 0x80) {
-      SysFreeString(*out);
-      return platform::ReturnBstr(out, platform::FromNarrow(answer));
-    }
-    (*out)[i] = c;
-  }
+  for (size_t i = 0; i < answer.size(); ++i) (*out)[i] = static_cast<unsigned char>(answer[i]);
   return S_OK;
 }
 
@@ -92,11 +91,11 @@ HRESULT ScriptSession::CallScriptProc(std::string_view procName, const ScriptArg
 
 HRESULT ScriptSession::Answer(int code, std::string_view procName, std::string_view argText, BSTR* out) {
   if (code == 0) {
-    const char* answer = tcl_.GetVar("tclResult");
-    const size_t length = answer != nullptr ? std::min(std::strlen(answer), kMaxText) : 0;
-    if (length != 0) std::memcpy(result_.data(), answer, length);
-    result_[length] = '\0';
-    return ReturnAnswer(std::string_view(result_.data(), length), out);
+    // An unset variable is the empty answer.
+    const std::string_view answer = tcl_.GetGlobal(kResultVariable).value_or(std::string_view()).substr(0, kMaxText);
+    if (!answer.empty()) std::memcpy(result_.data(), answer.data(), answer.size());
+    result_[answer.size()] = '\0';
+    return ReturnAnswer(answer, out);
   }
 
   std::string message = "TCL Command Failed: ";

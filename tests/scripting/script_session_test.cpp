@@ -36,7 +36,7 @@ class ScriptSessionTest : public ::testing::Test {
     WriteText(Script(), body);
     return session_.Open(dir_.path().u16string() + u"/", Header().u16string(), Script().u16string());
   }
-  HRESULT Call(const char* proc, const std::string& args, std::u16string* answer) {
+  HRESULT Call(const char* proc, std::string_view args, std::u16string* answer) {
     Bstr out;
     HRESULT hr = session_.CallScriptProc(proc, args, out.out());
     *answer = out.str();
@@ -269,7 +269,7 @@ TEST_F(ScriptSessionTest, PlainWordsReadAsTheCommandText) {
   ASSERT_FALSE(lists[3].plain());
   for (const char* proc : {"Join", "Count", "Fail", "Break", "Continue", "Return", "Level", "Missing"})
     for (const ScriptArgs& args : lists) {
-      SCOPED_TRACE(std::string(proc) + " " + args.str());
+      SCOPED_TRACE(std::string(proc) + " " + std::string(args.str()));
       UserMessageCapture messages;
       Bstr byText, byWords;
       const HRESULT textResult = session_.CallScriptProc(proc, std::string_view(args.str()), byText.out());
@@ -282,6 +282,40 @@ TEST_F(ScriptSessionTest, PlainWordsReadAsTheCommandText) {
       for (size_t m = 0; m < messages.messages().size() / 2; ++m)
         EXPECT_EQ(messages.messages()[2 * m + 1].text, messages.messages()[2 * m].text);
     }
+}
+
+// The argument words of one call never change under a script that keeps them
+// (in a variable, a list, the interpreter's result) or turned them into another
+// kind of value, however many calls follow.
+TEST_F(ScriptSessionTest, KeptArgumentsKeepTheirText) {
+  KOLVANE_NEEDS_TCL();
+  ASSERT_EQ(Open("proc Keep {a b c} { lappend ::kept $a; set ::last $b; expr {$c + 0}; llength $a;"
+                 " return [join $::kept ,]/$::last/$c }\n"
+                 "proc Echo {a} { return $a }\n"),
+            S_OK);
+  std::string expected;
+  for (int i = 0; i < 4; ++i) {
+    ScriptArgs args;
+    args.Real(i + 0.5).Int(10 * i).Int(i);
+    Bstr out;
+    ASSERT_EQ(session_.CallScriptProc("Keep", args, out.out()), S_OK);
+    expected += (i == 0 ? "" : ",") + std::to_string(i) + ".500000";
+    EXPECT_EQ(std::string(session_.ResultBuffer()), expected + "/" + std::to_string(10 * i) + "/" + std::to_string(i));
+  }
+  ASSERT_EQ(session_.Interpreter().Eval("join $::kept ,"), 0);
+  EXPECT_EQ(std::string(session_.ResultText()), expected);
+  // The interpreter's result holds the word of the last call.
+  ScriptArgs first, second;
+  first.Int(7);
+  second.Int(8);
+  Bstr out;
+  ASSERT_EQ(session_.CallScriptProc("Echo", first, out.out()), S_OK);
+  ASSERT_EQ(session_.Interpreter().Eval("proc tclx {name args} { set ::tclResult [$name {*}$args]; return $args }"), 0);
+  ASSERT_EQ(session_.CallScriptProc("Echo", first, out.out()), S_OK);
+  EXPECT_STREQ(session_.ResultText(), "7");
+  ASSERT_EQ(session_.CallScriptProc("Echo", second, out.out()), S_OK);
+  EXPECT_STREQ(session_.ResultText(), "8");
+  EXPECT_STREQ(session_.ResultBuffer(), "8");
 }
 
 // "ScriptDebug" is followed through every way a script can change it: set and
