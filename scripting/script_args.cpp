@@ -50,6 +50,14 @@ ScriptArgs& ScriptArgs::Int(int32_t value) {
 ScriptArgs& ScriptArgs::Real(double value) {
   Separate();
   const size_t start = size_;
+  // The digits go straight into the inline text while it has room for any of them.
+  if (long_.empty() && inline_.size() - size_ >= platform::kFixedPointDigits) {
+    if (const char* last = platform::FixedPointDigits(inline_.data() + size_, value, 6)) {
+      size_ = static_cast<size_t>(last - inline_.data());
+      EndWord(start);
+      return *this;
+    }
+  }
   char digits[platform::kFixedPointDigits];
   if (const char* last = platform::FixedPointDigits(digits, value, 6)) {
     Append(digits, static_cast<size_t>(last - digits));

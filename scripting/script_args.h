@@ -40,7 +40,7 @@ class ScriptArgs {
  private:
   // The usual argument list (a few numbers) is written in place, without touching
   // the heap; a longer one moves to long_.
-  static constexpr size_t kInlineLength = 192;
+  static constexpr size_t kInlineLength = 256;
   const char* data() const { return long_.empty() ? inline_.data() : long_.data(); }
   void Append(const char* text, size_t length);
   void Append(std::string_view text) { Append(text.data(), text.size()); }

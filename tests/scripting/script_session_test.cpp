@@ -318,6 +318,27 @@ TEST_F(ScriptSessionTest, KeptArgumentsKeepTheirText) {
   EXPECT_STREQ(session_.ResultBuffer(), "8");
 }
 
+// The answer reaches the caller whole, whatever its length, and text beyond ASCII
+// is converted as narrow text is.
+TEST_F(ScriptSessionTest, AnswersOfEveryLength) {
+  KOLVANE_NEEDS_TCL();
+  ASSERT_EQ(Open("proc Part {n} { return [string range {G01X1.5Y-2.25Z0.125F500;N10} 0 [expr {$n - 1}]] }\n"
+                 "proc Accent {} { return \"X\u00e9\u00c5Z\" }\n"),
+            S_OK);
+  const std::string full = "G01X1.5Y-2.25Z0.125F500;N10";
+  for (int n = 0; n <= static_cast<int>(full.size()); ++n) {
+    ScriptArgs args;
+    args.Int(n);
+    Bstr out;
+    ASSERT_EQ(session_.CallScriptProc("Part", args, out.out()), S_OK);
+    EXPECT_EQ(out.str(), platform::Widen(full.substr(0, n))) << n;
+  }
+  Bstr out;
+  ASSERT_EQ(session_.CallScriptProc("Accent", ScriptArgs(), out.out()), S_OK);
+  EXPECT_EQ(out.str(), platform::FromNarrow(session_.ResultBuffer()));
+  EXPECT_EQ(std::string(session_.ResultBuffer()).size(), 6u);  // two characters of two bytes each
+}
+
 // "ScriptDebug" is followed through every way a script can change it: set and
 // unset at the global level, from inside a procedure, through upvar, set again
 // after an unset, turned into an array.
