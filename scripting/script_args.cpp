@@ -10,31 +10,13 @@
 
 namespace kolvane::scripting {
 
-void ScriptArgs::Append(const char* text, size_t length) {
+void ScriptArgs::AppendLong(const char* text, size_t length) {
   if (long_.empty()) {
-    if (size_ + length <= inline_.size()) {
-      std::memcpy(inline_.data() + size_, text, length);
-      size_ += length;
-      return;
-    }
     long_.reserve(2 * (size_ + length));
     long_.assign(inline_.data(), size_);
   }
   long_.append(text, length);
   size_ = long_.size();
-}
-
-void ScriptArgs::Separate() {
-  if (any_) Append(' ');
-  any_ = true;
-}
-
-void ScriptArgs::EndWord(size_t start) {
-  if (count_ == kMaxPlainWords) {
-    plain_ = false;
-    return;
-  }
-  words_[count_++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(size_ - start)};
 }
 
 ScriptArgs& ScriptArgs::Int(int32_t value) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,11 +43,29 @@ class ScriptArgs {
   // the heap; a longer one moves to long_.
   static constexpr size_t kInlineLength = 256;
   const char* data() const { return long_.empty() ? inline_.data() : long_.data(); }
-  void Append(const char* text, size_t length);
+  void Append(const char* text, size_t length) {
+    if (long_.empty() && size_ + length <= inline_.size()) {
+      std::memcpy(inline_.data() + size_, text, length);
+      size_ += length;
+    } else {
+      AppendLong(text, length);
+    }
+  }
+  void AppendLong(const char* text, size_t length);
   void Append(std::string_view text) { Append(text.data(), text.size()); }
   void Append(char c) { Append(&c, 1); }
-  void Separate();
-  void EndWord(size_t start);  // the item written from start is one plain word
+  void Separate() {
+    if (any_) Append(' ');
+    any_ = true;
+  }
+  // The item written from start is one plain word.
+  void EndWord(size_t start) {
+    if (count_ == kMaxPlainWords) {
+      plain_ = false;
+      return;
+    }
+    words_[count_++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(size_ - start)};
+  }
   std::array<char, kInlineLength> inline_;
   std::string long_;  // the text once it outgrows inline_, else empty
   size_t size_ = 0;
