@@ -153,32 +153,3 @@ void BM_BareTclEvalObjvAnswer(benchmark::State& state) {
 BENCHMARK(BM_BareTclEvalObjvAnswer);
 
 }  // namespace
-
-namespace {
-void BM_TmpSessionCall(benchmark::State& state) {
-  Fixture& f = Shared();
-  kolvane::scripting::ScriptArgs args;
-  args.Real(1).Real(2).Real(3).Real(500).Int(1);
-  for (auto _ : state) {
-    BSTR out = nullptr;
-    benchmark::DoNotOptimize(f.scripted->Session().CallScriptProc("MoveTo", args, &out));
-    SysFreeString(out);
-  }
-}
-BENCHMARK(BM_TmpSessionCall);
-void BM_TmpEvalWords(benchmark::State& state) {
-  Fixture& f = Shared();
-  std::string_view words[] = {"tclx", "MoveTo", "1.000000", "2.000000", "3.000000", "500.000000", "1"};
-  auto& tcl = f.scripted->Session().Interpreter();
-  for (auto _ : state) benchmark::DoNotOptimize(tcl.EvalWords(words, 2));
-}
-BENCHMARK(BM_TmpEvalWords);
-void BM_TmpArgs(benchmark::State& state) {
-  for (auto _ : state) {
-    kolvane::scripting::ScriptArgs args;
-    args.Real(1).Real(2).Real(3).Real(500).Int(1);
-    benchmark::DoNotOptimize(args.str().data());
-  }
-}
-BENCHMARK(BM_TmpArgs);
-}  // namespace

@@ -148,7 +148,13 @@ Tcl_Obj* TclInterpreter::ArgumentObject(size_t slot, std::string_view text) {
   Tcl_Obj*& object = arguments_[slot];
   // Only this slot holds it: nothing the script keeps can see it change.
   if (object != nullptr && !Tcl_IsShared(object)) {
-    Tcl_SetStringObj(object, text.data(), length);
+    if (object->typePtr == nullptr && object->bytes != nullptr && length > 0 && object->length == length) {
+      // A plain string (no other value cached beside it) of the same length, in its
+      // own memory: the new text goes over the old one.
+      std::memcpy(object->bytes, text.data(), text.size());
+    } else {
+      Tcl_SetStringObj(object, text.data(), length);
+    }
     return object;
   }
   if (object != nullptr) Tcl_DecrRefCount(object);

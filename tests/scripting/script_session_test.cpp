@@ -302,6 +302,27 @@ TEST_F(ScriptSessionTest, KeptArgumentsKeepTheirText) {
     expected += (i == 0 ? "" : ",") + std::to_string(i) + ".500000";
     EXPECT_EQ(std::string(session_.ResultBuffer()), expected + "/" + std::to_string(10 * i) + "/" + std::to_string(i));
   }
+  // Words of the same length one call after another, read as text, as characters
+  // and as numbers.
+  const char* const reads[] = {"proc Read {a b} { return <$a|$b> }",
+                               "proc Read {a b} { return [string index $a 0][string range $b end-1 end] }",
+                               "proc Read {a b} { return [expr {$a + $b}] }"};
+  for (const char* read : reads) {
+    SCOPED_TRACE(read);
+    ASSERT_EQ(session_.Interpreter().Eval(read), 0);
+    std::string previous;
+    for (int i = 1; i <= 3; ++i) {
+      ScriptArgs args;
+      args.Real(i + 0.25).Int(10 + i);
+      Bstr out;
+      ASSERT_EQ(session_.CallScriptProc("Read", std::string_view(args.str()), out.out()), S_OK);
+      const std::string expected = session_.ResultBuffer();
+      ASSERT_EQ(session_.CallScriptProc("Read", args, out.out()), S_OK);
+      EXPECT_EQ(std::string(session_.ResultBuffer()), expected) << i;
+      EXPECT_NE(expected, previous);
+      previous = expected;
+    }
+  }
   ASSERT_EQ(session_.Interpreter().Eval("join $::kept ,"), 0);
   EXPECT_EQ(std::string(session_.ResultText()), expected);
   // The interpreter's result holds the word of the last call.
