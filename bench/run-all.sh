@@ -30,6 +30,7 @@ rows=(
   "Measure expansion / to_chars text, one BSTR|template_expansion_bench|BM_Measure|BM_MeasureToCharsBstr|-"
   "Measure expansion / snprintf of its numbers|template_expansion_bench|BM_Measure|BM_MeasureBareSnprintf|-"
   "Scripted MoveTo / bare Tcl_EvalObjv|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEvalObjv|1.30"
+  "Scripted MoveTo / bare Tcl_EvalObjv, tclResult and a BSTR|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEvalObjvAnswer|-"
   "Scripted MoveTo / bare Tcl_Eval|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEval|-"
   "Load the only machine of 1 / read the bytes|settings_load_bench|BM_LoadLastMachineById/1/real_time|BM_ReadFileBytes/1/real_time|-"
   "Load the last of 10 machines / read the bytes|settings_load_bench|BM_LoadLastMachineById/10/real_time|BM_ReadFileBytes/10/real_time|1.20"

@@ -80,8 +80,9 @@ class TclInterpreter {
   // exactly these words, as it would from Tcl_Eval of their quoted text. The objects
   // of the first `kept` words (a command and a procedure name, used call after call)
   // are kept, so that Tcl finds the command without looking its name up again; the
-  // others are made for this call. The Tcl return code; 1 (TCL_ERROR) without an
-  // interpreter.
+  // others go into argument objects that the interpreter keeps from call to call
+  // while nothing else holds them (see ArgumentObject). The Tcl return code; 1
+  // (TCL_ERROR) without an interpreter.
   int EvalWords(std::span<const std::string_view> words, size_t kept);
 
   // Calls changed with the value of the global variable name (nullptr while it is
