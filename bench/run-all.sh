@@ -34,6 +34,8 @@ rows=(
   "Scripted MoveTo / bare Tcl_Eval|scripted_move_bench|BM_ScriptedMoveTo|BM_BareTclEval|-"
   "Load the only machine of 1 / read the bytes|settings_load_bench|BM_LoadLastMachineById/1/real_time|BM_ReadFileBytes/1/real_time|-"
   "Load the last of 10 machines / read the bytes|settings_load_bench|BM_LoadLastMachineById/10/real_time|BM_ReadFileBytes/10/real_time|1.20"
+  "Load the only machine of 1 / read and check every record|settings_load_bench|BM_LoadLastMachineById/1/real_time|BM_ReadAndCheckRecords/1/real_time|-"
+  "Load the last of 10 machines / read and check every record|settings_load_bench|BM_LoadLastMachineById/10/real_time|BM_ReadAndCheckRecords/10/real_time|-"
   "Load the last of 1,000 machines / read the bytes|settings_load_bench|BM_LoadLastMachineById/1000/real_time|BM_ReadFileBytes/1000/real_time|1.20"
   "Load the last of 10,000 machines / read the bytes|settings_load_bench|BM_LoadLastMachineById/10000/real_time|BM_ReadFileBytes/10000/real_time|1.20"
   "Siemens ReadCncVar round trip|siemens_read_bench|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@median_us|BM_ReadCncVarRoundTrip/min_time:1.000/real_time@floor_median_us|2.00"
