@@ -5,6 +5,10 @@
 // - BM_BareTclEvalObjv: a bare Tcl_EvalObjv of the same words, the objects of
 //   "tclx" and "MoveTo" kept, those of the numbers made for each call (as the
 //   numbers of each call differ). Target: the scripted call within 1.3x of it.
+// - BM_BareTclEvalObjvAnswer: the same bare call, then the answer as the library
+//   must give it: the global "tclResult" read (its name object kept) and widened
+//   into a new BSTR. A second row that shows how much of the scripted call's time
+//   is the answer every call owes the host rather than the library's own steps.
 // - BM_BareTclEval: a bare Tcl_Eval of the same command text, an older and looser
 //   floor (Tcl parses the text and looks the command up each time).
 #include <benchmark/benchmark.h>
@@ -114,5 +118,38 @@ void BM_BareTclEvalObjv(benchmark::State& state) {
   Tcl_DecrRefCount(proc);
 }
 BENCHMARK(BM_BareTclEvalObjv);
+
+void BM_BareTclEvalObjvAnswer(benchmark::State& state) {
+  Fixture& f = Shared();
+  if (!f.ready) return state.SkipWithError("Tcl or the scripts could not be loaded");
+  Tcl_Interp* interp = f.scripted->Session().Interpreter().handle();
+  Tcl_Obj* command = Tcl_NewStringObj("tclx", -1);
+  Tcl_Obj* proc = Tcl_NewStringObj("MoveTo", -1);
+  Tcl_Obj* result = Tcl_NewStringObj("tclResult", -1);
+  Tcl_IncrRefCount(command);
+  Tcl_IncrRefCount(proc);
+  Tcl_IncrRefCount(result);
+  const char* numbers[] = {"1.000000", "2.000000", "3.000000", "500.000000", "1"};
+  for (auto _ : state) {
+    Tcl_Obj* objv[7] = {command, proc};
+    for (int i = 0; i < 5; ++i) {
+      objv[2 + i] = Tcl_NewStringObj(numbers[i], -1);
+      Tcl_IncrRefCount(objv[2 + i]);
+    }
+    benchmark::DoNotOptimize(Tcl_EvalObjv(interp, 7, objv, 0));
+    for (int i = 2; i < 7; ++i) Tcl_DecrRefCount(objv[i]);
+    Tcl_Obj* value = Tcl_ObjGetVar2(interp, result, nullptr, TCL_GLOBAL_ONLY);
+    int length = 0;
+    const char* text = value != nullptr ? Tcl_GetStringFromObj(value, &length) : "";
+    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    for (int i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    benchmark::DoNotOptimize(out);
+    SysFreeString(out);
+  }
+  Tcl_DecrRefCount(command);
+  Tcl_DecrRefCount(proc);
+  Tcl_DecrRefCount(result);
+}
+BENCHMARK(BM_BareTclEvalObjvAnswer);
 
 }  // namespace

@@ -2,9 +2,12 @@
 // costs: files of 10, 1,000 and 10,000 machines (about 117 settings, 77 kB, per
 // machine) and the last machine loaded by id, against the floor of reading the
 // file's bytes into memory. Target: the load within 1.2x of the floor at every size.
+// A second floor reads the bytes and looks at every record's kind and name, as any
+// load of the file must.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +17,7 @@
 
 #include "machines/machine_store.h"
 #include "machines/settings_database.h"
+#include "machines/settings_file.h"
 #include "platform/format.h"
 
 namespace {
@@ -84,6 +88,40 @@ void BM_ReadFileBytes(benchmark::State& state) {
   state.counters["settings"] = static_cast<double>(db.settings());
 }
 BENCHMARK(BM_ReadFileBytes)->Arg(1)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A second, tighter-fitting floor: the bytes read, then each record looked at as a
+// load must look at every record of the file: its kind, and its name up to its
+// terminator (no list, no index, no lookups).
+void BM_ReadAndCheckRecords(benchmark::State& state) {
+  LargeDatabase& db = Database(state.range(0));
+  const std::string& path = db.path();
+  const size_t size = fs::file_size(path);
+  for (auto _ : state) {
+    std::unique_ptr<char[]> buffer(new char[size]);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const size_t read = std::fread(buffer.get(), 1, size, file.get());
+    if (read != size) state.SkipWithError("short read");
+    size_t kept = 0;
+    for (size_t at = kSettingsHeaderSize; at + kSettingRecordSize <= size; at += kSettingRecordSize) {
+      uint32_t kind;
+      std::memcpy(&kind, buffer.get() + at, sizeof kind);
+      if (kind < kSettingSchemaRecord || kind > kSettingText) continue;
+      for (size_t unit = 0; unit < kSettingNameUnits; unit += 4) {
+        uint64_t word;
+        std::memcpy(&word, buffer.get() + at + 4 + 2 * unit, sizeof word);
+        if (((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0) {
+          ++kept;
+          break;
+        }
+      }
+    }
+    if (kept != db.settings()) state.SkipWithError("records not kept");
+    benchmark::DoNotOptimize(kept);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.counters["settings"] = static_cast<double>(db.settings());
+}
+BENCHMARK(BM_ReadAndCheckRecords)->Arg(1)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What GetControllerById does: open the process-wide database (reading the whole
 // file), find the last machine by id, load its record, release the database.

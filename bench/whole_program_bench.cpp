@@ -13,7 +13,9 @@
 // Two floors, each run in turn with the program:
 // - the replay: the very program that the class wrote, handed out again line by
 //   line, each line one newly allocated BSTR of its bytes appended to the program
-//   text (what any library must at least do to hand the host these bytes). Target:
+//   text (what any library must at least do to hand the host these bytes; the
+//   writer and the replay both append to a text that keeps its room from round to
+//   round). Target:
 //   the compiled classes within 2.5x of it per point, the scripted class (every step
 //   a Tcl procedure of the user's script) within 8x.
 // - the numbers: the 13 numbers each point carries (move x, y, z and feed;
@@ -354,8 +356,20 @@ void Time(Host& host, Machine& m) {
       replay();
       if (replay.program() != program) throw std::runtime_error("the replay differs from the program");
       Floor floor(plan);
-      const std::vector<double> t =
-          MediansInTurn([&] { m.programBytes = writer.Write(plan).size(); }, replay, floor);
+      // The program text that the writer appends to keeps its room from round to
+      // round, as the replay's does, so that neither pays for the text's growth.
+      std::u16string text;
+      text.reserve(program.size());
+      const tools::ProgramWriter::Output append = [&](std::u16string_view block) { text += block; };
+      writer.Write(plan, append);
+      if (text != program) throw std::runtime_error("the program written in pieces differs from the program");
+      const std::vector<double> t = MediansInTurn(
+          [&] {
+            text.clear();
+            writer.Write(plan, append);
+            m.programBytes = text.size();
+          },
+          replay, floor);
       m.perPoint = t[0] / kPoints;
       m.replayPerPoint = t[1] / kPoints;
       m.floorPerPoint = floor.characters() > 0 ? t[2] / kPoints : 0;

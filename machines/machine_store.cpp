@@ -14,24 +14,35 @@ namespace kolvane::machines {
 namespace {
 
 // The value name of key ("MachineName_%d") for slot: a key with one "%d" and no other
-// "%" (every key of the record) is written around the slot number directly, any
-// other through the format.
-std::u16string SlotName(const char* key, int32_t slot) {
-  const std::string_view k(key);
-  const size_t percent = k.find('%');
-  if (percent == std::string_view::npos || percent + 1 >= k.size() || k[percent + 1] != 'd' ||
-      k.find('%', percent + 2) != std::string_view::npos)
-    return platform::Format(key, slot + 1);
-  char narrow[96];
-  if (k.size() + 16 > sizeof narrow) return platform::Format(key, slot + 1);
-  std::copy_n(k.data(), percent, narrow);
-  char* at = std::to_chars(narrow + percent, narrow + percent + 16, int64_t{slot} + 1).ptr;
-  at = std::copy(k.begin() + static_cast<std::ptrdiff_t>(percent) + 2, k.end(), at);
-  char16_t wide[sizeof narrow];
-  const auto n = static_cast<size_t>(at - narrow);
-  for (size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(narrow[i]);
-  return std::u16string(wide, n);
-}
+// "%" (every key of the record) is written around the slot number directly, on the
+// stack, any other through the format.
+class SlotName {
+ public:
+  SlotName(const char* key, int32_t slot) {
+    const std::string_view k(key);
+    const size_t percent = k.find('%');
+    if (percent == std::string_view::npos || percent + 1 >= k.size() || k[percent + 1] != 'd' ||
+        k.find('%', percent + 2) != std::string_view::npos || k.size() + 16 > sizeof narrow_) {
+      formatted_ = platform::Format(key, slot + 1);
+      return;
+    }
+    std::copy_n(k.data(), percent, narrow_);
+    char* at = std::to_chars(narrow_ + percent, narrow_ + percent + 16, int64_t{slot} + 1).ptr;
+    at = std::copy(k.begin() + static_cast<std::ptrdiff_t>(percent) + 2, k.end(), at);
+    size_ = static_cast<size_t>(at - narrow_);
+    for (size_t i = 0; i < size_; ++i) wide_[i] = static_cast<unsigned char>(narrow_[i]);
+  }
+  SlotName(const SlotName&) = delete;
+  SlotName& operator=(const SlotName&) = delete;
+  std::u16string_view view() const { return size_ != 0 ? std::u16string_view(wide_, size_) : formatted_; }
+  operator std::u16string_view() const { return view(); }
+
+ private:
+  char narrow_[96];
+  char16_t wide_[sizeof narrow_];
+  size_t size_ = 0;
+  std::u16string formatted_;
+};
 
 }  // namespace
 
@@ -40,10 +51,18 @@ std::u16string FormatStoredReal(double value) { return platform::Format("%lf", v
 bool ParseStoredReal(std::u16string_view text, double& value) {
   size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
-  std::string narrow;
-  for (; i < text.size() && text[i] < 0x80; ++i) narrow.push_back(static_cast<char>(text[i]));
-  const char* begin = narrow.data();
-  const char* end = narrow.data() + narrow.size();
+  // A stored text (at most 255 characters) is narrowed on the stack.
+  char small[kSettingTextUnits];
+  std::string large;
+  char* narrow = small;
+  if (text.size() - i > sizeof small) {
+    large.resize(text.size() - i);
+    narrow = large.data();
+  }
+  size_t n = 0;
+  for (; i < text.size() && text[i] < 0x80; ++i) narrow[n++] = static_cast<char>(text[i]);
+  const char* begin = narrow;
+  const char* end = narrow + n;
   bool negative = false;
   if (begin != end && (*begin == '+' || *begin == '-')) {
     negative = *begin == '-';
@@ -101,9 +120,8 @@ bool MachineStore::ReadText(std::u16string_view name, std::u16string& value) {
 
 bool MachineStore::ReadReal(std::u16string_view name, double& value, double defaultValue) {
   value = defaultValue;
-  std::u16string text;
-  if (!ReadText(name, text)) return false;
-  return ParseStoredReal(text, value);
+  if (!ReadText(name, realText_)) return false;
+  return ParseStoredReal(realText_, value);
 }
 
 bool MachineStore::WriteNumber(std::u16string_view name, int32_t value) {
@@ -130,7 +148,7 @@ bool MachineStore::LoadMachine(int32_t slot) {
   const int32_t tableAxisBefore = record_.TableAxis;
   bool all = true;
   for (const MachineSettingKey& key : MachineSettingKeys()) {
-    const std::u16string name = SlotName(key.key, slot);
+    const SlotName name(key.key, slot);
     switch (key.kind) {
       case SettingKind::kText:
         all = ReadText(name, record_.*key.text) && all;
@@ -212,7 +230,7 @@ std::vector<int32_t> MachineStore::HeldSlots(int32_t count) {
 bool MachineStore::SaveMachine(int32_t slot) {
   bool all = true;
   for (const MachineSettingKey& key : MachineSettingKeys()) {
-    const std::u16string name = SlotName(key.key, slot);
+    const SlotName name(key.key, slot);
     switch (key.kind) {
       case SettingKind::kText:
         all = WriteText(name, record_.*key.text) && all;

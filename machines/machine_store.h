@@ -65,6 +65,7 @@ class MachineStore {
   MachineDefinition record_;
   SettingsDatabase* database_;
   bool shared_;
+  std::u16string realText_;  // the text of the last real read, kept for its room
 };
 
 // Loads the definition of the machine whose MachineID is id from the process-wide

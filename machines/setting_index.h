@@ -16,20 +16,20 @@ class SettingIndex {
   static constexpr size_t kNotFound = static_cast<size_t>(-1);
 
   // Indexes settings from scratch (the first of equal names wins).
-  void Rebuild(const std::vector<tag_Setting>& settings);
+  void Rebuild(const SettingList& settings);
   void Clear();
   // Makes room for count settings without growing.
   void Reserve(size_t count);
   // Indexes settings[first] to settings[end - 1], which follow every setting indexed
   // so far (a load indexes each chunk as it is read).
-  void AddRange(const std::vector<tag_Setting>& settings, size_t first, size_t end);
+  void AddRange(const SettingList& settings, size_t first, size_t end);
 
   // Position of the first setting named name, or kNotFound.
-  size_t Find(const std::vector<tag_Setting>& settings, std::u16string_view name) const;
+  size_t Find(const SettingList& settings, std::u16string_view name) const;
 
   // Records that settings[position] was appended; keeps an earlier setting of the
   // same name as the one found.
-  void Added(const std::vector<tag_Setting>& settings, size_t position);
+  void Added(const SettingList& settings, size_t position);
 
  private:
   struct Slot {
@@ -41,9 +41,9 @@ class SettingIndex {
   static uint32_t HashOfName(const tag_Setting& setting, size_t* length);
   void Grow(size_t atLeast);
   // Inserts unless the name is there already; returns false when it was.
-  bool Insert(const std::vector<tag_Setting>& settings, size_t position);
+  bool Insert(const SettingList& settings, size_t position);
   // Insert with the name's hash and length already known.
-  bool InsertHashed(const std::vector<tag_Setting>& settings, size_t position, uint32_t hash, size_t length);
+  bool InsertHashed(const SettingList& settings, size_t position, uint32_t hash, size_t length);
 
   std::vector<Slot> slots_;
   size_t used_ = 0;

@@ -303,6 +303,9 @@ int SettingsDatabase::Load() {
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filePath_.c_str(), "rb"), &std::fclose);
   if (!file) return -1;
+  // The records are read in large pieces straight into the list: no buffer of the
+  // stream's own between the file and the list.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   dirty_ = false;
   std::error_code ec;
   const uintmax_t size = fs::file_size(platform::FsPath(filePath_), ec);

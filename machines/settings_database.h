@@ -123,7 +123,7 @@ class SettingsDatabase {
   const std::string& filePath() const { return filePath_; }
   bool loaded() const { return loaded_; }
   bool dirty() const { return dirty_; }
-  const std::vector<tag_Setting>& settings() const { return settings_; }
+  const SettingList& settings() const { return settings_; }
 
   // The lowest slot n in [1, maxSlot] whose setting current key + "." + prefix + n
   // (n written as "%d") is read as the number value, by the same first-match rule as
@@ -161,7 +161,7 @@ class SettingsDatabase {
   HostDirectory host_;
   bool loaded_ = false;
   bool dirty_ = false;
-  std::vector<tag_Setting> settings_;
+  SettingList settings_;
   SettingIndex index_;
   std::u16string currentKey_{kSettingsKey};
   std::string filePath_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -11,9 +10,9 @@ namespace kolvane::machines {
 
 namespace {
 
-// Records read per chunk: large enough for few calls, small enough that a chunk and
-// its copy in the list stay in the processor's cache while they are indexed, and
-// that a file of skipped records costs little memory.
+// Records read per chunk: large enough for few calls, small enough that a chunk
+// stays in the processor's cache while it is checked and indexed, and that a file
+// of skipped records costs little memory.
 constexpr size_t kChunkRecords = 512;
 // Records reserved up front from the size hint when the whole file's are not to be
 // had (the list grows beyond).
@@ -39,12 +38,23 @@ void ToFileByteOrder(tag_Setting& s) {
   }
 }
 
+// True when the name ends in a zero within its 64 units: four units (one word) at
+// a time, a word holding a zero unit when one of its lanes, less one, borrows.
+bool NameEnds(const tag_Setting& s) {
+  for (size_t i = 0; i < kSettingNameUnits; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, s.name + i, sizeof word);
+    if (((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0) return true;
+  }
+  return false;
+}
+
 // Decides whether a record read from the file is kept, and makes its strings safe to
 // read: false for unknown kinds and unterminated names.
 bool AcceptRecord(tag_Setting& s) {
   ToFileByteOrder(s);  // file order to host order: the same swap
   if (s.kind < kSettingSchemaRecord || s.kind > kSettingText) return false;
-  if (BoundedLength(s.name) == kSettingNameUnits) return false;
+  if (!NameEnds(s)) return false;
   s.text[kSettingTextUnits - 1] = 0;
   return true;
 }
@@ -66,7 +76,7 @@ size_t MemoryByteSource::Read(void* buffer, size_t size) {
   return n;
 }
 
-SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>& settings,
+SettingsReadResult ReadSettingsRecords(ByteSource& in, SettingList& settings,
                                        const KeptRecords& keptRecords) {
   SettingsReadResult result;
   uint8_t header[kSettingsHeaderSize];
@@ -92,22 +102,21 @@ SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>&
     } catch (const std::length_error&) {
       settings.reserve(first + std::min(expected, kMaxReservedRecords) + chunk);
     }
-    // Each chunk is read into a buffer that stays in the cache (left uninitialised:
-    // the read fills it) and its kept records are appended from there.
-    std::unique_ptr<tag_Setting[]> buffer(new tag_Setting[chunk]);
+    // Each chunk is read straight into the room at the end of the list (left as
+    // it is until the read fills it); a skipped record is closed over by the
+    // records after it, and what the chunk did not fill is given back.
     for (;;) {
       const size_t start = settings.size();
-      const size_t bytes = in.Read(buffer.get(), chunk * sizeof(tag_Setting));
+      settings.resize(start + chunk);
+      const size_t bytes = in.Read(settings.data() + start, chunk * sizeof(tag_Setting));
       const size_t complete = bytes / sizeof(tag_Setting);
-      // Runs of kept records are appended whole (usually the chunk is one run).
-      size_t run = 0;
-      for (size_t i = 0; i < complete; ++i) {
-        if (AcceptRecord(buffer[i])) continue;
-        settings.insert(settings.end(), buffer.get() + run, buffer.get() + i);
-        run = i + 1;
+      size_t kept = start;
+      for (size_t i = start; i < start + complete; ++i) {
+        if (!AcceptRecord(settings[i])) continue;
+        if (kept != i) std::memcpy(&settings[kept], &settings[i], sizeof(tag_Setting));
+        ++kept;
       }
-      settings.insert(settings.end(), buffer.get() + run, buffer.get() + complete);
-      const size_t kept = settings.size();
+      settings.resize(kept);
       if (keptRecords && kept != start) keptRecords(start, kept);
       if (bytes < chunk * sizeof(tag_Setting)) break;
     }

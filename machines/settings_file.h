@@ -9,9 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kolvane::machines {
@@ -42,6 +45,28 @@ static_assert(offsetof(tag_Setting, name) == 4);
 static_assert(offsetof(tag_Setting, number) == 132);
 static_assert(offsetof(tag_Setting, real) == 136);
 static_assert(offsetof(tag_Setting, text) == 144);
+
+// The allocator of the list of settings: a record that the list makes room for is
+// left as it is (the reader fills it from the file), so that room for a whole
+// file's records costs no pass over them before the read.
+template <class T>
+struct RecordAllocator : std::allocator<T> {
+  using value_type = T;
+  RecordAllocator() = default;
+  template <class U>
+  RecordAllocator(const RecordAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// The database's settings in file order.
+using SettingList = std::vector<tag_Setting, RecordAllocator<tag_Setting>>;
 
 // Length of a zero-terminated string inside a fixed array (the array size when there
 // is no terminator).
@@ -105,7 +130,7 @@ struct SettingsReadResult {
 // chunk with the positions of the records it added, while they are still in the
 // cache (the database indexes them there).
 using KeptRecords = std::function<void(size_t first, size_t end)>;
-SettingsReadResult ReadSettingsRecords(ByteSource& in, std::vector<tag_Setting>& settings,
+SettingsReadResult ReadSettingsRecords(ByteSource& in, SettingList& settings,
                                        const KeptRecords& kept = {});
 
 // The header bytes of a file of the current schema.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/format.h"
 #include "platform/text.h"
@@ -9,40 +10,44 @@
 
 namespace kolvane::scripting {
 
-void ScriptArgs::Separate() {
-  if (any_) text_ += ' ';
-  any_ = true;
-}
-
-void ScriptArgs::EndWord(size_t start) {
-  if (count_ == kMaxPlainWords) {
-    plain_ = false;
-    return;
+void ScriptArgs::AppendLong(const char* text, size_t length) {
+  if (long_.empty()) {
+    long_.reserve(2 * (size_ + length));
+    long_.assign(inline_.data(), size_);
   }
-  words_[count_++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(text_.size() - start)};
+  long_.append(text, length);
+  size_ = long_.size();
 }
 
 ScriptArgs& ScriptArgs::Int(int32_t value) {
   Separate();
-  const size_t start = text_.size();
+  const size_t start = size_;
   char buffer[16];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  text_.append(buffer, end);
+  Append(buffer, static_cast<size_t>(end - buffer));
   EndWord(start);
   return *this;
 }
 
 ScriptArgs& ScriptArgs::Real(double value) {
   Separate();
-  const size_t start = text_.size();
+  const size_t start = size_;
+  // The digits go straight into the inline text while it has room for any of them.
+  if (long_.empty() && inline_.size() - size_ >= platform::kFixedPointDigits) {
+    if (const char* last = platform::FixedPointDigits(inline_.data() + size_, value, 6)) {
+      size_ = static_cast<size_t>(last - inline_.data());
+      EndWord(start);
+      return *this;
+    }
+  }
   char digits[platform::kFixedPointDigits];
   if (const char* last = platform::FixedPointDigits(digits, value, 6)) {
-    text_.append(digits, static_cast<size_t>(last - digits));
+    Append(digits, static_cast<size_t>(last - digits));
   } else {
     // Large enough for "%f" of the largest double (309 digits before the point).
     char buffer[400];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    if (ec == std::errc()) text_.append(buffer, end);
+    if (ec == std::errc()) Append(buffer, static_cast<size_t>(end - buffer));
   }
   EndWord(start);
   return *this;
@@ -51,11 +56,11 @@ ScriptArgs& ScriptArgs::Real(double value) {
 ScriptArgs& ScriptArgs::Letter(char letter) {
   Separate();
   if (letter != '\0') {
-    const size_t start = text_.size();
-    text_ += letter;
+    const size_t start = size_;
+    Append(letter);
     EndWord(start);
   } else {
-    text_ += "{}";  // an empty word keeps the procedure's argument count
+    Append("{}");  // an empty word keeps the procedure's argument count
     plain_ = false;
   }
   return *this;
@@ -64,20 +69,24 @@ ScriptArgs& ScriptArgs::Letter(char letter) {
 ScriptArgs& ScriptArgs::Text(std::u16string_view text) {
   plain_ = false;
   Separate();
-  AppendTclWord(text_, platform::ToNarrow(text));
+  std::string word;
+  AppendTclWord(word, platform::ToNarrow(text));
+  Append(word);
   return *this;
 }
 
 ScriptArgs& ScriptArgs::Words(std::u16string_view text) {
   plain_ = false;
   Separate();
-  AppendTclWords(text_, platform::ToNarrow(text));
+  std::string words;
+  AppendTclWords(words, platform::ToNarrow(text));
+  Append(words);
   return *this;
 }
 
 ScriptArgs& ScriptArgs::Raw(std::string_view text) {
   plain_ = false;
-  text_ += text;
+  Append(text);
   return *this;
 }
 

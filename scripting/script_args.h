@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,6 @@ class ScriptArgs {
  public:
   static constexpr size_t kMaxPlainWords = 16;  // a longer list is not plain
 
-  // Room for the usual argument list (a few numbers), so that building it
-  // allocates once.
-  ScriptArgs() { text_.reserve(kUsualLength); }
   ScriptArgs& Int(int32_t value);
   ScriptArgs& Real(double value);
   ScriptArgs& Letter(char letter);            // "%c"; '\0' gives an empty word
@@ -32,19 +30,45 @@ class ScriptArgs {
   ScriptArgs& Words(std::u16string_view text); // split at white space
   ScriptArgs& Raw(std::string_view text);      // appended as it stands, no separator
 
-  const std::string& str() const { return text_; }
+  std::string_view str() const { return {data(), size_}; }
 
   // True while every item is a number or a letter (each exactly one word, none
   // needing quotes); then words() holds them in order.
   bool plain() const { return plain_; }
   size_t wordCount() const { return count_; }
-  std::string_view word(size_t i) const { return std::string_view(text_).substr(words_[i].first, words_[i].second); }
+  std::string_view word(size_t i) const { return {data() + words_[i].first, words_[i].second}; }
 
  private:
-  static constexpr size_t kUsualLength = 96;
-  void Separate();
-  void EndWord(size_t start);  // the item written from start is one plain word
-  std::string text_;
+  // The usual argument list (a few numbers) is written in place, without touching
+  // the heap; a longer one moves to long_.
+  static constexpr size_t kInlineLength = 256;
+  const char* data() const { return long_.empty() ? inline_.data() : long_.data(); }
+  void Append(const char* text, size_t length) {
+    if (long_.empty() && size_ + length <= inline_.size()) {
+      std::memcpy(inline_.data() + size_, text, length);
+      size_ += length;
+    } else {
+      AppendLong(text, length);
+    }
+  }
+  void AppendLong(const char* text, size_t length);
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  void Append(char c) { Append(&c, 1); }
+  void Separate() {
+    if (any_) Append(' ');
+    any_ = true;
+  }
+  // The item written from start is one plain word.
+  void EndWord(size_t start) {
+    if (count_ == kMaxPlainWords) {
+      plain_ = false;
+      return;
+    }
+    words_[count_++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(size_ - start)};
+  }
+  std::array<char, kInlineLength> inline_;
+  std::string long_;  // the text once it outgrows inline_, else empty
+  size_t size_ = 0;
   bool any_ = false;
   bool plain_ = true;
   size_t count_ = 0;

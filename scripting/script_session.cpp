@@ -1,6 +1,8 @@
 #include "scripting/script_session.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/bstr.h"
@@ -18,19 +20,43 @@ void CutTo(std::string& text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
 }
 
+// The global variable in which tclx leaves its answer.
+constexpr std::string_view kResultVariable = "tclResult";
+
+// True when text is ASCII alone; read eight bytes at a time.
+bool IsAscii(std::string_view text) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, text.data() + i, 8);
+    any |= chunk;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & 0x8080808080808080u) == 0;
+}
+
 // The answer as a new BSTR; ASCII (the usual program text) is widened straight
 // into it, other text converted from the code page.
 HRESULT ReturnAnswer(std::string_view answer, BSTR* out) {
+  if (!IsAscii(answer)) return platform::ReturnBstr(out, platform::FromNarrow(answer));
   *out = SysAllocStringLen(nullptr, static_cast<UINT>(answer.size()));
   if (*out == nullptr) return E_OUTOFMEMORY;
-  for (size_t i = 0; i < answer.size(); ++i) {
-    const auto c = static_cast<unsigned char>(answer[i]);
-    if (c >= 0x80) {
-      SysFreeString(*out);
-      return platform::ReturnBstr(out, platform::FromNarrow(answer));
+  char16_t* wide = *out;
+  const auto* narrow = reinterpret_cast<const unsigned char*>(answer.data());
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes at a time: each spread to the low byte of its 16-bit unit.
+    for (; i + 4 <= answer.size(); i += 4) {
+      uint32_t bytes;
+      std::memcpy(&bytes, narrow + i, 4);
+      uint64_t units = bytes;
+      units = (units | (units << 16)) & 0x0000FFFF0000FFFFu;
+      units = (units | (units << 8)) & 0x00FF00FF00FF00FFu;
+      std::memcpy(wide + i, &units, 8);
     }
-    (*out)[i] = c;
   }
+  for (; i < answer.size(); ++i) wide[i] = narrow[i];
   return S_OK;
 }
 
@@ -92,11 +118,11 @@ HRESULT ScriptSession::CallScriptProc(std::string_view procName, const ScriptArg
 
 HRESULT ScriptSession::Answer(int code, std::string_view procName, std::string_view argText, BSTR* out) {
   if (code == 0) {
-    const char* answer = tcl_.GetVar("tclResult");
-    const size_t length = answer != nullptr ? std::min(std::strlen(answer), kMaxText) : 0;
-    if (length != 0) std::memcpy(result_.data(), answer, length);
-    result_[length] = '\0';
-    return ReturnAnswer(std::string_view(result_.data(), length), out);
+    // An unset variable is the empty answer.
+    const std::string_view answer = tcl_.GetGlobal(kResultVariable).value_or(std::string_view()).substr(0, kMaxText);
+    if (!answer.empty()) std::memcpy(result_.data(), answer.data(), answer.size());
+    result_[answer.size()] = '\0';
+    return ReturnAnswer(answer, out);
   }
 
   std::string message = "TCL Command Failed: ";

@@ -3,6 +3,7 @@
 #define USE_TCL_STUBS
 #include <tcl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +103,25 @@ const char* TclInterpreter::GetVar(const char* name) const {
   return value != nullptr ? Tcl_GetString(value) : nullptr;
 }
 
+std::optional<std::string_view> TclInterpreter::GetGlobal(std::string_view name) const {
+  if (interp_ == nullptr) return std::nullopt;
+  Tcl_Obj* nameObject = NameObject(name);
+  Tcl_Obj* value = nullptr;
+  if (nameObject != nullptr) {
+    value = Tcl_ObjGetVar2(interp_, nameObject, nullptr, TCL_GLOBAL_ONLY);
+  } else {
+    nameObject = Tcl_NewStringObj(name.data(), static_cast<int>(name.size()));
+    Tcl_IncrRefCount(nameObject);
+    value = Tcl_ObjGetVar2(interp_, nameObject, nullptr, TCL_GLOBAL_ONLY);
+    Tcl_DecrRefCount(nameObject);
+  }
+  if (value == nullptr) return std::nullopt;
+  // The variable holds the object, so its text lives until the variable changes.
+  int length = 0;
+  const char* text = Tcl_GetStringFromObj(value, &length);
+  return std::string_view(text, static_cast<size_t>(length));
+}
+
 int TclInterpreter::EvalWords(std::span<const std::string_view> words, size_t kept) {
   if (interp_ == nullptr) return TCL_ERROR;
   constexpr size_t kUsualWords = 20;
@@ -114,12 +134,33 @@ int TclInterpreter::EvalWords(std::span<const std::string_view> words, size_t ke
   }
   for (size_t i = 0; i < words.size(); ++i) {
     objv[i] = i < kept ? NameObject(words[i]) : nullptr;
-    if (objv[i] == nullptr) objv[i] = Tcl_NewStringObj(words[i].data(), static_cast<int>(words[i].size()));
+    if (objv[i] == nullptr) objv[i] = ArgumentObject(i - std::min(i, kept), words[i]);
     Tcl_IncrRefCount(objv[i]);
   }
   const int code = Tcl_EvalObjv(interp_, static_cast<int>(words.size()), objv, 0);
   for (size_t i = 0; i < words.size(); ++i) Tcl_DecrRefCount(objv[i]);
   return code;
+}
+
+Tcl_Obj* TclInterpreter::ArgumentObject(size_t slot, std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  if (slot >= arguments_.size()) return Tcl_NewStringObj(text.data(), length);
+  Tcl_Obj*& object = arguments_[slot];
+  // Only this slot holds it: nothing the script keeps can see it change.
+  if (object != nullptr && !Tcl_IsShared(object)) {
+    if (object->typePtr == nullptr && object->bytes != nullptr && length > 0 && object->length == length) {
+      // A plain string (no other value cached beside it) of the same length, in its
+      // own memory: the new text goes over the old one.
+      std::memcpy(object->bytes, text.data(), text.size());
+    } else {
+      Tcl_SetStringObj(object, text.data(), length);
+    }
+    return object;
+  }
+  if (object != nullptr) Tcl_DecrRefCount(object);
+  object = Tcl_NewStringObj(text.data(), length);
+  Tcl_IncrRefCount(object);
+  return object;
 }
 
 struct TclInterpreter::Watch {
@@ -174,6 +215,10 @@ TclInterpreter::~TclInterpreter() { Release(); }
 
 void TclInterpreter::Release() {
   recent_ = {};
+  for (Tcl_Obj*& object : arguments_) {
+    if (object != nullptr) Tcl_DecrRefCount(object);
+    object = nullptr;
+  }
   for (auto& [name, object] : names_) Tcl_DecrRefCount(object);
   names_.clear();
   // Deleting the interpreter calls the traces once more (marked as its

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ class TclInterpreter {
   // Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY); nullptr when unset or without an
   // interpreter. The text stays valid until the variable changes.
   const char* GetVar(const char* name) const;
+  // The same value with its length, std::nullopt when unset.
+  std::optional<std::string_view> GetGlobal(std::string_view name) const;
 
   // Tcl_EvalFile and Tcl_Eval; their Tcl return code (0 is TCL_OK). Without an
   // interpreter they answer 1 (TCL_ERROR).
@@ -77,8 +80,9 @@ class TclInterpreter {
   // exactly these words, as it would from Tcl_Eval of their quoted text. The objects
   // of the first `kept` words (a command and a procedure name, used call after call)
   // are kept, so that Tcl finds the command without looking its name up again; the
-  // others are made for this call. The Tcl return code; 1 (TCL_ERROR) without an
-  // interpreter.
+  // others go into argument objects that the interpreter keeps from call to call
+  // while nothing else holds them (see ArgumentObject). The Tcl return code; 1
+  // (TCL_ERROR) without an interpreter.
   int EvalWords(std::span<const std::string_view> words, size_t kept);
 
   // Calls changed with the value of the global variable name (nullptr while it is
@@ -115,6 +119,13 @@ class TclInterpreter {
     Tcl_Obj* object = nullptr;  // owned by names_
   };
 
+  // The object for argument word slot of EvalWords, holding text. The objects of
+  // the first kMaxKeptArguments slots stay from call to call: one that nothing
+  // else holds once its call is over is given the next call's text instead of a
+  // new object being made (and the old one freed).
+  Tcl_Obj* ArgumentObject(size_t slot, std::string_view text);
+  static constexpr size_t kMaxKeptArguments = 16;
+
   struct Watch;
 
   platform::DynamicLibrary library_;
@@ -122,6 +133,7 @@ class TclInterpreter {
   mutable std::unordered_map<std::string, Tcl_Obj*, NameHash, std::equal_to<>> names_;
   mutable std::array<RecentName, 8> recent_{};
   mutable size_t nextRecent_ = 0;
+  std::array<Tcl_Obj*, kMaxKeptArguments> arguments_{};
   std::vector<std::unique_ptr<Watch>> watches_;
 };
 

@@ -23,7 +23,7 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryByteSource source(std::span<const uint8_t>(data, size));
-  std::vector<tag_Setting> settings;
+  SettingList settings;
   const SettingsReadResult result = ReadSettingsRecords(source, settings);
   if (result.status != SettingsReadStatus::kOk) {
     Check(settings.empty());
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(SettingsFileHeader());
   bytes += EncodeSettingRecords(settings);
   MemoryByteSource again(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  std::vector<tag_Setting> reread;
+  SettingList reread;
   Check(ReadSettingsRecords(again, reread).status == SettingsReadStatus::kOk);
   Check(reread.size() == settings.size());
   for (size_t i = 0; i < settings.size(); ++i) {

@@ -36,7 +36,7 @@ struct StoreFixture : HostFixture {
   }
   // Rewrites the file without the settings named (full names) and reloads it.
   void DropSettings(std::initializer_list<std::u16string_view> names) {
-    std::vector<tag_Setting> kept;
+    SettingList kept;
     for (const tag_Setting& s : db.settings())
       if (std::find(names.begin(), names.end(), NameOf(s)) == names.end()) kept.push_back(s);
     db.Close();

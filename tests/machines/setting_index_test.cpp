@@ -18,7 +18,7 @@ std::u16string NameOfLength(size_t length) {
 }
 
 TEST(SettingIndex, FindsEveryNameLengthDespiteBytesAfterTheTerminator) {
-  std::vector<tag_Setting> settings;
+  SettingList settings;
   for (size_t length = 0; length < kSettingNameUnits; ++length) {
     tag_Setting s = MakeSetting(kSettingNumber, NameOfLength(length));
     for (size_t i = length + 1; i < kSettingNameUnits; ++i) s.name[i] = u'\xFFFF';  // left by another writer
@@ -30,6 +30,14 @@ TEST(SettingIndex, FindsEveryNameLengthDespiteBytesAfterTheTerminator) {
   for (size_t length = 0; length < kSettingNameUnits; ++length)
     EXPECT_EQ(index.Find(settings, NameOfLength(length)), length) << "length " << length;
   EXPECT_EQ(index.Find(settings, u"Missing"), SettingIndex::kNotFound);
+  // A name holding a zero unit is no setting's, even where a record's name and the
+  // bytes after its terminator spell it; a name of 64 units is none either.
+  std::u16string withZero = NameOfLength(5);
+  withZero += u'\0';
+  withZero += u'\xFFFF';
+  EXPECT_EQ(index.Find(settings, withZero), SettingIndex::kNotFound);
+  EXPECT_EQ(index.Find(settings, std::u16string_view(withZero).substr(0, 6)), SettingIndex::kNotFound);
+  EXPECT_EQ(index.Find(settings, NameOfLength(kSettingNameUnits)), SettingIndex::kNotFound);
 
   // Indexed in chunks as a load does, the answers are the same.
   SettingIndex chunked;

@@ -20,7 +20,7 @@ std::span<const uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-SettingsReadResult Read(const std::string& bytes, std::vector<tag_Setting>& out) {
+SettingsReadResult Read(const std::string& bytes, SettingList& out) {
   MemoryByteSource source(Bytes(bytes));
   return ReadSettingsRecords(source, out);
 }
@@ -32,7 +32,7 @@ TEST(SettingsFileTest, KeepsKnownKindsInFileOrderAndSkipsTheRest) {
                            Record(7, u"RIRAvazud.Odd", 1) + Record(3, u"RIRAvazud.R", 0, 2.5) + unterminated +
                            Record(4, u"RIRAvazud.T", 0, 0, u"text") + Record(0, u"RIRAvazud.Zero") +
                            Record(2, u"RIRAvazud.Partial", 9).substr(0, 300);
-  std::vector<tag_Setting> settings;
+  SettingList settings;
   const SettingsReadResult result = Read(file, settings);
   ASSERT_EQ(result.status, SettingsReadStatus::kOk);
   EXPECT_FALSE(result.needsRecovery());
@@ -61,7 +61,7 @@ TEST(SettingsFileTest, HeaderDecidesBetweenReadingRecoveryAndRefusal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 3)));
-    std::vector<tag_Setting> settings;
+    SettingList settings;
     const SettingsReadResult result = Read(c.bytes, settings);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.needsRecovery(), c.recovery);
@@ -72,7 +72,7 @@ TEST(SettingsFileTest, HeaderDecidesBetweenReadingRecoveryAndRefusal) {
 TEST(SettingsFileTest, TextWithoutTerminatorKeepsItsFirst255Characters) {
   std::string record = Record(4, u"RIRAvazud.T");
   for (size_t i = 0; i < 256; ++i) record[144 + 2 * i] = 'x';
-  std::vector<tag_Setting> settings;
+  SettingList settings;
   ASSERT_EQ(Read(Header() + record, settings).status, SettingsReadStatus::kOk);
   ASSERT_EQ(settings.size(), 1u);
   EXPECT_EQ(TextOf(settings[0]), std::u16string(255, u'x'));
@@ -82,7 +82,7 @@ TEST(SettingsFileTest, WritesZerosAfterTerminatorsAndInUnusedFields) {
   // A record read with leftovers behind its strings and in the other kinds' fields.
   std::string dirty = Record(2, u"RIRAvazud.A", 42, 9.5, u"left over");
   dirty[4 + 2 * 12] = 'Z';  // behind the name's terminator
-  std::vector<tag_Setting> settings;
+  SettingList settings;
   ASSERT_EQ(Read(Header() + dirty + Record(4, u"RIRAvazud.T", 3, 1.0, u"abc"), settings).status,
             SettingsReadStatus::kOk);
   const std::string encoded = EncodeSettingRecords(settings);
@@ -97,7 +97,7 @@ TEST(SettingsFileTest, LargeFileOfSkippedRecordsIsReadInBoundedChunks) {
   const std::string skipped = Record(99, u"RIRAvazud.Skip");
   for (int i = 0; i < 20000; ++i) file += skipped;
   file += Record(2, u"RIRAvazud.Last", 5);
-  std::vector<tag_Setting> settings;
+  SettingList settings;
   ASSERT_EQ(Read(file, settings).status, SettingsReadStatus::kOk);
   ASSERT_EQ(settings.size(), 1u);
   EXPECT_EQ(settings[0].number, 5);
@@ -118,7 +118,7 @@ TEST(SettingsFileTest, SizeHintNeverBoundsTheRead) {
   const std::string file = testing::NumberFile(9);
   for (size_t hint : {size_t{1}, size_t{700}, file.size(), size_t{100000000}}) {
     HintedSource source(Bytes(file), hint);
-    std::vector<tag_Setting> settings;
+    SettingList settings;
     ASSERT_EQ(ReadSettingsRecords(source, settings).status, SettingsReadStatus::kOk) << hint;
     EXPECT_EQ(settings.size(), 9u) << hint;
   }

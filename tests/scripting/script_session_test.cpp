@@ -36,7 +36,7 @@ class ScriptSessionTest : public ::testing::Test {
     WriteText(Script(), body);
     return session_.Open(dir_.path().u16string() + u"/", Header().u16string(), Script().u16string());
   }
-  HRESULT Call(const char* proc, const std::string& args, std::u16string* answer) {
+  HRESULT Call(const char* proc, std::string_view args, std::u16string* answer) {
     Bstr out;
     HRESULT hr = session_.CallScriptProc(proc, args, out.out());
     *answer = out.str();
@@ -269,7 +269,7 @@ TEST_F(ScriptSessionTest, PlainWordsReadAsTheCommandText) {
   ASSERT_FALSE(lists[3].plain());
   for (const char* proc : {"Join", "Count", "Fail", "Break", "Continue", "Return", "Level", "Missing"})
     for (const ScriptArgs& args : lists) {
-      SCOPED_TRACE(std::string(proc) + " " + args.str());
+      SCOPED_TRACE(std::string(proc) + " " + std::string(args.str()));
       UserMessageCapture messages;
       Bstr byText, byWords;
       const HRESULT textResult = session_.CallScriptProc(proc, std::string_view(args.str()), byText.out());
@@ -282,6 +282,82 @@ TEST_F(ScriptSessionTest, PlainWordsReadAsTheCommandText) {
       for (size_t m = 0; m < messages.messages().size() / 2; ++m)
         EXPECT_EQ(messages.messages()[2 * m + 1].text, messages.messages()[2 * m].text);
     }
+}
+
+// The argument words of one call never change under a script that keeps them
+// (in a variable, a list, the interpreter's result) or turned them into another
+// kind of value, however many calls follow.
+TEST_F(ScriptSessionTest, KeptArgumentsKeepTheirText) {
+  KOLVANE_NEEDS_TCL();
+  ASSERT_EQ(Open("proc Keep {a b c} { lappend ::kept $a; set ::last $b; expr {$c + 0}; llength $a;"
+                 " return [join $::kept ,]/$::last/$c }\n"
+                 "proc Echo {a} { return $a }\n"),
+            S_OK);
+  std::string expected;
+  for (int i = 0; i < 4; ++i) {
+    ScriptArgs args;
+    args.Real(i + 0.5).Int(10 * i).Int(i);
+    Bstr out;
+    ASSERT_EQ(session_.CallScriptProc("Keep", args, out.out()), S_OK);
+    expected += (i == 0 ? "" : ",") + std::to_string(i) + ".500000";
+    EXPECT_EQ(std::string(session_.ResultBuffer()), expected + "/" + std::to_string(10 * i) + "/" + std::to_string(i));
+  }
+  // Words of the same length one call after another, read as text, as characters
+  // and as numbers.
+  const char* const reads[] = {"proc Read {a b} { return <$a|$b> }",
+                               "proc Read {a b} { return [string index $a 0][string range $b end-1 end] }",
+                               "proc Read {a b} { return [expr {$a + $b}] }"};
+  for (const char* read : reads) {
+    SCOPED_TRACE(read);
+    ASSERT_EQ(session_.Interpreter().Eval(read), 0);
+    std::string previous;
+    for (int i = 1; i <= 3; ++i) {
+      ScriptArgs args;
+      args.Real(i + 0.25).Int(10 + i);
+      Bstr out;
+      ASSERT_EQ(session_.CallScriptProc("Read", std::string_view(args.str()), out.out()), S_OK);
+      const std::string expected = session_.ResultBuffer();
+      ASSERT_EQ(session_.CallScriptProc("Read", args, out.out()), S_OK);
+      EXPECT_EQ(std::string(session_.ResultBuffer()), expected) << i;
+      EXPECT_NE(expected, previous);
+      previous = expected;
+    }
+  }
+  ASSERT_EQ(session_.Interpreter().Eval("join $::kept ,"), 0);
+  EXPECT_EQ(std::string(session_.ResultText()), expected);
+  // The interpreter's result holds the word of the last call.
+  ScriptArgs first, second;
+  first.Int(7);
+  second.Int(8);
+  Bstr out;
+  ASSERT_EQ(session_.CallScriptProc("Echo", first, out.out()), S_OK);
+  ASSERT_EQ(session_.Interpreter().Eval("proc tclx {name args} { set ::tclResult [$name {*}$args]; return $args }"), 0);
+  ASSERT_EQ(session_.CallScriptProc("Echo", first, out.out()), S_OK);
+  EXPECT_STREQ(session_.ResultText(), "7");
+  ASSERT_EQ(session_.CallScriptProc("Echo", second, out.out()), S_OK);
+  EXPECT_STREQ(session_.ResultText(), "8");
+  EXPECT_STREQ(session_.ResultBuffer(), "8");
+}
+
+// The answer reaches the caller whole, whatever its length, and text beyond ASCII
+// is converted as narrow text is.
+TEST_F(ScriptSessionTest, AnswersOfEveryLength) {
+  KOLVANE_NEEDS_TCL();
+  ASSERT_EQ(Open("proc Part {n} { return [string range {G01X1.5Y-2.25Z0.125F500;N10} 0 [expr {$n - 1}]] }\n"
+                 "proc Accent {} { return \"X\u00e9\u00c5Z\" }\n"),
+            S_OK);
+  const std::string full = "G01X1.5Y-2.25Z0.125F500;N10";
+  for (int n = 0; n <= static_cast<int>(full.size()); ++n) {
+    ScriptArgs args;
+    args.Int(n);
+    Bstr out;
+    ASSERT_EQ(session_.CallScriptProc("Part", args, out.out()), S_OK);
+    EXPECT_EQ(out.str(), platform::Widen(full.substr(0, n))) << n;
+  }
+  Bstr out;
+  ASSERT_EQ(session_.CallScriptProc("Accent", ScriptArgs(), out.out()), S_OK);
+  EXPECT_EQ(out.str(), platform::FromNarrow(session_.ResultBuffer()));
+  EXPECT_EQ(std::string(session_.ResultBuffer()).size(), 6u);  // two characters of two bytes each
 }
 
 // "ScriptDebug" is followed through every way a script can change it: set and
