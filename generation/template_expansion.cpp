@@ -214,23 +214,6 @@ void ExpandMeasureInto(Text& out, std::u16string_view templ, const NumberFormats
   });
 }
 
-// Widens n characters of ASCII text into to: four at a time, each byte of a word
-// spread to its own 16-bit lane, the rest one by one.
-void WidenAscii(char16_t* to, const char* from, size_t n) {
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 4 <= n; i += 4) {
-      uint32_t four;
-      std::memcpy(&four, from + i, sizeof four);
-      uint64_t lanes = four;
-      lanes = (lanes | lanes << 16) & 0x0000FFFF0000FFFF;
-      lanes = (lanes | lanes << 8) & 0x00FF00FF00FF00FF;
-      std::memcpy(to + i, &lanes, sizeof lanes);
-    }
-  }
-  for (; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
-}
-
 // An expansion as a new BSTR, the only allocation.
 template <class ExpandInto>
 HRESULT ReturnExpansion(BSTR* out, ExpandInto expandInto) {
@@ -242,12 +225,7 @@ HRESULT ReturnExpansion(BSTR* out, ExpandInto expandInto) {
     expandInto(wide);
     return platform::ReturnBstr(out, wide);
   }
-  const std::string_view narrow = text.view();
-  const BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(narrow.size()));
-  *out = wide;
-  if (wide == nullptr) return E_OUTOFMEMORY;
-  WidenAscii(wide, narrow.data(), narrow.size());
-  return S_OK;
+  return platform::ReturnAsciiBstr(out, text.view());
 }
 
 }  // namespace

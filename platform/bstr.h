@@ -4,7 +4,10 @@
 // layout: a 32-bit byte length right before the text. A null BSTR is the empty string.
 #pragma once
 
+#include <bit>
 #include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +60,31 @@ inline HRESULT ReturnBstr(BSTR* out, std::u16string_view text) {
   if (out == nullptr) return E_POINTER;
   *out = AllocBstr(text);
   return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+// Stores a new BSTR with ascii, text of ASCII characters alone, each widened to its
+// UTF-16 unit (four at a time, each byte of a word spread to its own 16-bit lane).
+// E_POINTER for a null out, E_OUTOFMEMORY when the allocation fails.
+inline HRESULT ReturnAsciiBstr(BSTR* out, std::string_view ascii) {
+  if (out == nullptr) return E_POINTER;
+  *out = SysAllocStringLen(static_cast<const OLECHAR*>(nullptr), static_cast<UINT>(ascii.size()));
+  if (*out == nullptr) return E_OUTOFMEMORY;
+  auto* to = reinterpret_cast<char16_t*>(*out);
+  const char* from = ascii.data();
+  const size_t n = ascii.size();
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= n; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, from + i, sizeof four);
+      uint64_t lanes = four;
+      lanes = (lanes | lanes << 16) & 0x0000FFFF0000FFFFu;
+      lanes = (lanes | lanes << 8) & 0x00FF00FF00FF00FFu;
+      std::memcpy(to + i, &lanes, sizeof lanes);
+    }
+  }
+  for (; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
+  return S_OK;
 }
 
 // Owns one BSTR and frees it at the end of its scope.

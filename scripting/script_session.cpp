@@ -40,24 +40,7 @@ bool IsAscii(std::string_view text) {
 // into it, other text converted from the code page.
 HRESULT ReturnAnswer(std::string_view answer, BSTR* out) {
   if (!IsAscii(answer)) return platform::ReturnBstr(out, platform::FromNarrow(answer));
-  *out = SysAllocStringLen(nullptr, static_cast<UINT>(answer.size()));
-  if (*out == nullptr) return E_OUTOFMEMORY;
-  char16_t* wide = *out;
-  const auto* narrow = reinterpret_cast<const unsigned char*>(answer.data());
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Four bytes at a time: each spread to the low byte of its 16-bit unit.
-    for (; i + 4 <= answer.size(); i += 4) {
-      uint32_t bytes;
-      std::memcpy(&bytes, narrow + i, 4);
-      uint64_t units = bytes;
-      units = (units | (units << 16)) & 0x0000FFFF0000FFFFu;
-      units = (units | (units << 8)) & 0x00FF00FF00FF00FFu;
-      std::memcpy(wide + i, &units, 8);
-    }
-  }
-  for (; i < answer.size(); ++i) wide[i] = narrow[i];
-  return S_OK;
+  return platform::ReturnAsciiBstr(out, answer);
 }
 
 }  // namespace
