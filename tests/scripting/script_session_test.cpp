@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -357,7 +358,11 @@ TEST_F(ScriptSessionTest, AnswersOfEveryLength) {
   Bstr out;
   ASSERT_EQ(session_.CallScriptProc("Accent", ScriptArgs(), out.out()), S_OK);
   EXPECT_EQ(out.str(), platform::FromNarrow(session_.ResultBuffer()));
-  EXPECT_EQ(std::string(session_.ResultBuffer()).size(), 6u);  // two characters of two bytes each
+  // The answer is not ASCII (how many bytes its accents take depends on the
+  // encoding the system reads the script in), so it took the code-page route.
+  const std::string_view answer = session_.ResultBuffer();
+  EXPECT_TRUE(std::any_of(answer.begin(), answer.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      << answer;
 }
 
 // "ScriptDebug" is followed through every way a script can change it: set and
