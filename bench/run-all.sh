@@ -26,6 +26,7 @@ rows=(
   "MoveTo expansion / to_chars text, one BSTR|template_expansion_bench|BM_MoveTo|BM_MoveToToCharsBstr|-"
   "MoveTo expansion / snprintf of its numbers|template_expansion_bench|BM_MoveTo|BM_MoveToBareSnprintf|-"
   "Measure expansion / fixed-point text, one BSTR|template_expansion_bench|BM_Measure|BM_MeasureFloorBstr|1.20"
+  "Measure expansion / fixed-point text and the direction normalised, one BSTR|template_expansion_bench|BM_Measure|BM_MeasureFloorBstrNormalised|-"
   "Measure expansion / fixed-point text, narrow|template_expansion_bench|BM_Measure|BM_MeasureFloorNarrow|-"
   "Measure expansion / to_chars text, one BSTR|template_expansion_bench|BM_Measure|BM_MeasureToCharsBstr|-"
   "Measure expansion / snprintf of its numbers|template_expansion_bench|BM_Measure|BM_MeasureBareSnprintf|-"

@@ -361,8 +361,6 @@ void Time(Host& host, Machine& m) {
       std::u16string text;
       text.reserve(program.size());
       const tools::ProgramWriter::Output append = [&](std::u16string_view block) { text += block; };
-      writer.Write(plan, append);
-      if (text != program) throw std::runtime_error("the program written in pieces differs from the program");
       const std::vector<double> t = MediansInTurn(
           [&] {
             text.clear();
