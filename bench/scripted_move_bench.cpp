@@ -94,32 +94,9 @@ void BM_BareTclEval(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTclEval);
 
-void BM_BareTclEvalObjv(benchmark::State& state) {
-  Fixture& f = Shared();
-  if (!f.ready) return state.SkipWithError("Tcl or the scripts could not be loaded");
-  Tcl_Interp* interp = f.scripted->Session().Interpreter().handle();
-  Tcl_Obj* command = Tcl_NewStringObj("tclx", -1);
-  Tcl_Obj* proc = Tcl_NewStringObj("MoveTo", -1);
-  Tcl_IncrRefCount(command);
-  Tcl_IncrRefCount(proc);
-  const char* numbers[] = {"1.000000", "2.000000", "3.000000", "500.000000", "1"};
-  for (auto _ : state) {
-    Tcl_Obj* objv[7] = {command, proc};
-    for (int i = 0; i < 5; ++i) {
-      objv[2 + i] = Tcl_NewStringObj(numbers[i], -1);
-      Tcl_IncrRefCount(objv[2 + i]);
-    }
-    benchmark::DoNotOptimize(Tcl_EvalObjv(interp, 7, objv, 0));
-    for (int i = 2; i < 7; ++i) Tcl_DecrRefCount(objv[i]);
-  }
-  if (std::string(f.scripted->Session().Interpreter().GetVar("tclResult")) != "G65P9810X1.000000Y2.000000Z3.000000F500.000000")
-    state.SkipWithError("the bare call answered something else");
-  Tcl_DecrRefCount(command);
-  Tcl_DecrRefCount(proc);
-}
-BENCHMARK(BM_BareTclEvalObjv);
-
-void BM_BareTclEvalObjvAnswer(benchmark::State& state) {
+// A bare Tcl_EvalObjv of the call's words; with answer, the global "tclResult" read
+// after each call and handed out as one new BSTR, as the binding must.
+void TimeBareEvalObjv(benchmark::State& state, bool answer) {
   Fixture& f = Shared();
   if (!f.ready) return state.SkipWithError("Tcl or the scripts could not be loaded");
   Tcl_Interp* interp = f.scripted->Session().Interpreter().handle();
@@ -138,6 +115,7 @@ void BM_BareTclEvalObjvAnswer(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(Tcl_EvalObjv(interp, 7, objv, 0));
     for (int i = 2; i < 7; ++i) Tcl_DecrRefCount(objv[i]);
+    if (!answer) continue;
     Tcl_Obj* value = Tcl_ObjGetVar2(interp, result, nullptr, TCL_GLOBAL_ONLY);
     int length = 0;
     const char* text = value != nullptr ? Tcl_GetStringFromObj(value, &length) : "";
@@ -146,10 +124,17 @@ void BM_BareTclEvalObjvAnswer(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
     SysFreeString(out);
   }
+  if (std::string(f.scripted->Session().Interpreter().GetVar("tclResult")) != "G65P9810X1.000000Y2.000000Z3.000000F500.000000")
+    state.SkipWithError("the bare call answered something else");
   Tcl_DecrRefCount(command);
   Tcl_DecrRefCount(proc);
   Tcl_DecrRefCount(result);
 }
+
+void BM_BareTclEvalObjv(benchmark::State& state) { TimeBareEvalObjv(state, false); }
+BENCHMARK(BM_BareTclEvalObjv);
+
+void BM_BareTclEvalObjvAnswer(benchmark::State& state) { TimeBareEvalObjv(state, true); }
 BENCHMARK(BM_BareTclEvalObjvAnswer);
 
 }  // namespace

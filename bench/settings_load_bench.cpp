@@ -71,16 +71,21 @@ LargeDatabase& Database(int64_t machines) {
   return *db;
 }
 
+// The file's bytes read into a new buffer of its size, as the floors read them.
+std::unique_ptr<char[]> ReadWhole(benchmark::State& state, const std::string& path, size_t size) {
+  std::unique_ptr<char[]> buffer(new char[size]);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (std::fread(buffer.get(), 1, size, file.get()) != size) state.SkipWithError("short read");
+  return buffer;
+}
+
 // The floor: the file's bytes read into a buffer of its size.
 void BM_ReadFileBytes(benchmark::State& state) {
   LargeDatabase& db = Database(state.range(0));
   const std::string& path = db.path();
   const size_t size = fs::file_size(path);
   for (auto _ : state) {
-    std::unique_ptr<char[]> buffer(new char[size]);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    const size_t read = std::fread(buffer.get(), 1, size, file.get());
-    if (read != size) state.SkipWithError("short read");
+    std::unique_ptr<char[]> buffer = ReadWhole(state, path, size);
     benchmark::DoNotOptimize(buffer.get());
     benchmark::ClobberMemory();
   }
@@ -97,10 +102,7 @@ void BM_ReadAndCheckRecords(benchmark::State& state) {
   const std::string& path = db.path();
   const size_t size = fs::file_size(path);
   for (auto _ : state) {
-    std::unique_ptr<char[]> buffer(new char[size]);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    const size_t read = std::fread(buffer.get(), 1, size, file.get());
-    if (read != size) state.SkipWithError("short read");
+    std::unique_ptr<char[]> buffer = ReadWhole(state, path, size);
     size_t kept = 0;
     for (size_t at = kSettingsHeaderSize; at + kSettingRecordSize <= size; at += kSettingRecordSize) {
       uint32_t kind;
