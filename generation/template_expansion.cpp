@@ -11,6 +11,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "machines/machine_codes.h"
 #include "platform/bstr.h"
@@ -48,51 +49,31 @@ void AppendNumber(std::u16string& out, NumberFormat format, double value) {
 }
 
 // The text of one expansion that is returned as a BSTR, built as narrow text in
-// storage that each thread keeps, the digits of a number written straight into
-// place, and widened once into the BSTR. Every template that the proposals make is
-// ASCII; a template that is not is noticed (ascii() false) and expanded again as
-// UTF-16.
+// storage that each thread keeps (an ASCII template's expansion is ASCII: its
+// literal runs, and numbers' digits written straight into place), then widened
+// once into the BSTR.
 class NarrowText {
  public:
-  NarrowText() : storage_(Storage()), data_(storage_.data()), capacity_(storage_.size()) {}
-  size_t size() const { return size_; }
+  explicit NarrowText(std::string& storage) : storage_(storage), data_(storage.data()), capacity_(storage.size()) {}
   void reserve(size_t n) {
     if (n > capacity_) Grow(n);
   }
+  // Appends UTF-16 text that is ASCII (a number's text from the formatter).
   void append(const char16_t* first, const char16_t* last) {
-    const auto n = static_cast<size_t>(last - first);
-    reserve(size_ + n);
-    char* at = data_ + size_;
-    char16_t all = 0;
-    for (const char16_t* c = first; c != last; ++c) {
-      all |= *c;
-      *at++ = static_cast<char>(*c);
-    }
-    ascii_ = ascii_ && all < 0x80;
-    size_ += n;
+    reserve(size_ + static_cast<size_t>(last - first));
+    for (const char16_t* c = first; c != last; ++c) data_[size_++] = static_cast<char>(*c);
   }
   void append(const char* first, const char* last) {
     reserve(size_ + static_cast<size_t>(last - first));
     size_ = static_cast<size_t>(std::copy(first, last, data_ + size_) - data_);
   }
-  // Appends text from at up to the next stop (or its end) in one pass; the position
-  // of that stop, or text.size().
-  size_t AppendUntil(std::u16string_view text, size_t at, char16_t stop) {
-    reserve(size_ + (text.size() - at));
+  // Appends the n characters at from, read and written 16 at a time: from must be
+  // readable for 15 characters past the run (a split template's runs are).
+  void AppendRun(const char* from, size_t n) {
+    reserve(size_ + n + 16);
     char* to = data_ + size_;
-    char16_t all = 0;
-    size_t i = at;
-    for (; i < text.size() && text[i] != stop; ++i) {
-      all |= text[i];
-      *to++ = static_cast<char>(text[i]);
-    }
-    ascii_ = ascii_ && all < 0x80;
-    size_ = static_cast<size_t>(to - data_);
-    return i;
-  }
-  void push_back(char c) {
-    reserve(size_ + 1);
-    data_[size_++] = c;
+    for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+    size_ += n;
   }
   // Room for n more characters at end(), taken by grow().
   char* end(size_t n) {
@@ -100,14 +81,9 @@ class NarrowText {
     return data_ + size_;
   }
   void grow(const char* newEnd) { size_ = static_cast<size_t>(newEnd - data_); }
-  bool ascii() const { return ascii_; }
   std::string_view view() const { return {data_, size_}; }
 
  private:
-  static std::string& Storage() {
-    thread_local std::string storage;
-    return storage;
-  }
   void Grow(size_t n) {
     storage_.resize(std::max({n, 2 * storage_.size(), size_t{256}}));
     data_ = storage_.data();
@@ -117,7 +93,6 @@ class NarrowText {
   char* data_;
   size_t capacity_;
   size_t size_ = 0;
-  bool ascii_ = true;
 };
 
 void AppendNumber(NarrowText& out, NumberFormat format, double value) {
@@ -141,89 +116,187 @@ void AppendTruncated(Text& out, double value) {
   out.append(digits, r.ptr);
 }
 
-// Appends templ from at up to its next "%" (or its end) to out; the position of that
-// "%", or templ.size().
-size_t AppendUntilPercent(std::u16string& out, std::u16string_view templ, size_t at) {
-  size_t percent = templ.find(u'%', at);
-  if (percent == std::u16string_view::npos) percent = templ.size();
-  out.append(templ.data() + at, percent - at);
-  return percent;
+// A token of a template: what it stands for, and how many characters it takes after
+// its "%" (0: the "%" starts no token and is copied as it stands).
+struct Token {
+  char kind = 0;  // 'x' 'y' 'z'; 'f' the feed; '0' the truncated speed; 'i' 'j' 'k' 'r' 'a' 'p'
+  size_t length = 0;
+};
+
+// The MoveTo token whose letters begin at t[at], just after a "%".
+Token MoveToken(std::u16string_view t, size_t at) {
+  switch (t[at]) {
+    case u'x': case u'X': return {'x', 1};
+    case u'y': case u'Y': return {'y', 1};
+    case u'z': case u'Z': return {'z', 1};
+    case u'v': case u'V':
+    case u'f': case u'F': return {'f', 1};
+    case u'0':
+      if (at + 1 < t.size() && (t[at + 1] == u'f' || t[at + 1] == u'F')) return {'0', 2};
+      return {};
+    default: return {};
+  }
 }
 
-size_t AppendUntilPercent(NarrowText& out, std::u16string_view templ, size_t at) {
-  return out.AppendUntil(templ, at, u'%');
+// The Measure token whose letters begin at t[at], just after a "%".
+Token MeasureToken(std::u16string_view t, size_t at) {
+  switch (t[at]) {
+    case u'x': case u'X': return {'x', 1};
+    case u'y': case u'Y': return {'y', 1};
+    case u'z': case u'Z': return {'z', 1};
+    case u'v': case u'V':
+    case u'f': case u'F': return {'f', 1};
+    case u'i': case u'I': return {'i', 1};
+    case u'j': case u'J': return {'j', 1};
+    case u'k': case u'K': return {'k', 1};
+    case u'r': case u'R': return {'r', 1};
+    case u'a': case u'A': return {'a', 1};
+    case u'p': case u'P': return {'p', 1};
+    default: return {};
+  }
 }
 
-// Copies templ to out, calling token(out, letter, at) at each "%"; token returns the
-// number of template characters after the "%" that it consumed (0 when the "%" does
-// not start a token, in which case the "%" is copied as it stands).
-template <class Text, class Token>
-void Expand(Text& out, std::u16string_view templ, Token token) {
+// The numbers of one expansion and their formats.
+struct MoveNumbers {
+  NumberFormat coordinate, feed;
+  const MoveValues& values;
+  template <class Text>
+  void Append(Text& out, char kind) const {
+    switch (kind) {
+      case 'x': AppendNumber(out, coordinate, values.x); break;
+      case 'y': AppendNumber(out, coordinate, values.y); break;
+      case 'z': AppendNumber(out, coordinate, values.z); break;
+      case 'f': AppendNumber(out, feed, values.speed); break;
+      default: AppendTruncated(out, values.speed); break;  // '0'
+    }
+  }
+};
+
+struct MeasureNumbers {
+  NumberFormat coordinate, feed;
+  const MeasureValues& values;
+  template <class Text>
+  void Append(Text& out, char kind) const {
+    switch (kind) {
+      case 'x': AppendNumber(out, coordinate, values.x); break;
+      case 'y': AppendNumber(out, coordinate, values.y); break;
+      case 'z': AppendNumber(out, coordinate, values.z); break;
+      case 'f': AppendNumber(out, feed, values.speed); break;
+      case 'i': AppendNumber(out, kDirection, values.i); break;
+      case 'j': AppendNumber(out, kDirection, values.j); break;
+      case 'k': AppendNumber(out, kDirection, values.k); break;
+      case 'r': AppendNumber(out, coordinate, values.radius); break;
+      case 'a': AppendNumber(out, kAngle, values.angle); break;
+      default: AppendNumber(out, coordinate, values.prehit); break;  // 'p'
+    }
+  }
+};
+
+// Copies templ to out, each token replaced by its number and every other character
+// (a "%" that starts no token too) copied as it stands.
+template <class Numbers>
+void Expand(std::u16string& out, std::u16string_view templ, Token (*tokenOf)(std::u16string_view, size_t),
+            const Numbers& numbers) {
   out.reserve(out.size() + templ.size() + 48);
   size_t at = 0;
   const size_t size = templ.size();
   while (at < size) {
-    const size_t percent = AppendUntilPercent(out, templ, at);
+    size_t percent = templ.find(u'%', at);
+    if (percent == std::u16string_view::npos) percent = size;
+    out.append(templ.data() + at, percent - at);
     if (percent >= size) break;
-    size_t used = percent + 1 < size ? token(out, templ, percent + 1) : 0;
-    if (used == 0) out.push_back('%');
-    at = percent + 1 + used;
+    const Token token = percent + 1 < size ? tokenOf(templ, percent + 1) : Token{};
+    if (token.kind == 0) out.push_back(u'%');
+    else numbers.Append(out, token.kind);
+    at = percent + 1 + token.length;
   }
 }
 
-template <class Text>
-void ExpandMoveInto(Text& out, std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
-  const NumberFormat coordinate(formats.coordinate), feed(formats.feed);
-  Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
-    switch (t[at]) {
-      case u'x': case u'X': AppendNumber(text, coordinate, values.x); return 1;
-      case u'y': case u'Y': AppendNumber(text, coordinate, values.y); return 1;
-      case u'z': case u'Z': AppendNumber(text, coordinate, values.z); return 1;
-      case u'v': case u'V':
-      case u'f': case u'F': AppendNumber(text, feed, values.speed); return 1;
-      case u'0':
-        if (at + 1 < t.size() && (t[at + 1] == u'f' || t[at + 1] == u'F')) {
-          AppendTruncated(text, values.speed);
-          return 2;
-        }
-        return 0;
-      default: return 0;
-    }
-  });
-}
+// A template split once into its literal runs (narrow) and its tokens: expanding it
+// is then copying the runs and writing the numbers, as a text built by hand is.
+struct SplitTemplate {
+  Token (*tokenOf)(std::u16string_view, size_t) = nullptr;  // the token set it was split by
+  std::u16string source;  // the template's text
+  bool ascii = false;     // false: the template is not ASCII, and is expanded as UTF-16
+  std::string literals;   // the literal runs one after another, and 16 characters more
+  struct Piece {
+    size_t literalEnd;  // the run before the token ends here
+    char kind;          // the token; 0 after the last run
+  };
+  std::vector<Piece> pieces;
 
-template <class Text>
-void ExpandMeasureInto(Text& out, std::u16string_view templ, const NumberFormats& formats,
-                       const MeasureValues& values) {
-  const NumberFormat coordinate(formats.coordinate), feed(formats.feed);
-  Expand(out, templ, [&](Text& text, std::u16string_view t, size_t at) -> size_t {
-    switch (t[at]) {
-      case u'x': case u'X': AppendNumber(text, coordinate, values.x); return 1;
-      case u'y': case u'Y': AppendNumber(text, coordinate, values.y); return 1;
-      case u'z': case u'Z': AppendNumber(text, coordinate, values.z); return 1;
-      case u'v': case u'V':
-      case u'f': case u'F': AppendNumber(text, feed, values.speed); return 1;
-      case u'i': case u'I': AppendNumber(text, kDirection, values.i); return 1;
-      case u'j': case u'J': AppendNumber(text, kDirection, values.j); return 1;
-      case u'k': case u'K': AppendNumber(text, kDirection, values.k); return 1;
-      case u'r': case u'R': AppendNumber(text, coordinate, values.radius); return 1;
-      case u'a': case u'A': AppendNumber(text, kAngle, values.angle); return 1;
-      case u'p': case u'P': AppendNumber(text, coordinate, values.prehit); return 1;
-      default: return 0;
+  void Split(std::u16string_view templ, Token (*set)(std::u16string_view, size_t)) {
+    tokenOf = set;
+    source.assign(templ);
+    literals.clear();
+    pieces.clear();
+    char16_t all = 0;
+    size_t at = 0;
+    const size_t size = templ.size();
+    while (at < size) {
+      const char16_t c = templ[at];
+      all |= c;
+      const Token token = c == u'%' && at + 1 < size ? tokenOf(templ, at + 1) : Token{};
+      if (token.kind == 0) {
+        literals.push_back(static_cast<char>(c));
+        ++at;
+        continue;
+      }
+      pieces.push_back({literals.size(), token.kind});
+      at += 1 + token.length;
     }
-  });
-}
+    pieces.push_back({literals.size(), 0});
+    literals.append(16, '\0');  // read past the last run by NarrowText::AppendRun
+    ascii = all < 0x80;
+  }
+  bool Is(std::u16string_view templ, Token (*set)(std::u16string_view, size_t)) const {
+    return tokenOf == set && source.size() == templ.size() &&
+           std::memcmp(source.data(), templ.data(), templ.size() * sizeof(char16_t)) == 0;
+  }
+};
+
+// What each thread keeps for its expansions: the storage of the text being built and
+// the templates split lately (a program uses a few templates over and over; a
+// template is split again once its text has changed).
+struct ExpansionCache {
+  static constexpr size_t kSplits = 8;
+  std::string text;
+  std::array<SplitTemplate, kSplits> splits;
+  size_t next = 0;
+
+  const SplitTemplate& SplitOf(std::u16string_view templ, Token (*tokenOf)(std::u16string_view, size_t)) {
+    for (const SplitTemplate& s : splits)
+      if (s.Is(templ, tokenOf)) return s;
+    SplitTemplate& s = splits[next];
+    next = (next + 1) % kSplits;
+    s.Split(templ, tokenOf);
+    return s;
+  }
+  static ExpansionCache& OfThisThread() {
+    thread_local ExpansionCache cache;
+    return cache;
+  }
+};
 
 // An expansion as a new BSTR, the only allocation.
-template <class ExpandInto>
-HRESULT ReturnExpansion(BSTR* out, ExpandInto expandInto) {
+template <class Numbers>
+HRESULT ReturnExpansion(BSTR* out, std::u16string_view templ, Token (*tokenOf)(std::u16string_view, size_t),
+                        const Numbers& numbers) {
   if (out == nullptr) return E_POINTER;
-  NarrowText text;
-  expandInto(text);
-  if (!text.ascii()) {
+  ExpansionCache& cache = ExpansionCache::OfThisThread();
+  const SplitTemplate& split = cache.SplitOf(templ, tokenOf);
+  if (!split.ascii) {
     std::u16string wide;
-    expandInto(wide);
+    Expand(wide, templ, tokenOf, numbers);
     return platform::ReturnBstr(out, wide);
+  }
+  NarrowText text(cache.text);
+  text.reserve(split.literals.size() + 48);
+  size_t from = 0;
+  for (const SplitTemplate::Piece& piece : split.pieces) {
+    text.AppendRun(split.literals.data() + from, piece.literalEnd - from);
+    from = piece.literalEnd;
+    if (piece.kind != 0) numbers.Append(text, piece.kind);
   }
   return platform::ReturnAsciiBstr(out, text.view());
 }
@@ -238,35 +311,38 @@ NumberFormats NumberFormatsFor(const machines::MachineDefinition& record) {
 
 void AppendExpandedMove(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
                         const MoveValues& values) {
-  ExpandMoveInto(out, templ, formats, values);
+  Expand(out, templ, MoveToken, MoveNumbers{NumberFormat(formats.coordinate), NumberFormat(formats.feed), values});
 }
 
 std::u16string ExpandMove(std::u16string_view templ, const NumberFormats& formats, const MoveValues& values) {
   std::u16string out;
-  ExpandMoveInto(out, templ, formats, values);
+  AppendExpandedMove(out, templ, formats, values);
   return out;
 }
 
 HRESULT ReturnExpandedMove(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
                            const MoveValues& values) {
-  return ReturnExpansion(out, [&](auto& text) { ExpandMoveInto(text, templ, formats, values); });
+  return ReturnExpansion(out, templ, MoveToken,
+                         MoveNumbers{NumberFormat(formats.coordinate), NumberFormat(formats.feed), values});
 }
 
 void AppendExpandedMeasure(std::u16string& out, std::u16string_view templ, const NumberFormats& formats,
                            const MeasureValues& values) {
-  ExpandMeasureInto(out, templ, formats, values);
+  Expand(out, templ, MeasureToken,
+         MeasureNumbers{NumberFormat(formats.coordinate), NumberFormat(formats.feed), values});
 }
 
 std::u16string ExpandMeasure(std::u16string_view templ, const NumberFormats& formats,
                              const MeasureValues& values) {
   std::u16string out;
-  ExpandMeasureInto(out, templ, formats, values);
+  AppendExpandedMeasure(out, templ, formats, values);
   return out;
 }
 
 HRESULT ReturnExpandedMeasure(BSTR* out, std::u16string_view templ, const NumberFormats& formats,
                               const MeasureValues& values) {
-  return ReturnExpansion(out, [&](auto& text) { ExpandMeasureInto(text, templ, formats, values); });
+  return ReturnExpansion(out, templ, MeasureToken,
+                         MeasureNumbers{NumberFormat(formats.coordinate), NumberFormat(formats.feed), values});
 }
 
 void ReplaceToken(std::u16string& text, std::u16string_view token, std::u16string_view value) {

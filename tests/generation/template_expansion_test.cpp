@@ -68,6 +68,36 @@ TEST_F(ControllerTest, MoveToExpandsTheMoveTemplates) {
   }
 }
 
+// Templates are split into their runs and tokens once and kept while their text is
+// the same: a template edited in place (same length, same storage), more templates
+// in turn than are kept, and one text as a move and as a measurement (other token
+// sets) each expand as their text is now.
+TEST_F(ControllerTest, ExpansionFollowsEveryChangeOfItsTemplates) {
+  Configure(record, kInch);
+  ASSERT_EQ(controller.SetMachineDef(machines::AddressOf(&record)), S_OK);
+  auto move = [&] { return CallText([&](BSTR* out) { return controller.MoveTo(1.0, 2.0, 3.0, 4.0, 1, out); }).text; };
+  auto measure = [&] {
+    return CallText([&](BSTR* out) { return controller.Measure(1.0, 2.0, 3.0, 0, 0, 1, 4.0, 0, 0, 0, out); }).text;
+  };
+  record.MoveString = u"X%xY%y";
+  EXPECT_EQ(move(), u"X1.0000Y2.0000");
+  record.MoveString[5] = u'z';  // in place: "X%xY%z"
+  EXPECT_EQ(move(), u"X1.0000Y3.0000");
+  record.MoveString[4] = u'Q';  // "X%xYQz": no token left there
+  EXPECT_EQ(move(), u"X1.0000YQz");
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n < 12; ++n) {
+      record.MoveString = u"N" + platform::Widen(std::to_string(n)) + u"X%x%0f";
+      EXPECT_EQ(move(), u"N" + platform::Widen(std::to_string(n)) + u"X1.00004") << n;
+    }
+  }
+  record.MoveString = u"%i%x";
+  record.ReqMeasString = u"%i%x";
+  EXPECT_EQ(move(), u"%i1.0000");
+  EXPECT_EQ(measure(), u"0.000001.0000");
+  EXPECT_EQ(move(), u"%i1.0000");
+}
+
 TEST_F(ControllerTest, MeasureSelectsTheTemplateAndItsValues) {
   struct Case {
     INT measType;
