@@ -123,36 +123,50 @@ struct Token {
   size_t length = 0;
 };
 
-// The MoveTo token whose letters begin at t[at], just after a "%".
-Token MoveToken(std::u16string_view t, size_t at) {
-  switch (t[at]) {
+// The tokens that MoveTo and Measure share: the coordinates, and the feed (%v, %f).
+Token SharedToken(char16_t letter) {
+  switch (letter) {
     case u'x': case u'X': return {'x', 1};
     case u'y': case u'Y': return {'y', 1};
     case u'z': case u'Z': return {'z', 1};
     case u'v': case u'V':
     case u'f': case u'F': return {'f', 1};
-    case u'0':
-      if (at + 1 < t.size() && (t[at + 1] == u'f' || t[at + 1] == u'F')) return {'0', 2};
-      return {};
     default: return {};
   }
+}
+
+// The MoveTo token whose letters begin at t[at], just after a "%".
+Token MoveToken(std::u16string_view t, size_t at) {
+  if (t[at] == u'0') {
+    if (at + 1 < t.size() && (t[at + 1] == u'f' || t[at + 1] == u'F')) return {'0', 2};
+    return {};
+  }
+  return SharedToken(t[at]);
 }
 
 // The Measure token whose letters begin at t[at], just after a "%".
 Token MeasureToken(std::u16string_view t, size_t at) {
   switch (t[at]) {
-    case u'x': case u'X': return {'x', 1};
-    case u'y': case u'Y': return {'y', 1};
-    case u'z': case u'Z': return {'z', 1};
-    case u'v': case u'V':
-    case u'f': case u'F': return {'f', 1};
     case u'i': case u'I': return {'i', 1};
     case u'j': case u'J': return {'j', 1};
     case u'k': case u'K': return {'k', 1};
     case u'r': case u'R': return {'r', 1};
     case u'a': case u'A': return {'a', 1};
     case u'p': case u'P': return {'p', 1};
-    default: return {};
+    default: return SharedToken(t[at]);
+  }
+}
+
+// Appends the number of a shared token (see SharedToken) of values, a MoveValues or
+// a MeasureValues; false for any other token.
+template <class Text, class Values>
+bool AppendShared(Text& out, char kind, NumberFormat coordinate, NumberFormat feed, const Values& values) {
+  switch (kind) {
+    case 'x': AppendNumber(out, coordinate, values.x); return true;
+    case 'y': AppendNumber(out, coordinate, values.y); return true;
+    case 'z': AppendNumber(out, coordinate, values.z); return true;
+    case 'f': AppendNumber(out, feed, values.speed); return true;
+    default: return false;
   }
 }
 
@@ -162,13 +176,7 @@ struct MoveNumbers {
   const MoveValues& values;
   template <class Text>
   void Append(Text& out, char kind) const {
-    switch (kind) {
-      case 'x': AppendNumber(out, coordinate, values.x); break;
-      case 'y': AppendNumber(out, coordinate, values.y); break;
-      case 'z': AppendNumber(out, coordinate, values.z); break;
-      case 'f': AppendNumber(out, feed, values.speed); break;
-      default: AppendTruncated(out, values.speed); break;  // '0'
-    }
+    if (!AppendShared(out, kind, coordinate, feed, values)) AppendTruncated(out, values.speed);  // '0'
   }
 };
 
@@ -177,11 +185,8 @@ struct MeasureNumbers {
   const MeasureValues& values;
   template <class Text>
   void Append(Text& out, char kind) const {
+    if (AppendShared(out, kind, coordinate, feed, values)) return;
     switch (kind) {
-      case 'x': AppendNumber(out, coordinate, values.x); break;
-      case 'y': AppendNumber(out, coordinate, values.y); break;
-      case 'z': AppendNumber(out, coordinate, values.z); break;
-      case 'f': AppendNumber(out, feed, values.speed); break;
       case 'i': AppendNumber(out, kDirection, values.i); break;
       case 'j': AppendNumber(out, kDirection, values.j); break;
       case 'k': AppendNumber(out, kDirection, values.k); break;
