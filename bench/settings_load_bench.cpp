@@ -111,7 +111,7 @@ void BM_ReadAndCheckRecords(benchmark::State& state) {
       for (size_t unit = 0; unit < kSettingNameUnits; unit += 4) {
         uint64_t word;
         std::memcpy(&word, buffer.get() + at + 4 + 2 * unit, sizeof word);
-        if (((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0) {
+        if (ZeroUnits(word) != 0) {
           ++kept;
           break;
         }

@@ -67,7 +67,7 @@ uint32_t SettingIndex::HashOfName(const tag_Setting& setting, size_t* length) {
   size_t i = 0;
   for (; i < kSettingNameUnits; i += 4) {
     const uint64_t word = WordOf(name + i);
-    const uint64_t zeroUnits = (word - 0x0001000100010001u) & ~word & 0x8000800080008000u;
+    const uint64_t zeroUnits = ZeroUnits(word);
     if (zeroUnits != 0) {
       const size_t units = static_cast<size_t>(std::countr_zero(zeroUnits)) / 16;  // before the terminator
       if (units != 0) h = MixWord(h, word & ((uint64_t{1} << (16 * units)) - 1));

@@ -39,12 +39,12 @@ void ToFileByteOrder(tag_Setting& s) {
 }
 
 // True when the name ends in a zero within its 64 units: four units (one word) at
-// a time, a word holding a zero unit when one of its lanes, less one, borrows.
+// a time.
 bool NameEnds(const tag_Setting& s) {
   for (size_t i = 0; i < kSettingNameUnits; i += 4) {
     uint64_t word;
     std::memcpy(&word, s.name + i, sizeof word);
-    if (((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0) return true;
+    if (ZeroUnits(word) != 0) return true;
   }
   return false;
 }

@@ -77,6 +77,11 @@ size_t BoundedLength(const char16_t (&units)[N]) {
   return n;
 }
 
+// Of four UTF-16 units in one word, the first in the low bits: a set high bit for a
+// lane that holds a zero unit, exact for the lowest such lane (a lane, less one,
+// borrows only when it is zero, or from a zero below it); 0 when none is zero.
+inline uint64_t ZeroUnits(uint64_t word) { return (word - 0x0001000100010001u) & ~word & 0x8000800080008000u; }
+
 inline std::u16string_view NameOf(const tag_Setting& s) { return {s.name, BoundedLength(s.name)}; }
 inline std::u16string_view TextOf(const tag_Setting& s) { return {s.text, BoundedLength(s.text)}; }
 
